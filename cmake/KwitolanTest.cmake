@@ -1,0 +1,21 @@
+# kw_test(NAME <name> SOURCES <files...> [WIDGETS] [LABELS <labels...>] [LIBS <libs...>])
+# Builds one Qt Test executable and registers it with CTest. Tests run on the
+# offscreen platform with a private data folder under the build tree.
+function(kw_test)
+  cmake_parse_arguments(T "WIDGETS" "NAME;TIMEOUT" "SOURCES;LABELS;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_WIDGETS)
+    target_link_libraries(${T_NAME} PRIVATE kwitolan_widgets kw_test_support_widgets)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE kwitolan_logic kw_test_support)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KW_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()

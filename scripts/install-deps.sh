@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kwitolan needs to build, run and test.
+# Idempotent: asks apt only for what is missing.
+set -euo pipefail
+
+PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libfreexl-dev fonts-dejavu-core
+  postgresql socat xvfb xauth poppler-utils unzip)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

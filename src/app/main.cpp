@@ -1,0 +1,12 @@
+#include "app/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kwitolan"));
+    QApplication::setOrganizationName(QStringLiteral("Kwitolan Biuro Plus"));
+    kw::Startup startup(QApplication::applicationDirPath());
+    startup.run();
+    return QApplication::exec();
+}

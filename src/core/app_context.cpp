@@ -1,0 +1,111 @@
+#include "core/app_context.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kw {
+namespace {
+const char* const kPerUserFolder = "Kwitolan Biuro Plus";
+
+QString withSlash(QString path) {
+    path = QDir::cleanPath(path);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+bool isWritableDir(const QString& dir) {
+    QFileInfo info(dir);
+    return info.isDir() && info.isWritable();
+}
+
+// Copies the shipped templates the user does not have yet; an existing template is
+// never overwritten, so edited templates survive a reinstall.
+void copyMissingTemplates(const QString& fromDir, const QString& toDir) {
+    if (QDir(fromDir).absolutePath() == QDir(toDir).absolutePath())
+        return;
+    const QStringList files = QDir(fromDir).entryList({QStringLiteral("*.kwr")}, QDir::Files);
+    for (const QString& name : files)
+        if (!QFile::exists(toDir + name))
+            QFile::copy(fromDir + name, toDir + name);
+}
+} // namespace
+
+void splitHostAndPort(const QString& text, QString* host, int* port) {
+    *port = 5432;
+    *host = text.trimmed();
+    const int colon = host->lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int p = host->mid(colon + 1).toInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            *port = p;
+            host->truncate(colon);
+        }
+    }
+    if (host->isEmpty())
+        *host = QStringLiteral("localhost");
+}
+
+QString joinHostAndPort(const QString& host, int port) {
+    return port == 5432 ? host : host + QLatin1Char(':') + QString::number(port);
+}
+
+QString chooseDataFolder(const QString& programDir, const QString& envOverride,
+                         bool programDirWritable, const QString& perUserBase) {
+    if (!envOverride.trimmed().isEmpty())
+        return withSlash(envOverride.trimmed());
+    if (programDirWritable)
+        return withSlash(programDir);
+    return withSlash(perUserBase + QLatin1Char('/') + QLatin1String(kPerUserFolder));
+}
+
+AppContext& AppContext::instance() {
+    static AppContext context;
+    return context;
+}
+
+void AppContext::initialise(const QString& programDir) {
+    programDir_ = withSlash(programDir);
+    dataDir_ = chooseDataFolder(
+        programDir_, qEnvironmentVariable("KWITOLAN_DATA_DIR"), isWritableDir(programDir_),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    templatesDir_ = dataDir_ + QStringLiteral("wydruki/rachunki/");
+    QDir().mkpath(templatesDir_);
+    copyMissingTemplates(programDir_ + QStringLiteral("wydruki/rachunki/"), templatesDir_);
+    settings_ = std::make_unique<IniFile>(dataDir_ + QStringLiteral("ustawienia.ini"));
+    readServerSettings();
+    companyId_ = -1;
+}
+
+IniFile& AppContext::settings() {
+    if (!settings_) // before initialise (tests of single pieces): an empty in-memory file
+        settings_ = std::make_unique<IniFile>(QString());
+    return *settings_;
+}
+
+void AppContext::readServerSettings() {
+    const IniFile& ini = settings();
+    const QString section = QStringLiteral("MSSQL");
+    server_.serverMode = ini.readBool(section, QStringLiteral("MSSQL"), false);
+    splitHostAndPort(ini.readString(section, QStringLiteral("MSSQL_host"), QStringLiteral("localhost")),
+                     &server_.host, &server_.port);
+    server_.login = ini.readString(section, QStringLiteral("MSSQL_login"), QStringLiteral("postgres"));
+    server_.database =
+        ini.readString(section, QStringLiteral("MSSQL_Database"), QStringLiteral("KwitolanBP"));
+}
+
+void AppContext::writeServerSettings() {
+    IniFile& ini = settings();
+    const QString section = QStringLiteral("MSSQL");
+    ini.writeBool(section, QStringLiteral("MSSQL"), server_.serverMode);
+    ini.writeString(section, QStringLiteral("MSSQL_host"), joinHostAndPort(server_.host, server_.port));
+    ini.writeString(section, QStringLiteral("MSSQL_login"), server_.login);
+    // The password stays out of the file; the key is kept empty for older readers.
+    ini.writeString(section, QStringLiteral("MSSQL_haslo"), QString());
+    ini.writeString(section, QStringLiteral("MSSQL_Database"), server_.database);
+}
+
+} // namespace kw

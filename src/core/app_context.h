@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/ini_file.h"
+
+#include <QString>
+#include <memory>
+
+namespace kw {
+
+// How to reach the shared server database. The password is never stored in the
+// settings file: it lives in memory for the run (asked for, or taken from libpq's
+// own password file and environment when left empty).
+struct ServerSettings {
+    bool serverMode = false;
+    QString host = QStringLiteral("localhost");
+    int port = 5432;
+    QString login = QStringLiteral("postgres");
+    QString password;
+    QString database = QStringLiteral("KwitolanBP");
+};
+
+// Splits "host:port" as kept in the settings file; a missing or bad port gives 5432.
+void splitHostAndPort(const QString& text, QString* host, int* port);
+QString joinHostAndPort(const QString& host, int port);
+
+// Where the data lives. The environment variable overrides everything; a program
+// folder that cannot be written (a system-wide install) sends the data to the
+// per-user folder; otherwise the program folder keeps its data.
+QString chooseDataFolder(const QString& programDir, const QString& envOverride,
+                         bool programDirWritable, const QString& perUserBase);
+
+// Process-wide values: the folders, the settings files, the server settings and the
+// loaded company record id. Lives for the whole run.
+class AppContext {
+public:
+    static AppContext& instance();
+
+    // Decides the folders for a program living in `programDir`, creates them, copies
+    // shipped templates the user does not have yet and opens the settings file.
+    void initialise(const QString& programDir);
+
+    const QString& programDir() const { return programDir_; }
+    const QString& dataDir() const { return dataDir_; } // ends with "/"
+    const QString& templatesDir() const { return templatesDir_; } // ends with "/"
+    QString databaseFile() const { return dataDir_ + QStringLiteral("baza.sqlite"); }
+    QString gridIniPath() const { return dataDir_ + QStringLiteral("ustawienia_grid.ini"); }
+    IniFile& settings();
+
+    ServerSettings& server() { return server_; }
+    const ServerSettings& server() const { return server_; }
+    // Reads and writes the "MSSQL" section (never the password).
+    void readServerSettings();
+    void writeServerSettings();
+
+    int companyId() const { return companyId_; }
+    void setCompanyId(int id) { companyId_ = id; }
+
+private:
+    QString programDir_;
+    QString dataDir_;
+    QString templatesDir_;
+    std::unique_ptr<IniFile> settings_;
+    ServerSettings server_;
+    int companyId_ = -1;
+};
+
+inline AppContext& app() { return AppContext::instance(); }
+
+} // namespace kw

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace kw {
+
+// A Windows-style INI file: sections and keys compared without regard to case,
+// values kept verbatim (no quoting or list syntax), Booleans written as "1"/"0".
+// Every write goes to disk at once; a file that does not exist reads as empty and
+// is created on the first write. Text is UTF-8.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    QString readString(const QString& section, const QString& key, const QString& def = {}) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    bool hasKey(const QString& section, const QString& key) const;
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+    // Each returns false when the file could not be written.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+    bool eraseSection(const QString& section);
+
+    // Re-reads the file from disk (another part of the program may have written it).
+    void reload();
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        QVector<Entry> entries;
+    };
+
+    const Section* findSection(const QString& name) const;
+    Section& sectionForWrite(const QString& name);
+    bool save() const;
+
+    QString path_;
+    QVector<Section> sections_;
+};
+
+} // namespace kw

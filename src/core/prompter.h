@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kw {
+
+enum class MessageIcon { Information, Question, Warning, Error };
+
+// Every message box, question and dialog that waits for the user goes through this
+// interface. The window layer installs the real one at start; tests install a
+// scripted answerer that records what was shown.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // A system message box with one OK button.
+    virtual void message(const QString& caption, const QString& text, MessageIcon icon) = 0;
+    // A system Yes/No box; true for Yes. `defaultYes` chooses the button Enter presses.
+    virtual bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
+                       bool defaultYes) = 0;
+    // The program's own message dialog with simple HTML. `mode` is "info" or "tak/nie";
+    // `size` is the dialog's outer size. True when the dialog closed with its confirm button.
+    virtual bool htmlDialog(const QString& html, const QString& mode, QSize size) = 0;
+
+    // File and folder choices; an empty text when the user cancelled.
+    virtual QString openFileName(const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& proposedPath,
+                                 const QString& filter) = 0;
+    virtual QString existingDirectory(const QString& caption, const QString& dir) = 0;
+    // A colour choice; nothing when cancelled.
+    virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
+    // A printer choice from `printers`; the chosen name, or empty when cancelled.
+    virtual QString choosePrinter(const QStringList& printers, const QString& current) = 0;
+};
+
+// The installed prompter. Before one is installed, a silent one answers "no"/cancel.
+Prompter& prompter();
+// Installs a prompter (not owned); nullptr restores the silent one.
+void setPrompter(Prompter* p);
+
+} // namespace kw

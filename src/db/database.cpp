@@ -1,0 +1,271 @@
+#include "db/database.h"
+
+#include "core/clock.h"
+#include "core/prompter.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace kw {
+namespace {
+const QString kCaption = QStringLiteral("UWAGA");
+
+QString errorText(const QSqlError& error) {
+    QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("nieznany błąd") : text;
+}
+} // namespace
+
+Database::Database(QString connectionName)
+    : connectionName_(std::move(connectionName)), dialect_(SqlDialect::create(Backend::Sqlite)) {}
+
+Database::~Database() {
+    if (QSqlDatabase::contains(connectionName_)) {
+        {
+            QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+Database& Database::instance() {
+    static Database context(QStringLiteral("kwitolan"));
+    return context;
+}
+
+QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
+
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) && connection().isOpen();
+}
+
+bool Database::Connect(bool checkDefaultDatabase) {
+    ConnectionSettings settings;
+    settings.sqliteFile = app().databaseFile();
+    settings.server = app().server();
+    return Connect(settings, checkDefaultDatabase);
+}
+
+bool Database::Connect(const ConnectionSettings& settings, bool checkDefaultDatabase) {
+    close();
+    settings_ = settings;
+    dialect_ = SqlDialect::create(settings.server.serverMode ? Backend::Postgres : Backend::Sqlite);
+    return settings.server.serverMode ? openServer(checkDefaultDatabase) : openSqlite();
+}
+
+void Database::showConnectionError(const QString& error) {
+    prompter().message(kCaption, QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n") + error,
+                       MessageIcon::Information);
+}
+
+bool Database::openSqlite() {
+    const QString file = settings_.sqliteFile;
+    QFileInfo info(file);
+    QString problem;
+    if (info.exists() && !info.isFile())
+        problem = QStringLiteral("%1 nie jest plikiem.").arg(file);
+    else if (info.exists() && !info.isReadable())
+        problem = QStringLiteral("Brak prawa odczytu pliku %1.").arg(file);
+    if (problem.isEmpty()) {
+        QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
+                                ? QSqlDatabase::database(connectionName_, false)
+                                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        conn.setDatabaseName(file);
+        conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!conn.open()) {
+            problem = errorText(conn.lastError());
+        } else {
+            // Opening is lazy in SQLite: reading the catalogue proves the file is a database.
+            QSqlQuery probe(conn);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
+                !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
+                problem = errorText(probe.lastError());
+                probe = QSqlQuery();
+                conn.close();
+            }
+        }
+    }
+    if (!problem.isEmpty()) {
+        lastError_ = problem;
+        showConnectionError(problem);
+        return false;
+    }
+    return true;
+}
+
+bool Database::openServer(bool checkDefaultDatabase) {
+    const ServerSettings& server = settings_.server;
+    auto openAs = [&](const QString& databaseName, QString* error) {
+        QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
+                                ? QSqlDatabase::database(connectionName_, false)
+                                : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+        conn.setHostName(server.host);
+        conn.setPort(server.port);
+        conn.setUserName(server.login);
+        conn.setPassword(server.password);
+        conn.setDatabaseName(databaseName);
+        conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (conn.open())
+            return true;
+        *error = errorText(conn.lastError());
+        return false;
+    };
+
+    QString error;
+    if (openAs(server.database, &error))
+        return true;
+    lastError_ = error;
+    // Tell a missing database from an unreachable server: the server's own
+    // maintenance database answers when only ours is missing.
+    QString maintenanceError;
+    const bool serverAnswers = openAs(QStringLiteral("postgres"), &maintenanceError);
+    if (!serverAnswers || !checkDefaultDatabase) {
+        if (serverAnswers)
+            connection().close();
+        showConnectionError(error);
+        return false;
+    }
+    connection().close();
+    prompter().message(kCaption,
+                       QStringLiteral("Nie odnaleziono bazy: ") + server.database +
+                           QStringLiteral("\nNależy poprawnie skonfigurować połączenie.\n\n") + error,
+                       MessageIcon::Information);
+    Disconnect();
+    if (missingDatabaseHandler_)
+        missingDatabaseHandler_();
+    return isOpen();
+}
+
+void Database::close() {
+    if (QSqlDatabase::contains(connectionName_))
+        connection().close();
+}
+
+void Database::Disconnect() {
+    close();
+    settings_.sqliteFile.clear();
+    settings_.server.database.clear();
+}
+
+QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool* ok) {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    *ok = query.prepare(sql);
+    if (*ok) {
+        for (int i = 0; i < params.size(); ++i)
+            query.bindValue(i, params.at(i));
+        *ok = query.exec();
+    }
+    if (!*ok)
+        lastError_ = errorText(query.lastError());
+    return query;
+}
+
+bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
+    if (!isOpen()) {
+        lastError_ = QStringLiteral("Brak połączenia z bazą danych.");
+        return false;
+    }
+    bool ok = false;
+    prepare(sql, params, &ok);
+    return ok;
+}
+
+QSqlQuery Database::OpenQuery(const QString& sql, const QVariantList& params) {
+    if (!isOpen())
+        throw DbError(QStringLiteral("Brak połączenia z bazą danych."));
+    bool ok = false;
+    QSqlQuery query = prepare(sql, params, &ok);
+    if (!ok)
+        throw DbError(lastError_);
+    return query;
+}
+
+qint64 Database::insert(const QString& sql, const QVariantList& params) {
+    if (backend() == Backend::Postgres) {
+        QSqlQuery query = OpenQuery(sql + QStringLiteral(" RETURNING ID"), params);
+        if (!query.next())
+            throw DbError(QStringLiteral("Nie zwrócono identyfikatora nowego wiersza."));
+        return query.value(0).toLongLong();
+    }
+    QSqlQuery query = OpenQuery(sql, params);
+    return query.lastInsertId().toLongLong();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    QSqlQuery query = OpenQuery(sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void Database::TouchRefreshMark(const QString& table) {
+    if (!serverMode())
+        return;
+    ExecuteSql(QStringLiteral("UPDATE odswiezanie_tabel SET data=%1 WHERE tabela=?")
+                   .arg(dialect_->currentTimeExpr()),
+               {table});
+}
+
+QDateTime Database::ReadRefreshMark(const QString& table) {
+    QDateTime result = clock().now();
+    if (!serverMode() || !isOpen())
+        return result;
+    try {
+        QSqlQuery query = OpenQuery(QStringLiteral("SELECT data FROM odswiezanie_tabel WHERE tabela=?"), {table});
+        if (query.next())
+            result = SqlDialect::toDateTime(query.value(0));
+    } catch (const DbError&) {
+        // An unreadable mark counts as "changed now": the caller reloads.
+    }
+    return result;
+}
+
+QStringList Database::columns(const QString& table) const {
+    QStringList names;
+    if (!isOpen())
+        return names;
+    const QSqlRecord record = connection().record(
+        backend() == Backend::Postgres ? table.toLower() : table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) const {
+    return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+bool Database::hasTable(const QString& table) const {
+    if (!isOpen())
+        return false;
+    const QStringList tables = connection().tables(QSql::Tables);
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+Database::Transaction::Transaction(Database& db) : db_(db) {
+    const QString begin = db.backend() == Backend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                          : QStringLiteral("BEGIN");
+    if (!db_.ExecuteSql(begin))
+        throw DbError(db_.lastError());
+    open_ = true;
+}
+
+Database::Transaction::~Transaction() {
+    if (open_)
+        db_.ExecuteSql(QStringLiteral("ROLLBACK"));
+}
+
+void Database::Transaction::commit() {
+    if (!open_)
+        return;
+    if (!db_.ExecuteSql(QStringLiteral("COMMIT"))) {
+        const QString error = db_.lastError();
+        db_.ExecuteSql(QStringLiteral("ROLLBACK"));
+        open_ = false;
+        throw DbError(error);
+    }
+    open_ = false;
+}
+
+} // namespace kw

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/app_context.h"
+#include "db/sql_dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace kw {
+
+// A failed query; the text is the back-end's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Where one connection goes: the SQLite file, or the server.
+struct ConnectionSettings {
+    QString sqliteFile;
+    ServerSettings server;
+};
+
+// The database context: one connection with the operations every window uses.
+// The program has one process-wide context (db()); tests may open more.
+class Database {
+public:
+    explicit Database(QString connectionName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static Database& instance();
+
+    // Opens the connection (closing an open one first). On failure shows the
+    // connection message captioned "UWAGA" and stays closed. With `checkDefaultDatabase`
+    // in server mode, a reachable server without the database gives the
+    // "Nie odnaleziono bazy: " message and calls the missing-database handler.
+    bool Connect(const ConnectionSettings& settings, bool checkDefaultDatabase);
+    // Connect with the process-wide settings.
+    bool Connect(bool checkDefaultDatabase);
+    void Disconnect();
+    // Closes and reopens with the same settings (the archive swaps the file meanwhile).
+    void close();
+    bool isOpen() const;
+
+    // Called when the server is reachable but the database is missing (the
+    // connection wizard hooks in here).
+    void setMissingDatabaseHandler(std::function<void()> handler) {
+        missingDatabaseHandler_ = std::move(handler);
+    }
+
+    Backend backend() const { return dialect_->backend(); }
+    bool serverMode() const { return backend() == Backend::Postgres; }
+    const SqlDialect& dialect() const { return *dialect_; }
+    QSqlDatabase connection() const;
+    const ConnectionSettings& settings() const { return settings_; }
+
+    // Runs a statement that returns no rows. False on any error; nothing is shown.
+    bool ExecuteSql(const QString& sql, const QVariantList& params = {});
+    // Runs a query and returns it positioned before its first row. Throws DbError.
+    QSqlQuery OpenQuery(const QString& sql, const QVariantList& params = {});
+    // Runs an INSERT and returns the new row's ID. Throws DbError.
+    qint64 insert(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or an invalid value when there is none. Throws.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The last error text of this connection.
+    QString lastError() const { return lastError_; }
+
+    // Refresh marks: in server mode the time the shared table last changed; with the
+    // single-workstation file TouchRefreshMark does nothing and ReadRefreshMark gives now.
+    void TouchRefreshMark(const QString& table);
+    QDateTime ReadRefreshMark(const QString& table);
+
+    // Column names of a table as the back-end reports them (empty when it does not exist).
+    QStringList columns(const QString& table) const;
+    bool hasColumn(const QString& table, const QString& column) const;
+    bool hasTable(const QString& table) const;
+
+    // A write transaction: all or nothing. On SQLite it takes the write lock at once
+    // (BEGIN IMMEDIATE) so two workstations never interleave a read-then-write.
+    // Rolls back unless commit() was called.
+    class Transaction {
+    public:
+        explicit Transaction(Database& db);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Throws DbError when the commit fails (then everything is rolled back).
+        void commit();
+
+    private:
+        Database& db_;
+        bool open_ = false;
+    };
+
+private:
+    QSqlQuery prepare(const QString& sql, const QVariantList& params, bool* ok);
+    bool openSqlite();
+    bool openServer(bool checkDefaultDatabase);
+    void showConnectionError(const QString& error);
+
+    QString connectionName_;
+    ConnectionSettings settings_;
+    std::unique_ptr<SqlDialect> dialect_;
+    std::function<void()> missingDatabaseHandler_;
+    QString lastError_;
+};
+
+inline Database& db() { return Database::instance(); }
+
+} // namespace kw

@@ -1,0 +1,86 @@
+#include "ui/widget_prompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace kw {
+namespace {
+QMessageBox::Icon toBoxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+} // namespace
+
+void WidgetPrompter::message(const QString& caption, const QString& text, MessageIcon icon) {
+    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool WidgetPrompter::yesNo(const QString& caption, const QString& text, MessageIcon icon,
+                           bool defaultYes) {
+    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool WidgetPrompter::htmlDialog(const QString& html, const QString& mode, QSize size) {
+    if (htmlDialog_)
+        return htmlDialog_(html, mode, size);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Komunikat"), html, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::RichText);
+    if (mode == QLatin1String("tak/nie"))
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    const int result = box.exec();
+    return result == QMessageBox::Ok || result == QMessageBox::Yes;
+}
+
+QString WidgetPrompter::openFileName(const QString& caption, const QString& dir, const QString& filter) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+}
+
+QString WidgetPrompter::saveFileName(const QString& caption, const QString& proposedPath,
+                                     const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposedPath, filter);
+}
+
+QString WidgetPrompter::existingDirectory(const QString& caption, const QString& dir) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+}
+
+std::optional<QColor> WidgetPrompter::chooseColor(const QColor& initial) {
+    const QColor color = QColorDialog::getColor(initial, QApplication::activeWindow());
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+QString WidgetPrompter::choosePrinter(const QStringList& printers, const QString& current) {
+    bool ok = false;
+    const int index = std::max(0, static_cast<int>(printers.indexOf(current)));
+    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Drukarka"),
+                                                 QStringLiteral("Wybierz drukarkę:"), printers, index,
+                                                 false, &ok);
+    return ok ? chosen : QString();
+}
+
+} // namespace kw

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace kw {
+
+// The real prompter: system message boxes, the program's message dialog and the
+// standard file, folder, colour and printer dialogs, centred on the active window.
+class WidgetPrompter : public Prompter {
+public:
+    // The program's own HTML message dialog is created by the window layer; until it
+    // is registered, HTML messages fall back to a rich-text message box.
+    using HtmlDialogFn = std::function<bool(const QString& html, const QString& mode, QSize size)>;
+    void setHtmlDialog(HtmlDialogFn fn) { htmlDialog_ = std::move(fn); }
+
+    void message(const QString& caption, const QString& text, MessageIcon icon) override;
+    bool yesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    bool htmlDialog(const QString& html, const QString& mode, QSize size) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& proposedPath,
+                         const QString& filter) override;
+    QString existingDirectory(const QString& caption, const QString& dir) override;
+    std::optional<QColor> chooseColor(const QColor& initial) override;
+    QString choosePrinter(const QStringList& printers, const QString& current) override;
+
+private:
+    HtmlDialogFn htmlDialog_;
+};
+
+} // namespace kw

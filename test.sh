@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Kwitolan and runs every test, the PostgreSQL ones
+# against a private server cluster started here and stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/build.sh
+BUILD_DIR=${KW_BUILD_DIR:-build}
+
+source scripts/pg-test-cluster.sh
+pg_cluster_start "$PWD/$BUILD_DIR/pg-test"
+trap pg_cluster_stop EXIT
+
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 "$@"

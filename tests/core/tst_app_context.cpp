@@ -1,0 +1,81 @@
+#include "core/app_context.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace kw;
+
+class TstAppContext : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dataFolderChoice_data() {
+        QTest::addColumn<QString>("env");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("override wins") << "/tmp/x" << true << "/tmp/x/";
+        QTest::newRow("writable program folder") << "" << true << "/opt/kw/";
+        QTest::newRow("system-wide install") << "" << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+        QTest::newRow("blank override ignored") << "  " << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+    }
+    void dataFolderChoice() {
+        QFETCH(QString, env);
+        QFETCH(bool, writable);
+        QFETCH(QString, expected);
+        QCOMPARE(chooseDataFolder(QStringLiteral("/opt/kw"), env, writable, QStringLiteral("/home/u/.local/share")),
+                 expected);
+    }
+
+    void hostAndPort_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("plain") << "serwer" << "serwer" << 5432;
+        QTest::newRow("with port") << "10.0.0.5:6543" << "10.0.0.5" << 6543;
+        QTest::newRow("bad port kept in host") << "h:abc" << "h:abc" << 5432;
+        QTest::newRow("empty") << "" << "localhost" << 5432;
+    }
+    void hostAndPort() {
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QString h;
+        int p = 0;
+        splitHostAndPort(text, &h, &p);
+        QCOMPARE(h, host);
+        QCOMPARE(p, port);
+    }
+
+    void initialiseCreatesFoldersAndReadsServerDefaults() {
+        test::TempDataDir data;
+        QCOMPARE(app().dataDir(), data.path());
+        QVERIFY(QDir(app().templatesDir()).exists());
+        QCOMPARE(app().templatesDir(), data.path() + QStringLiteral("wydruki/rachunki/"));
+        const ServerSettings& s = app().server();
+        QCOMPARE(s.serverMode, false);
+        QCOMPARE(s.host, QStringLiteral("localhost"));
+        QCOMPARE(s.login, QStringLiteral("postgres"));
+        QCOMPARE(s.port, 5432);
+        QCOMPARE(s.database, QStringLiteral("KwitolanBP"));
+        QCOMPARE(app().companyId(), -1);
+    }
+
+    void serverSettingsNeverWriteThePassword() {
+        test::TempDataDir data;
+        app().server().serverMode = true;
+        app().server().password = QStringLiteral("tajne-hasło");
+        app().server().port = 6000;
+        app().writeServerSettings();
+        QFile file(data.file(QStringLiteral("ustawienia.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(!text.contains(QStringLiteral("tajne")));
+        QVERIFY(text.contains(QStringLiteral("MSSQL=1")));
+        QVERIFY(text.contains(QStringLiteral("MSSQL_host=localhost:6000")));
+        QVERIFY(text.contains(QStringLiteral("MSSQL_Database=KwitolanBP")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppContext)
+#include "tst_app_context.moc"

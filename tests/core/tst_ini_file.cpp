@@ -1,0 +1,67 @@
+#include "core/ini_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kw::IniFile;
+
+class TstIniFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void missingFileGivesDefaults() {
+        QTemporaryDir dir;
+        IniFile ini(dir.filePath(QStringLiteral("brak.ini")));
+        QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(ini.readInteger(QStringLiteral("S"), QStringLiteral("K"), 7), 7);
+        QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("K"), true), true);
+        QVERIFY(!QFile::exists(ini.path()));
+    }
+
+    void writesBooleansAsDigitsAndKeepsValuesVerbatim() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ustawienia.ini"));
+        {
+            IniFile ini(path);
+            QVERIFY(ini.writeBool(QStringLiteral("MSSQL"), QStringLiteral("MSSQL"), true));
+            QVERIFY(ini.writeBool(QStringLiteral("Faktualizuj"), QStringLiteral("CBAuto_Aktualizacja"), false));
+            QVERIFY(ini.writeString(QStringLiteral("Firma"), QStringLiteral("nazwa"),
+                                    QStringLiteral("Zakład \"Ćma\", a,b; 50% = ok")));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("[MSSQL]\nMSSQL=1\n")));
+        QVERIFY(text.contains(QStringLiteral("CBAuto_Aktualizacja=0\n")));
+        IniFile again(path);
+        QCOMPARE(again.readString(QStringLiteral("firma"), QStringLiteral("NAZWA")),
+                 QStringLiteral("Zakład \"Ćma\", a,b; 50% = ok"));
+    }
+
+    void sectionAndKeyCaseIsIgnoredAndOverwriteKeepsOneKey() {
+        QTemporaryDir dir;
+        IniFile ini(dir.filePath(QStringLiteral("a.ini")));
+        ini.writeInteger(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"), 3);
+        ini.writeInteger(QStringLiteral("FRACHUNEK"), QStringLiteral("vddataselect1_index"), 5);
+        QCOMPARE(ini.keys(QStringLiteral("frachunek")).size(), 1);
+        QCOMPARE(IniFile(ini.path()).readInteger(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"), 7), 5);
+    }
+
+    void malformedNumbersGiveTheDefault() {
+        QTemporaryDir dir;
+        IniFile ini(dir.filePath(QStringLiteral("a.ini")));
+        ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("abc"));
+        QCOMPARE(ini.readInteger(QStringLiteral("S"), QStringLiteral("K"), 25), 25);
+    }
+
+    void lineBreaksInValuesCannotAddKeys() {
+        QTemporaryDir dir;
+        IniFile ini(dir.filePath(QStringLiteral("a.ini")));
+        ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\n[MSSQL]\nMSSQL=1"));
+        IniFile again(ini.path());
+        QVERIFY(!again.hasKey(QStringLiteral("MSSQL"), QStringLiteral("MSSQL")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIniFile)
+#include "tst_ini_file.moc"

@@ -1,0 +1,101 @@
+#include "support/test_env.h"
+
+#include "core/app_context.h"
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+namespace kw::test {
+namespace {
+QString tempRoot() {
+    const QString root = qEnvironmentVariable("KW_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(root);
+    return root;
+}
+
+// Runs one statement on the server's maintenance database.
+void adminExec(const PgServer& server, const QString& sql) {
+    const QString name = QStringLiteral("kw_admin_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        admin.setHostName(server.host);
+        admin.setPort(server.port);
+        admin.setUserName(server.user);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (!admin.open())
+            throw std::runtime_error(admin.lastError().text().toStdString());
+        QSqlQuery query(admin);
+        if (!query.exec(sql))
+            throw std::runtime_error(query.lastError().text().toStdString());
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+TempDataDir::TempDataDir() : dir_(tempRoot() + QStringLiteral("/kwdata-XXXXXX")) {
+    qputenv("KWITOLAN_DATA_DIR", dir_.path().toUtf8());
+    app().initialise(QCoreApplication::applicationDirPath());
+}
+
+TempDataDir::~TempDataDir() { qunsetenv("KWITOLAN_DATA_DIR"); }
+
+QString TempDataDir::path() const { return dir_.path() + QLatin1Char('/'); }
+
+std::optional<PgServer> testPgServer() {
+    const QString port = qEnvironmentVariable("KW_TEST_PG_PORT");
+    if (port.isEmpty())
+        return std::nullopt;
+    return PgServer{qEnvironmentVariable("KW_TEST_PG_HOST", QStringLiteral("127.0.0.1")), port.toInt(),
+                    qEnvironmentVariable("KW_TEST_PG_USER", QStringLiteral("postgres"))};
+}
+
+PgTestDatabase::PgTestDatabase(const QString& prefix) {
+    const auto server = testPgServer();
+    if (!server)
+        throw std::runtime_error("no PostgreSQL test server");
+    server_ = *server;
+    name_ = prefix.toLower() + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    adminExec(server_, QStringLiteral("CREATE DATABASE ") + name_);
+}
+
+PgTestDatabase::~PgTestDatabase() {
+    try {
+        adminExec(server_, QStringLiteral("DROP DATABASE IF EXISTS ") + name_ + QStringLiteral(" WITH (FORCE)"));
+    } catch (const std::exception&) {
+        // Left for the cluster's removal at the end of the run.
+    }
+}
+
+ConnectionSettings PgTestDatabase::settings() const {
+    ConnectionSettings s;
+    s.server.serverMode = true;
+    s.server.host = server_.host;
+    s.server.port = server_.port;
+    s.server.login = server_.user;
+    s.server.database = name_;
+    return s;
+}
+
+void openSqliteWithSchema(Database& db, const QString& file) {
+    ConnectionSettings s;
+    s.sqliteFile = file;
+    if (!db.Connect(s, true))
+        throw std::runtime_error(db.lastError().toStdString());
+    CreateLocalSchema(db);
+    UpgradeSchema(db, false);
+}
+
+void openPgWithSchema(Database& db, const PgTestDatabase& pg) {
+    if (!db.Connect(pg.settings(), true))
+        throw std::runtime_error(db.lastError().toStdString());
+    CreateServerSchema(db);
+}
+
+} // namespace kw::test
