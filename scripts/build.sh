@@ -6,4 +6,5 @@ BUILD_DIR=${KW_BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Value helpers: every window parses, rounds and writes numbers through these.
+// A "value" is whatever a grid cell, an edit field or a database column yields:
+// NULL, a number or a text. Polish formats (decimal comma, a plain blank as thousands
+// separator) come from here, never from the system locale. Nothing here throws.
+namespace kw {
+
+// ---- conversions ----
+QString ValueToText(const QVariant& value); // trimmed; empty for NULL
+QString KeepDigitsAndMinus(const QString& text);
+QString KeepNumberChars(const QString& text);
+QString StripDashesAndBlanks(const QString& text);
+QString SingleLine(const QString& text);
+bool IsBlank(const QString& text);
+
+// kind 1 -> 0.1, 2 -> 0.01, 3 -> 0.001, 4 -> 0.0001, other -> 1; halves away from zero
+// through the constant 0.50001.
+double RoundToStep(int kind, double x);
+double ParseNumber(const QVariant& value); // 0 when the value stands for no number
+double ParseMoney(const QVariant& value);
+double ParseQuantity(const QVariant& value);
+double ParseNumber4(const QVariant& value);
+qint64 ValueToInteger(const QVariant& value);
+QString NormalizeNumberText(const QString& text);
+
+// ---- text forms ----
+// `decimalMark`, when not empty, replaces every "," of the result.
+QString FormatMoney(const QVariant& value, const QString& decimalMark = QString());
+QString FormatQuantity(const QVariant& value, const QString& decimalMark = QString());
+QString FormatNumber3(const QVariant& value);
+QString FormatNumber4(const QVariant& value);
+QString MoneyDotText(const QVariant& value);
+QString QuantityDotText(const QVariant& value);
+
+// ---- prices, driven by the price precision ("0,01", "0,001", "0,0001") ----
+void SetPricePrecision(const QString& precision); // set by the company settings load
+QString PricePrecision();
+double RoundPrice(const QVariant& value);
+QString FormatPrice(const QVariant& value);
+int PriceDecimals();
+QString FormatPriceAsTyped(const QVariant& value);
+
+// ---- other ----
+bool IsValidNip(const QString& text);
+// The town for a postcode from kody.ini in the data folder (section "KODY_POCZTOWE").
+QString PostcodeTown(const QString& postcode);
+QString AppendTag(const QString& text, const QString& tag, const QString& value);
+QString ReadTag(const QString& record, const QString& tag);
+QString TakeTag(QString& record, const QString& openingTag, const QString& closingTag);
+
+} // namespace kw
+
+#include "core/version.h" // ProgramVersionText
