@@ -1,6 +1,6 @@
 #include "register/tfrachunek.h"
 
-#include "catalogues/dictionary_lookups.h"
+#include "catalogues/dictionaries_combo.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
