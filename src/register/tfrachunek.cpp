@@ -397,7 +397,7 @@ void TFrachunek::fillClientColumn() {
 void TFrachunek::afterDatabaseOpened() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     btKopia->setVisible(!db().serverMode());
-    FillDictionaryCombo(CBRej, -1, QStringLiteral("RejDok"), true);
+    fillRegisterFilter();
     fillClientColumn();
     selectRow(0);
     model_->setSortColumn(ColIssueDate);
@@ -407,6 +407,17 @@ void TFrachunek::afterDatabaseOpened() {
     VDDataSelect1->restoreIndex(app().settings(), kWindowSection, kPeriodKey);
     QApplication::restoreOverrideCursor();
     LoadRegister();
+}
+
+void TFrachunek::fillRegisterFilter() {
+    // Without a connection the list keeps its "Wszystkie" and the register stays empty.
+    if (!db().isOpen())
+        return;
+    try {
+        FillDictionaryCombo(CBRej, -1, QStringLiteral("RejDok"), true);
+    } catch (const DbError& error) {
+        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+    }
 }
 
 RegisterQuery TFrachunek::currentQuery() const {

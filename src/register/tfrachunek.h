@@ -110,6 +110,7 @@ private:
     void storeColumnWidths();
     void limitDraggedWidth(int column, int newWidth);
 
+    void fillRegisterFilter();
     RegisterQuery currentQuery() const;
     const RegisterRow* selectedRow() const;
     void applySelectionStyle();

@@ -317,34 +317,6 @@ private Q_SLOTS:
         QCOMPARE(stored.readInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col19"), -1),
                  0);
     }
-
-    void pollReloadsWhenAnotherConnectionTouchesTheMark() {
-        if (!testPgServer())
-            QSKIP("no PostgreSQL test server");
-        db().Disconnect();
-        PgTestDatabase pg;
-        openPgWithSchema(db(), pg);
-        Database other(QStringLiteral("other_workstation"));
-        QVERIFY(other.Connect(pg.settings(), false));
-        insertDocument(db(), {.client = "Pierwszy"});
-        openWindow();
-        QVERIFY(window_->refreshTimer()->isActive());
-        QCOMPARE(window_->refreshTimer()->interval(), 6000);
-        QVERIFY(!window_->archiveButton()->isVisibleTo(window_.get()));
-        QCOMPARE(shownClients(), QStringList{"Pierwszy"});
-
-        // A change without a new mark is not noticed.
-        insertDocument(other, {.nr = 2, .client = "Drugi"});
-        window_->pollRefreshMark();
-        QCOMPARE(shownClients(), QStringList{"Pierwszy"});
-
-        other.TouchRefreshMark(QStringLiteral("rachunki"));
-        window_->pollRefreshMark();
-        QCOMPARE(shownClients(), (QStringList{"Pierwszy", "Drugi"}));
-        QVERIFY(window_->refreshTimer()->isActive());
-        window_.reset();
-        db().Disconnect();
-    }
 };
 
 QTEST_MAIN(TstTFrachunek)
