@@ -19,7 +19,27 @@ const QString kSelectedColumns =
                    "data_wystawienia, SpoPla_nazwa, dni, data_platnosci, TypDok, ProForma_DoRaNr, "
                    "Paragon_DoRaNr, kolor");
 
+int digitsAt(const QString& text, int from, int count) {
+    int number = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isDigit())
+            return -1;
+        number = number * 10 + c.digitValue();
+    }
+    return number;
+}
+
+// A stored date as "yyyy-MM-dd". Date texts (the database file) are read directly,
+// without the time-zone work of a full date-time parse: the register reads two dates
+// of every document it lists.
 QString dateText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
+            QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2)).isValid())
+            return text.left(10);
+    }
     const QDate date = SqlDialect::toDate(value);
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
