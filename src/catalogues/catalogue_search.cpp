@@ -8,7 +8,9 @@
 
 namespace kw {
 
-QString FoldForSearch(const QString& text) { return text.toCaseFolded(); }
+QString FoldForSearch(const QString& text) {
+    return text.toCaseFolded();
+}
 
 bool MatchesWildcard(QStringView text, QStringView pattern) {
     const auto pieces = pattern.split(u'*');
@@ -118,7 +120,8 @@ void IncrementalSearch::sortBy(int column, Qt::SortOrder order) {
         QVector<double> keys(rows_.size());
         for (qsizetype r = 0; r < rows_.size(); ++r)
             keys[r] = value(int(r)).toDouble();
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](int a, int b) { return keys[a] < keys[b]; });
     } else {
         // Sort keys are computed once per row, so sorting stays n log n comparisons of
         // plain byte strings.
@@ -284,7 +287,8 @@ void IncrementalSearch::searchAgain(const QVector<int>& fieldsInOrder) {
 QStringList IncrementalSearch::initials(int column) const {
     QSet<QString> seen;
     for (int r : order_) {
-        const QString text = column < rows_[r].size() ? rows_[r][column].toString().trimmed() : QString();
+        const QString text =
+            column < rows_[r].size() ? rows_[r][column].toString().trimmed() : QString();
         if (!text.isEmpty())
             seen.insert(text.left(1).toUpper());
     }

@@ -114,7 +114,7 @@ private:
     SearchBehaviour behaviour_;
     QVector<QVector<QVariant>> rows_;
     mutable QVector<QVector<QString>> foldedColumns_; // per column, filled on first use
-    QVector<int> order_;   // loaded indices in sort order
+    QVector<int> order_;                              // loaded indices in sort order
     QVector<int> visible_; // the subset of order_ the filter lets through
     QVector<Condition> conditions_;
     bool filtered_ = false;

@@ -28,7 +28,8 @@ QVector<int> ReadGridWidths(const QString& section, const QVector<int>& defaults
     const IniFile ini(app().gridIniPath());
     QVector<int> widths;
     for (int c = 0; c < defaults.size(); ++c)
-        widths.append(std::max(0, ini.readInteger(section, QStringLiteral("Col%1").arg(c), defaults[c])));
+        widths.append(
+            std::max(0, ini.readInteger(section, QStringLiteral("Col%1").arg(c), defaults[c])));
     return widths;
 }
 

@@ -26,7 +26,9 @@ constexpr int kMailWidth = 100;
 
 // Trims blanks and line breaks at both ends (QString::trimmed also drops tabs and
 // other white space, which is what a user means by an empty field).
-QString trim(const QString& text) { return text.trimmed(); }
+QString trim(const QString& text) {
+    return text.trimmed();
+}
 
 QString text(const QSqlQuery& q, const char* column) {
     return trim(q.value(q.record().indexOf(QLatin1String(column))).toString());
@@ -35,9 +37,9 @@ QString text(const QSqlQuery& q, const char* column) {
 } // namespace
 
 ClientData TrimmedClient(const ClientData& d) {
-    return {trim(d.name),    trim(d.nipPrefix),     trim(d.nip),   trim(d.regon),
-            trim(d.address), trim(d.city),          trim(d.postcode), trim(d.contactPerson),
-            trim(d.phone),   trim(d.fax),           trim(d.mail),  trim(d.note)};
+    return {trim(d.name),    trim(d.nipPrefix), trim(d.nip),      trim(d.regon),
+            trim(d.address), trim(d.city),      trim(d.postcode), trim(d.contactPerson),
+            trim(d.phone),   trim(d.fax),       trim(d.mail),     trim(d.note)};
 }
 
 ClientData ClientFittedToColumns(const ClientData& d) {
@@ -78,8 +80,8 @@ std::optional<ClientData> LoadClient(qint64 id) {
 
 qint64 StoreClient(qint64 id, const ClientData& data) {
     const ClientData d = ClientFittedToColumns(TrimmedClient(data));
-    const QVariantList values = {d.name, d.nipPrefix, d.nip,  d.regon, d.address,       d.postcode,
-                                 d.city, d.phone,     d.fax,  d.mail,  d.contactPerson, d.note};
+    const QVariantList values = {d.name, d.nipPrefix, d.nip, d.regon, d.address,       d.postcode,
+                                 d.city, d.phone,     d.fax, d.mail,  d.contactPerson, d.note};
     Database& base = db();
     const QString prefix = base.dialect().quoteName(QStringLiteral("nip-prefix"));
     Database::Transaction transaction(base);
@@ -89,18 +91,20 @@ qint64 StoreClient(qint64 id, const ClientData& data) {
     if (exists) {
         QVariantList params = values;
         params.append(id);
-        const QString sql = QStringLiteral("UPDATE klienci SET nazwa=?, %1=?, nip=?, regon=?, adres=?, "
-                                           "kod=?, miasto=?, nrtel=?, nrfax=?, mail=?, imie_nazwisko=?, "
-                                           "notatka=? WHERE ID=?")
-                                .arg(prefix);
+        const QString sql =
+            QStringLiteral("UPDATE klienci SET nazwa=?, %1=?, nip=?, regon=?, adres=?, "
+                           "kod=?, miasto=?, nrtel=?, nrfax=?, mail=?, imie_nazwisko=?, "
+                           "notatka=? WHERE ID=?")
+                .arg(prefix);
         if (!base.ExecuteSql(sql, params))
             throw DbError(base.lastError());
     } else {
-        storedId = base.insert(QStringLiteral("INSERT INTO klienci (nazwa, %1, nip, regon, adres, kod, "
-                                              "miasto, nrtel, nrfax, mail, imie_nazwisko, notatka) "
-                                              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)")
-                                   .arg(prefix),
-                               values);
+        storedId =
+            base.insert(QStringLiteral("INSERT INTO klienci (nazwa, %1, nip, regon, adres, kod, "
+                                       "miasto, nrtel, nrfax, mail, imie_nazwisko, notatka) "
+                                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)")
+                            .arg(prefix),
+                        values);
     }
     transaction.commit();
     return storedId;
@@ -159,130 +163,6 @@ bool ClientEditorLogic::save() {
     data_ = ClientFittedToColumns(TrimmedClient(data_));
     db().TouchRefreshMark(QStringLiteral("klienci"));
     return true;
-}
-
-// ---- register and picker ----
-
-namespace {
-QVector<QVector<QVariant>> loadRows(const QString& sql, const QVector<const char*>& columns,
-                                     int idColumn, int width) {
-    QSqlQuery q = db().OpenQuery(sql);
-    const QSqlRecord record = q.record();
-    QVector<int> indexes;
-    for (const char* column : columns)
-        indexes.append(column ? record.indexOf(QLatin1String(column)) : -1);
-    QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> row(width);
-        for (int c = 0; c < indexes.size(); ++c) {
-            if (indexes[c] < 0)
-                continue;
-            const QVariant value = q.value(indexes[c]);
-            row[c] = c == idColumn ? QVariant(value.toLongLong())
-                                   : QVariant(value.isNull() ? QString() : value.toString());
-        }
-        rows.append(row);
-    }
-    return rows;
-}
-} // namespace
-
-QVector<QVector<QVariant>> LoadClientRegisterRows() {
-    return loadRows(QStringLiteral("SELECT id, nazwa, nip, kod, miasto, adres, regon, nrtel, nrfax, mail, "
-                                   "notakta FROM klienci"),
-                    {"nazwa", "nip", "kod", "miasto", "adres", "id", nullptr, "regon", "nrtel", "nrfax",
-                     "mail", "notakta"},
-                    ClientRegisterColumn::Id, ClientRegisterColumn::Count);
-}
-
-QVector<QVector<QVariant>> LoadClientPickerRows() {
-    return loadRows(QStringLiteral("SELECT * FROM klienci WHERE ID<>-1"),
-                    {"id", "nazwa", "nip", "adres", "kod", "miasto"}, ClientPickerColumn::Id,
-                    ClientPickerColumn::Count);
-}
-
-namespace {
-SearchBehaviour clientSearch(int name, int nip, QVector<int> addressColumns) {
-    SearchFieldSpec nameField;
-    nameField.filterColumns = {name};
-    nameField.findColumn = name;
-    nameField.sortColumn = name;
-    nameField.typingClearsOthers = true;
-    nameField.filtersOnlyWhenOthersEmpty = true;
-
-    SearchFieldSpec nipField;
-    nipField.filterColumns = {nip};
-    nipField.findColumn = nip;
-    nipField.sortColumn = nip;
-    nipField.trimmed = false;
-    nipField.blanksAsWildcards = false;
-    nipField.filterRule = MatchRule::AlwaysPrefix;
-    nipField.findRule = MatchRule::AlwaysPrefix;
-    nipField.typingClearsOthers = true;
-
-    SearchFieldSpec addressField;
-    addressField.filterColumns = addressColumns;
-    addressField.findColumn = addressColumns.first();
-    addressField.sortColumn = addressColumns.first();
-    addressField.trimmed = false;
-    addressField.blanksAsWildcards = false;
-    addressField.typingClearsOthers = true;
-
-    return {{nameField, nipField, addressField}, true};
-}
-} // namespace
-
-SearchBehaviour ClientRegisterSearchBehaviour() {
-    return clientSearch(ClientRegisterColumn::Name, ClientRegisterColumn::Nip,
-                        {ClientRegisterColumn::Address, ClientRegisterColumn::City,
-                         ClientRegisterColumn::Postcode});
-}
-
-SearchBehaviour ClientPickerSearchBehaviour() {
-    return clientSearch(ClientPickerColumn::Name, ClientPickerColumn::Nip,
-                        {ClientPickerColumn::Address, ClientPickerColumn::City,
-                         ClientPickerColumn::Postcode});
-}
-
-QString ClientDeleteQuestion(const QString& name) {
-    return QStringLiteral("Czy usunąć Klienta o nazwie \"") + name.trimmed() + QStringLiteral("\" ?");
-}
-
-bool DeleteClient(qint64 id) {
-    const bool done = db().ExecuteSql(QStringLiteral("DELETE FROM klienci WHERE ID=?"), {id});
-    db().TouchRefreshMark(QStringLiteral("klienci"));
-    return done;
-}
-
-GridExport ClientRegisterExport(const IncrementalSearch& search, int nameWidthPx) {
-    namespace C = ClientRegisterColumn;
-    struct Exported {
-        int column;
-        QString header;
-        int width;
-    };
-    const QVector<Exported> exported = {
-        {C::Name, QStringLiteral("Nazwa firmy"), nameWidthPx},
-        {C::Nip, QStringLiteral("Nip firmy"), 100},
-        {C::Postcode, QStringLiteral("Kod"), 60},
-        {C::City, QStringLiteral("Miasto"), 100},
-        {C::Address, QStringLiteral("Adres"), 150},
-        {C::Regon, QString(), 80},
-        {C::Phone, QString(), 80},
-        {C::Fax, QString(), 80},
-        {C::Mail, QString(), 100},
-        {C::OldNote, QString(), 100},
-    };
-    GridExport grid;
-    for (const auto& e : exported)
-        grid.columns.append({e.header, e.width});
-    for (int v = 0; v < search.visibleCount(); ++v) {
-        QVector<QVariant> row;
-        for (const auto& e : exported)
-            row.append(search.cellText(v, e.column));
-        grid.rows.append(row);
-    }
-    return grid;
 }
 
 } // namespace kw

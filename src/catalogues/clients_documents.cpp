@@ -12,11 +12,13 @@
 namespace kw {
 
 QStringList PaymentFilterTexts() {
-    return {QStringLiteral("-- Wszystkie --"), QStringLiteral("Zapłacone"), QStringLiteral("Niezapłacone"),
-            QStringLiteral("Przeterminowane")};
+    return {QStringLiteral("-- Wszystkie --"), QStringLiteral("Zapłacone"),
+            QStringLiteral("Niezapłacone"), QStringLiteral("Przeterminowane")};
 }
 
-QString AllRegistersText() { return QStringLiteral("Wszystkie"); }
+QString AllRegistersText() {
+    return QStringLiteral("Wszystkie");
+}
 
 QString DocumentKindText(const QString& kind) {
     if (kind == QLatin1String("RA"))
@@ -36,7 +38,9 @@ double AmountStillToPay(const QString& kind, double value, double paid) {
     return value > -1 ? value - paid : 0.0;
 }
 
-bool DocumentUnpaid(const ClientDocumentRow& row) { return RoundToStep(2, row.toPay) > 0; }
+bool DocumentUnpaid(const ClientDocumentRow& row) {
+    return RoundToStep(2, row.toPay) > 0;
+}
 
 bool DocumentOverdue(const ClientDocumentRow& row, const QDate& today) {
     return DocumentUnpaid(row) && row.due.isValid() && row.due < today;
@@ -93,8 +97,9 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
         row.sequence = int(ValueToInteger(column(q, r, "Nr")));
         row.year = column(q, r, "Rok").toString();
         row.month = column(q, r, "mc").toString();
-        row.number = FormatDocumentNumber(row.registerName, QString::number(row.sequence), row.month,
-                                          column(q, r, "Rej_uklad").toString(), row.year);
+        row.number =
+            FormatDocumentNumber(row.registerName, QString::number(row.sequence), row.month,
+                                 column(q, r, "Rej_uklad").toString(), row.year);
         row.value = ParseMoney(column(q, r, "wartosc"));
         row.paid = ParseMoney(column(q, r, "wplacono"));
         row.toPay = AmountStillToPay(row.kind, row.value, row.paid);
@@ -116,10 +121,12 @@ void SortDocumentsByNumber(QVector<ClientDocumentRow>& rows, bool ascending) {
     });
 }
 
-QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& first, const QDate& last) {
+QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& first,
+                                              const QDate& last) {
     const SqlDialect& dialect = db().dialect();
     const QString sql = QStringLiteral(
-        "SELECT rachunki_pozycje.nazwa AS nazwa, SUM(rachunki_pozycje.cena*rachunki_pozycje.ilosc) AS "
+        "SELECT rachunki_pozycje.nazwa AS nazwa, SUM(rachunki_pozycje.cena*rachunki_pozycje.ilosc) "
+        "AS "
         "SumaCENA, SUM(rachunki_pozycje.ilosc) AS SumaIL, rachunki.ID_klienta FROM rachunki "
         "INNER JOIN rachunki_pozycje ON rachunki.ID = rachunki_pozycje.ID_rachunki "
         "WHERE (rachunki.data_wystawienia>=?) AND (rachunki.data_wystawienia<?) "

@@ -65,16 +65,18 @@ struct ClientGoodsRow {
 };
 // Goods and services sold to the client in the period; pro-forma bills and
 // corrections are left out.
-QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& first, const QDate& last);
+QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& first,
+                                              const QDate& last);
 
 // The print operations the client editor calls. Printing fills them in; until then
 // the buttons do nothing.
 struct ClientPrintHooks {
     // "Drukuj listę rachunków klienta": the documents list's current rows, the client's name.
-    std::function<void(const QVector<ClientDocumentRow>& rows, const QString& clientName)> billsList;
+    std::function<void(const QVector<ClientDocumentRow>& rows, const QString& clientName)>
+        billsList;
     // "Drukuj zestawienie": client id, name, show-window flag, first and last day.
-    std::function<void(qint64 clientId, const QString& clientName, bool showWindow, const QDate& first,
-                       const QDate& last)>
+    std::function<void(qint64 clientId, const QString& clientName, bool showWindow,
+                       const QDate& first, const QDate& last)>
         goodsSalesReport;
     // A double click on a document: its ID and whether it is a correction ("KOR").
     std::function<void(qint64 documentId, bool correction)> showDocument;

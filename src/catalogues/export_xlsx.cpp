@@ -29,7 +29,9 @@ QString ExportWriteErrorText(const QString& path) {
 
 namespace {
 // Excel measures column widths in characters of its default font (about 7 pixels).
-double pixelsToCharacters(int px) { return px <= 5 ? 1.0 : (px - 5) / 7.0; }
+double pixelsToCharacters(int px) {
+    return px <= 5 ? 1.0 : (px - 5) / 7.0;
+}
 
 QByteArray numberFormat(int decimals) {
     return decimals <= 0 ? QByteArray("#,##0") : "#,##0." + QByteArray(decimals, '0');
@@ -38,7 +40,8 @@ QByteArray numberFormat(int decimals) {
 
 QString ExportGridToXlsx(const GridExport& grid, const QString& path) {
     const QFileInfo target(path);
-    if (path.isEmpty() || !target.absoluteDir().exists() || (target.exists() && !target.isWritable()))
+    if (path.isEmpty() || !target.absoluteDir().exists() ||
+        (target.exists() && !target.isWritable()))
         return ExportWriteErrorText(path);
     const QByteArray fileName = QFile::encodeName(path);
     lxw_workbook* workbook = workbook_new(fileName.constData());
@@ -69,10 +72,11 @@ QString ExportGridToXlsx(const GridExport& grid, const QString& path) {
                 continue;
             const auto excelRow = lxw_row_t(r + 1);
             if (grid.columns[c].numeric)
-                worksheet_write_number(sheet, excelRow, lxw_col_t(c), value.toDouble(), cellFormats[c]);
-            else
-                worksheet_write_string(sheet, excelRow, lxw_col_t(c), value.toString().toUtf8().constData(),
+                worksheet_write_number(sheet, excelRow, lxw_col_t(c), value.toDouble(),
                                        cellFormats[c]);
+            else
+                worksheet_write_string(sheet, excelRow, lxw_col_t(c),
+                                       value.toString().toUtf8().constData(), cellFormats[c]);
         }
     }
     return workbook_close(workbook) == LXW_NO_ERROR ? QString() : ExportWriteErrorText(path);
