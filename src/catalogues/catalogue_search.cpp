@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace kw {
 
@@ -12,27 +13,39 @@ QString FoldForSearch(const QString& text) {
     return text.toCaseFolded();
 }
 
-bool MatchesWildcard(QStringView text, QStringView pattern) {
-    const auto pieces = pattern.split(u'*');
-    if (pieces.size() == 1)
-        return text == pattern;
+WildcardPattern::WildcardPattern(const QString& pattern)
+    : folded_(FoldForSearch(pattern)) {
+    for (const QStringView piece : QStringView(folded_).split(u'*'))
+        pieces_.append(piece);
+}
+
+bool WildcardPattern::matches(QStringView text) const {
+    if (pieces_.size() == 1)
+        return text == pieces_.first();
     // The first piece is anchored at the start, the last at the end; those between
     // are found left to right, which is enough when "*" is the only wildcard.
-    const QStringView first = pieces.first();
-    const QStringView last = pieces.last();
+    const QStringView first = pieces_.first();
+    const QStringView last = pieces_.last();
     if (!text.startsWith(first))
         return false;
     qsizetype pos = first.size();
-    for (qsizetype i = 1; i + 1 < pieces.size(); ++i) {
-        const QStringView piece = pieces[i];
+    for (qsizetype i = 1; i + 1 < pieces_.size(); ++i) {
+        const QStringView piece = pieces_[i];
         if (piece.isEmpty())
             continue;
-        const qsizetype found = text.indexOf(piece, pos);
-        if (found < 0)
+        // The standard library's search avoids the per-call set-up of QStringView's.
+        const std::u16string_view haystack(text.utf16(), size_t(text.size()));
+        const size_t found =
+            haystack.find(std::u16string_view(piece.utf16(), size_t(piece.size())), size_t(pos));
+        if (found == std::u16string_view::npos)
             return false;
         pos = found + piece.size();
     }
     return text.size() - pos >= last.size() && text.endsWith(last);
+}
+
+bool MatchesWildcard(QStringView foldedText, QStringView foldedPattern) {
+    return WildcardPattern(foldedPattern.toString()).matches(foldedText);
 }
 
 QString BuildSearchPattern(const QString& text, bool prefix, bool trim, bool blanksAsWildcards) {
@@ -76,7 +89,7 @@ void IncrementalSearch::setCursor(int visibleRow) {
     cursor_ = visible_.isEmpty() ? -1 : std::clamp(visibleRow, 0, int(visible_.size()) - 1);
 }
 
-const QString& IncrementalSearch::folded(int loadedRow, int column) const {
+const QVector<QString>& IncrementalSearch::foldedColumn(int column) const {
     if (foldedColumns_.size() <= column)
         foldedColumns_.resize(column + 1);
     auto& cache = foldedColumns_[column];
@@ -86,7 +99,7 @@ const QString& IncrementalSearch::folded(int loadedRow, int column) const {
             if (column < rows_[r].size())
                 cache[r] = FoldForSearch(rows_[r][column].toString());
     }
-    return cache[loadedRow];
+    return cache;
 }
 
 namespace {
@@ -162,13 +175,18 @@ void IncrementalSearch::applyFilter() {
         setCursor(0);
         return;
     }
-    QVector<Condition> active;
-    for (const auto& c : conditions_)
-        active.append({c.column, FoldForSearch(c.pattern)});
+    struct Active {
+        int column;
+        WildcardPattern pattern;
+    };
+    QVector<Active> active;
+    for (const auto& c : conditions_) {
+        active.append({c.column, WildcardPattern(c.pattern)});
+    }
     visible_.reserve(order_.size());
     for (int r : order_) {
-        const bool match = std::any_of(active.cbegin(), active.cend(), [&](const Condition& c) {
-            return MatchesWildcard(folded(r, c.column), c.pattern);
+        const bool match = std::any_of(active.cbegin(), active.cend(), [&](const Active& a) {
+            return a.pattern.matches(foldedColumn(a.column)[r]);
         });
         if (match)
             visible_.append(r);
@@ -176,9 +194,13 @@ void IncrementalSearch::applyFilter() {
     setCursor(0);
 }
 
-int IncrementalSearch::findFrom(int visibleStart, int column, const QString& foldedPattern) const {
+int IncrementalSearch::findFrom(int visibleStart, int column, const QString& pattern) const {
+    if (visible_.isEmpty())
+        return -1;
+    const WildcardPattern compiled(pattern);
+    const auto& cells = foldedColumn(column);
     for (int v = std::max(0, visibleStart); v < visible_.size(); ++v)
-        if (MatchesWildcard(folded(visible_[v], column), foldedPattern))
+        if (compiled.matches(cells[visible_[v]]))
             return v;
     return -1;
 }
@@ -260,8 +282,8 @@ void IncrementalSearch::runFindSearch(int field, SearchKey key) {
         setCursor(0);
         return;
     }
-    lastFindPattern_ = FoldForSearch(
-        BuildSearchPattern(typed, usePrefix(spec.findRule), false, spec.blanksAsWildcards));
+    lastFindPattern_ =
+        BuildSearchPattern(typed, usePrefix(spec.findRule), false, spec.blanksAsWildcards);
     const int found = findFrom(0, spec.findColumn, lastFindPattern_);
     if (found >= 0)
         setCursor(found);
@@ -299,7 +321,7 @@ QStringList IncrementalSearch::initials(int column) const {
 }
 
 int IncrementalSearch::firstRowWithInitial(int column, const QString& initial) const {
-    return findFrom(0, column, FoldForSearch(initial) + u'*');
+    return findFrom(0, column, initial + u'*');
 }
 
 } // namespace kw

@@ -16,6 +16,17 @@ QString FoldForSearch(const QString& text);
 // patterns the search builds.
 bool MatchesWildcard(QStringView foldedText, QStringView foldedPattern);
 
+// A folded pattern split at its "*" once, for matching many rows.
+class WildcardPattern {
+public:
+    explicit WildcardPattern(const QString& pattern);
+    bool matches(QStringView foldedText) const;
+
+private:
+    QString folded_;
+    QVector<QStringView> pieces_;
+};
+
 // The pattern a search field builds from its text: "text*" (prefix) or "*text*".
 QString BuildSearchPattern(const QString& text, bool prefix, bool trim, bool blanksAsWildcards);
 
@@ -104,10 +115,11 @@ public:
     int firstRowWithInitial(int column, const QString& initial) const;
 
 private:
-    const QString& folded(int loadedRow, int column) const;
+    // The column folded for comparisons, computed on first use after each load.
+    const QVector<QString>& foldedColumn(int column) const;
     bool usePrefix(MatchRule rule) const;
     void applyFilter();
-    int findFrom(int visibleStart, int column, const QString& foldedPattern) const;
+    int findFrom(int visibleStart, int column, const QString& pattern) const;
     void runFilterSearch(int field);
     void runFindSearch(int field, SearchKey key);
 
