@@ -11,9 +11,13 @@ namespace {
 // The kind compared without regard to letter case.
 const QString kKindIs = QStringLiteral("LOWER(typ)=?");
 
-QVariant kindParam(const QString& kind) { return kind.trimmed().toLower(); }
+QVariant kindParam(const QString& kind) {
+    return kind.trimmed().toLower();
+}
 
-bool isTrue(const QVariant& value) { return value.toInt() != 0; }
+bool isTrue(const QVariant& value) {
+    return value.toInt() != 0;
+}
 
 // Fills `list` from a query whose columns are ID, nazwa, domyslny[, dni], applying the
 // common selection rule: the entry `selectedId` when it is 0 or more, the default one
@@ -25,8 +29,8 @@ void appendSelectable(ItemList& list, QSqlQuery& query, qint64 selectedId, bool 
         item.text = ValueToText(query.value(1));
         if (withDays)
             item.days = static_cast<int>(ValueToInteger(query.value(3)));
-        const bool qualifies =
-            (selectedId >= 0 && item.id == selectedId) || (selectedId == -1 && isTrue(query.value(2)));
+        const bool qualifies = (selectedId >= 0 && item.id == selectedId) ||
+                               (selectedId == -1 && isTrue(query.value(2)));
         list.items.append(item);
         if (qualifies)
             list.selected = list.items.size() - 1;
@@ -37,7 +41,8 @@ ItemList namedList(const QString& firstItem, const QString& table, qint64 select
     ItemList list;
     list.items.append({firstItem});
     list.selected = 0;
-    QSqlQuery query = db().OpenQuery(QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY nazwa").arg(table));
+    QSqlQuery query =
+        db().OpenQuery(QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY nazwa").arg(table));
     while (query.next()) {
         list.items.append({ValueToText(query.value(1)), query.value(0).toLongLong()});
         if (selectedId >= 0 && list.items.last().id == selectedId)
@@ -60,7 +65,9 @@ bool rowExists(qint64 id) {
     return db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE ID=?"), {id}).isValid();
 }
 
-DictionaryColumn defaultColumn(const QString& header) { return {header, QStringLiteral("domyslny"), 60, true}; }
+DictionaryColumn defaultColumn(const QString& header) {
+    return {header, QStringLiteral("domyslny"), 60, true};
+}
 
 } // namespace
 
@@ -68,12 +75,15 @@ const ListItem* ItemList::current() const {
     return selected >= 0 && selected < items.size() ? &items.at(selected) : nullptr;
 }
 
-ItemList UnitItems(qint64 selectedId) { return DictionaryItems(selectedId, dict::kUnits, false); }
+ItemList UnitItems(qint64 selectedId) {
+    return DictionaryItems(selectedId, dict::kUnits, false);
+}
 
 ItemList PaymentMethodItems(qint64 selectedId) {
     ItemList list;
     QSqlQuery query = db().OpenQuery(
-        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1 ORDER BY dni, nazwa").arg(kKindIs),
+        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1 ORDER BY dni, nazwa")
+            .arg(kKindIs),
         {kindParam(dict::kPaymentMethods)});
     appendSelectable(list, query, selectedId, true);
     return list;
@@ -87,11 +97,13 @@ ItemList GoodsItems(qint64 selectedId) {
     return namedList(kChooseGoodsItem, QStringLiteral("towary"), selectedId);
 }
 
-ItemList DictionaryItems(qint64 selectedId, const QString& kind, bool withAll, const QString& documentKind) {
+ItemList DictionaryItems(qint64 selectedId, const QString& kind, bool withAll,
+                         const QString& documentKind) {
     ItemList list;
     if (withAll)
         list.items.append({kAllRegistersItem});
-    QString sql = QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1").arg(kKindIs);
+    QString sql =
+        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1").arg(kKindIs);
     QVariantList params{kindParam(kind)};
     if (!documentKind.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND TypDok=?");
@@ -110,7 +122,8 @@ ItemList BankAccountItems(const QString& accountName, const QString& accountNumb
     list.selected = 0;
     const bool noneGiven = accountName.isEmpty() && accountNumber.isEmpty();
     QSqlQuery query = db().OpenQuery(
-        QStringLiteral("SELECT ID, nazwa, nrkonta, domyslny FROM slowniki WHERE %1 ORDER BY nazwa").arg(kKindIs),
+        QStringLiteral("SELECT ID, nazwa, nrkonta, domyslny FROM slowniki WHERE %1 ORDER BY nazwa")
+            .arg(kKindIs),
         {kindParam(dict::kBankAccounts)});
     while (query.next()) {
         ListItem item;
@@ -138,17 +151,21 @@ QString DictionaryNameById(qint64 id) {
 }
 
 qint64 DictionaryIdByTypeAndName(const QString& name, const QString& kind) {
-    return firstId(QStringLiteral("SELECT ID FROM slowniki WHERE %1 AND nazwa=? ORDER BY ID LIMIT 1").arg(kKindIs),
-                   {kindParam(kind), name.trimmed()});
+    return firstId(
+        QStringLiteral("SELECT ID FROM slowniki WHERE %1 AND nazwa=? ORDER BY ID LIMIT 1")
+            .arg(kKindIs),
+        {kindParam(kind), name.trimmed()});
 }
 
 qint64 DictionaryIdByName(const QString& name) {
-    return firstId(QStringLiteral("SELECT ID FROM slowniki WHERE nazwa=? ORDER BY ID LIMIT 1"), {name.trimmed()});
+    return firstId(QStringLiteral("SELECT ID FROM slowniki WHERE nazwa=? ORDER BY ID LIMIT 1"),
+                   {name.trimmed()});
 }
 
 int PaymentDaysByName(const QString& name) {
     const QVariant days = db().scalar(
-        QStringLiteral("SELECT dni FROM slowniki WHERE nazwa=? AND %1 ORDER BY ID LIMIT 1").arg(kKindIs),
+        QStringLiteral("SELECT dni FROM slowniki WHERE nazwa=? AND %1 ORDER BY ID LIMIT 1")
+            .arg(kKindIs),
         {name.trimmed(), kindParam(dict::kPaymentMethods)});
     return static_cast<int>(ValueToInteger(days));
 }
@@ -199,8 +216,10 @@ const DictionaryView& DictionaryViewFor(const QString& kind) {
 
 QVector<DictionaryRow> DictionaryRows(const QString& kind) {
     const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
-    QString sql = QStringLiteral("SELECT ID, typ, nazwa, dni, nrkonta, domyslny, TypDok FROM slowniki WHERE %1")
-                      .arg(kKindIs);
+    QString sql =
+        QStringLiteral(
+            "SELECT ID, typ, nazwa, dni, nrkonta, domyslny, TypDok FROM slowniki WHERE %1")
+            .arg(kKindIs);
     if (registers)
         sql += QStringLiteral(" AND TypDok='RA'");
     QSqlQuery query = db().OpenQuery(sql + QStringLiteral(" ORDER BY nazwa"), {kindParam(kind)});
@@ -222,21 +241,26 @@ QVector<DictionaryRow> DictionaryRows(const QString& kind) {
 void ToggleDefaultMark(const QString& kind, qint64 id) {
     const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
     Database::Transaction transaction(db());
-    const QVariant stored = db().scalar(QStringLiteral("SELECT domyslny FROM slowniki WHERE ID=?"), {id});
+    const QVariant stored =
+        db().scalar(QStringLiteral("SELECT domyslny FROM slowniki WHERE ID=?"), {id});
     if (!stored.isValid())
         return;
     const bool wasDefault = isTrue(stored);
     if (registers && wasDefault)
         return; // a register can't be left without a default from here
-    executeOrThrow(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs), {kindParam(kind)});
+    executeOrThrow(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs),
+                   {kindParam(kind)});
     if (!wasDefault) {
-        executeOrThrow(QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=? AND %1").arg(kKindIs),
-                       {id, kindParam(kind)});
+        executeOrThrow(
+            QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=? AND %1").arg(kKindIs),
+            {id, kindParam(kind)});
     }
     transaction.commit();
 }
 
-void DeleteDictionaryEntry(qint64 id) { executeOrThrow(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id}); }
+void DeleteDictionaryEntry(qint64 id) {
+    executeOrThrow(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id});
+}
 
 // ---- the editors ----
 
@@ -249,8 +273,8 @@ int DictionaryNameLimit(const QString& kind) {
 }
 
 std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
-    QSqlQuery query =
-        db().OpenQuery(QStringLiteral("SELECT ID, typ, nazwa, dni, nrkonta FROM slowniki WHERE ID=?"), {id});
+    QSqlQuery query = db().OpenQuery(
+        QStringLiteral("SELECT ID, typ, nazwa, dni, nrkonta FROM slowniki WHERE ID=?"), {id});
     if (!query.next())
         return std::nullopt;
     DictionaryEntry entry;
@@ -266,12 +290,14 @@ qint64 SaveDictionaryEntry(const DictionaryEntry& entry) {
     const QString name = entry.name.trimmed();
     const QString documentKind = QStringLiteral("RA");
     if (rowExists(entry.id)) {
-        executeOrThrow(QStringLiteral("UPDATE slowniki SET nazwa=?, dni=?, typ=?, TypDok=? WHERE ID=?"),
-                       {name, entry.days, entry.kind, documentKind, entry.id});
+        executeOrThrow(
+            QStringLiteral("UPDATE slowniki SET nazwa=?, dni=?, typ=?, TypDok=? WHERE ID=?"),
+            {name, entry.days, entry.kind, documentKind, entry.id});
         return entry.id;
     }
-    return db().insert(QStringLiteral("INSERT INTO slowniki (nazwa, dni, typ, TypDok) VALUES (?, ?, ?, ?)"),
-                       {name, entry.days, entry.kind, documentKind});
+    return db().insert(
+        QStringLiteral("INSERT INTO slowniki (nazwa, dni, typ, TypDok) VALUES (?, ?, ?, ?)"),
+        {name, entry.days, entry.kind, documentKind});
 }
 
 BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QString& number) {
@@ -291,8 +317,9 @@ qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number) {
                        {dict::kBankAccounts, name.trimmed(), number.trimmed(), id});
         return id;
     }
-    return db().insert(QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta) VALUES (?, ?, ?)"),
-                       {dict::kBankAccounts, name.trimmed(), number.trimmed()});
+    return db().insert(
+        QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta) VALUES (?, ?, ?)"),
+        {dict::kBankAccounts, name.trimmed(), number.trimmed()});
 }
 
 } // namespace kw

@@ -18,7 +18,8 @@ inline const QString kBankAccounts = QStringLiteral("KonBan");
 
 // First list items that callers compare as text.
 inline const QString kChooseClientItem = QStringLiteral("--- Wybierz klienta lub dodaj nowego ---");
-inline const QString kChooseGoodsItem = QStringLiteral("--- Wybierz towar z listy lub wypełnij pola ---");
+inline const QString kChooseGoodsItem =
+    QStringLiteral("--- Wybierz towar z listy lub wypełnij pola ---");
 inline const QString kAllRegistersItem = QStringLiteral("Wszystkie");
 inline const QString kChooseAccountItem = QStringLiteral("Wybierz konto");
 
@@ -70,8 +71,8 @@ int PaymentDaysByName(const QString& name);
 
 struct DictionaryColumn {
     QString header;
-    QString field;     // empty: `fixedText` in every row
-    int width = 0;     // 0: hidden
+    QString field; // empty: `fixedText` in every row
+    int width = 0; // 0: hidden
     bool checkBox = false;
     QString fixedText;
 };

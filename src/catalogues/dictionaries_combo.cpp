@@ -51,7 +51,9 @@ qint64 CurrentItemId(const QComboBox* combo) {
     return id.isValid() ? id.toLongLong() : -1;
 }
 
-void FillUnitCombo(QComboBox* combo, qint64 selectedId) { FillCombo(combo, UnitItems(selectedId)); }
+void FillUnitCombo(QComboBox* combo, qint64 selectedId) {
+    FillCombo(combo, UnitItems(selectedId));
+}
 
 void FillPaymentMethodCombo(QComboBox* combo, qint64 selectedId, QWidget* daysField) {
     const ItemList list = PaymentMethodItems(selectedId);
@@ -60,16 +62,21 @@ void FillPaymentMethodCombo(QComboBox* combo, qint64 selectedId, QWidget* daysFi
         writeDays(daysField, list.current()->days);
 }
 
-void FillClientCombo(QComboBox* combo, qint64 selectedId) { FillCombo(combo, ClientItems(selectedId)); }
+void FillClientCombo(QComboBox* combo, qint64 selectedId) {
+    FillCombo(combo, ClientItems(selectedId));
+}
 
 void FillDictionaryCombo(QComboBox* combo, qint64 selectedId, const QString& kind, bool withAll,
                          const QString& documentKind) {
     FillCombo(combo, DictionaryItems(selectedId, kind, withAll, documentKind));
 }
 
-void FillGoodsCombo(QComboBox* combo, qint64 selectedId) { FillCombo(combo, GoodsItems(selectedId)); }
+void FillGoodsCombo(QComboBox* combo, qint64 selectedId) {
+    FillCombo(combo, GoodsItems(selectedId));
+}
 
-void FillBankAccountCombo(QComboBox* combo, const QString& accountName, const QString& accountNumber) {
+void FillBankAccountCombo(QComboBox* combo, const QString& accountName,
+                          const QString& accountNumber) {
     const ItemList list = BankAccountItems(accountName, accountNumber);
     const QSignalBlocker blocker(combo);
     auto* model = new QStandardItemModel(0, 2, combo);
@@ -85,6 +92,8 @@ void FillBankAccountCombo(QComboBox* combo, const QString& accountName, const QS
     combo->setCurrentIndex(list.selected);
 }
 
-QString CurrentAccountNumber(const QComboBox* combo) { return combo->currentData(kAccountNumberRole).toString(); }
+QString CurrentAccountNumber(const QComboBox* combo) {
+    return combo->currentData(kAccountNumberRole).toString();
+}
 
 } // namespace kw

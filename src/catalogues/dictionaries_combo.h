@@ -29,7 +29,8 @@ void FillClientCombo(QComboBox* combo, qint64 selectedId);
 void FillDictionaryCombo(QComboBox* combo, qint64 selectedId, const QString& kind, bool withAll,
                          const QString& documentKind = QString());
 void FillGoodsCombo(QComboBox* combo, qint64 selectedId);
-void FillBankAccountCombo(QComboBox* combo, const QString& accountName, const QString& accountNumber);
+void FillBankAccountCombo(QComboBox* combo, const QString& accountName,
+                          const QString& accountNumber);
 // The account number of the current bank account item.
 QString CurrentAccountNumber(const QComboBox* combo);
 

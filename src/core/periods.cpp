@@ -2,11 +2,17 @@
 
 namespace kw {
 namespace {
-QDate firstOfMonth(const QDate& day) { return QDate(day.year(), day.month(), 1); }
-QDate lastOfMonth(const QDate& day) { return QDate(day.year(), day.month(), day.daysInMonth()); }
+QDate firstOfMonth(const QDate& day) {
+    return QDate(day.year(), day.month(), 1);
+}
+QDate lastOfMonth(const QDate& day) {
+    return QDate(day.year(), day.month(), day.daysInMonth());
+}
 
 // Day of the week counted from Sunday = 1 to Saturday = 7.
-int dayOfWeekFromSunday(const QDate& day) { return day.dayOfWeek() % 7 + 1; }
+int dayOfWeekFromSunday(const QDate& day) {
+    return day.dayOfWeek() % 7 + 1;
+}
 } // namespace
 
 QStringList PeriodNames() {
@@ -22,7 +28,9 @@ QStringList PeriodNames() {
             QStringLiteral("Maks. zakres dat")};
 }
 
-bool IsValidPeriodIndex(int index) { return index >= 0 && index < kPeriodCount; }
+bool IsValidPeriodIndex(int index) {
+    return index >= 0 && index < kPeriodCount;
+}
 
 DateRange PeriodRange(int index, const QDate& today) {
     switch (static_cast<Period>(index)) {

@@ -18,8 +18,10 @@ QDateEdit* makeDayEdit(QWidget* parent) {
 } // namespace
 
 PeriodSelector::PeriodSelector(QWidget* parent)
-    : QWidget(parent), combo_(new QComboBox(this)), firstEdit_(makeDayEdit(this)),
-      lastEdit_(makeDayEdit(this)) {
+    : QWidget(parent)
+    , combo_(new QComboBox(this))
+    , firstEdit_(makeDayEdit(this))
+    , lastEdit_(makeDayEdit(this)) {
     combo_->addItems(PeriodNames());
     combo_->setCurrentIndex(kDefaultPeriodIndex);
     auto* layout = new QHBoxLayout(this);
@@ -34,7 +36,9 @@ PeriodSelector::PeriodSelector(QWidget* parent)
     connect(lastEdit_, &QDateEdit::userDateChanged, this, &PeriodSelector::periodChanged);
 }
 
-int PeriodSelector::periodIndex() const { return combo_->currentIndex(); }
+int PeriodSelector::periodIndex() const {
+    return combo_->currentIndex();
+}
 
 void PeriodSelector::setPeriodIndex(int index) {
     combo_->setCurrentIndex(IsValidPeriodIndex(index) ? index : kDefaultPeriodIndex);

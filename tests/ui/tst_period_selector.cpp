@@ -27,20 +27,21 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
         QTest::newRow("today") << 1 << kToday << kToday << kToday;
-        QTest::newRow("yesterday over a year end") << 2 << QDate(2024, 1, 1) << QDate(2023, 12, 31)
-                                                  << QDate(2023, 12, 31);
+        QTest::newRow("yesterday over a year end")
+            << 2 << QDate(2024, 1, 1) << QDate(2023, 12, 31) << QDate(2023, 12, 31);
         QTest::newRow("last 7 days") << 3 << kToday << QDate(2024, 3, 6) << kToday;
-        QTest::newRow("last week on a Wednesday") << 4 << kToday << QDate(2024, 3, 4) << QDate(2024, 3, 10);
-        QTest::newRow("last week on a Monday") << 4 << QDate(2024, 3, 11) << QDate(2024, 3, 4)
-                                              << QDate(2024, 3, 10);
-        QTest::newRow("last week on a Sunday") << 4 << QDate(2024, 3, 17) << QDate(2024, 3, 11)
-                                              << QDate(2024, 3, 17);
-        QTest::newRow("current month in a leap February") << 5 << QDate(2024, 2, 10) << QDate(2024, 2, 1)
-                                                         << QDate(2024, 2, 29);
-        QTest::newRow("previous month in January") << 6 << QDate(2024, 1, 20) << QDate(2023, 12, 1)
-                                                  << QDate(2023, 12, 31);
-        QTest::newRow("previous month of 31 March") << 6 << QDate(2023, 3, 31) << QDate(2023, 2, 1)
-                                                   << QDate(2023, 2, 28);
+        QTest::newRow("last week on a Wednesday")
+            << 4 << kToday << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+        QTest::newRow("last week on a Monday")
+            << 4 << QDate(2024, 3, 11) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+        QTest::newRow("last week on a Sunday")
+            << 4 << QDate(2024, 3, 17) << QDate(2024, 3, 11) << QDate(2024, 3, 17);
+        QTest::newRow("current month in a leap February")
+            << 5 << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("previous month in January")
+            << 6 << QDate(2024, 1, 20) << QDate(2023, 12, 1) << QDate(2023, 12, 31);
+        QTest::newRow("previous month of 31 March")
+            << 6 << QDate(2023, 3, 31) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
         QTest::newRow("current year") << 7 << kToday << QDate(2024, 1, 1) << QDate(2024, 12, 31);
         QTest::newRow("previous year") << 8 << kToday << QDate(2023, 1, 1) << QDate(2023, 12, 31);
         QTest::newRow("max range") << 9 << kToday << QDate(2000, 1, 1) << kToday;
@@ -80,9 +81,11 @@ private Q_SLOTS:
         test::TempDataDir data;
         IniFile ini(data.file(QStringLiteral("ustawienia.ini")));
         if (!stored.isEmpty())
-            ini.writeString(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"), stored);
+            ini.writeString(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"),
+                            stored);
         PeriodSelector selector;
-        selector.restoreIndex(ini, QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"));
+        selector.restoreIndex(ini, QStringLiteral("Frachunek"),
+                              QStringLiteral("VDDataSelect1_index"));
         QCOMPARE(selector.periodIndex(), expected);
     }
 
@@ -91,8 +94,11 @@ private Q_SLOTS:
         IniFile ini(data.file(QStringLiteral("ustawienia.ini")));
         PeriodSelector selector;
         selector.setPeriodIndex(6);
-        selector.storeIndex(ini, QStringLiteral("FklientDodaj"), QStringLiteral("VDDataSelect1_index"));
-        QCOMPARE(ini.readInteger(QStringLiteral("FklientDodaj"), QStringLiteral("VDDataSelect1_index"), -5), 6);
+        selector.storeIndex(ini, QStringLiteral("FklientDodaj"),
+                            QStringLiteral("VDDataSelect1_index"));
+        QCOMPARE(ini.readInteger(QStringLiteral("FklientDodaj"),
+                                 QStringLiteral("VDDataSelect1_index"), -5),
+                 6);
     }
 
     void presetRangeFollowsTheClock() {
