@@ -59,8 +59,6 @@ private Q_SLOTS:
     void init() {
         data_ = std::make_unique<test::TempDataDir>();
         test::openSqliteWithSchema(db(), data_->file(QStringLiteral("baza.sqlite")));
-        if (!db().hasTable(QStringLiteral("slowniki")))
-            QSKIP("the database schema is not built yet");
         QVERIFY(db().ExecuteSql(QStringLiteral("DELETE FROM slowniki")));
     }
     void cleanup() {
