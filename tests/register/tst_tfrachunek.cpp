@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 using namespace kw;
@@ -60,6 +61,11 @@ private:
         QVERIFY(index >= 0);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
+    }
+    // Types text key by key, Polish letters included.
+    static void typeText(QWidget* widget, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     void insertStandardDocuments() {
         insertDocument(db(), {.nr = 1, .issued = QDate(2023, 6, 1), .client = "Ubiegły Rok"});
@@ -190,12 +196,14 @@ private Q_SLOTS:
         QTRY_VERIFY(window_->nameSearch()->hasFocus());
         QCOMPARE(window_->sortColumn(), int(ColClientName));
         QCOMPARE(window_->nipSearch()->text(), QString());
-        QTest::keyClicks(window_->nameSearch(), QStringLiteral("łód"));
-        QCOMPARE(currentClient(), QStringLiteral("ŁÓDKI sp. z o.o."));
-        QTest::keyClick(window_->nameSearch(), Qt::Key_Down);
+        typeText(window_->nameSearch(), QStringLiteral("łód"));
         QCOMPARE(currentClient(), QStringLiteral("Zakłady Łódzkie"));
+        QTest::keyClick(window_->nameSearch(), Qt::Key_Down);
+        QCOMPARE(currentClient(), QStringLiteral("ŁÓDKI sp. z o.o."));
+        QTest::keyClick(window_->nameSearch(), Qt::Key_Down); // no further match: stays
+        QCOMPARE(currentClient(), QStringLiteral("ŁÓDKI sp. z o.o."));
         window_->nameSearch()->clear();
-        QTest::keyClicks(window_->nameSearch(), QStringLiteral("ĄK"));
+        typeText(window_->nameSearch(), QStringLiteral("ĄK"));
         QCOMPARE(currentClient(), QStringLiteral("bąk i syn"));
     }
 
