@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -22,6 +23,10 @@ Database::Database(QString connectionName)
     , dialect_(SqlDialect::create(Backend::Sqlite)) {}
 
 Database::~Database() {
+    releaseConnection();
+}
+
+void Database::releaseConnection() {
     if (QSqlDatabase::contains(connectionName_)) {
         {
             QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
@@ -32,8 +37,14 @@ Database::~Database() {
 }
 
 Database& Database::instance() {
-    static Database context(QStringLiteral("kwitolan"));
-    return context;
+    // Never destroyed: the registry of connections is gone by the time static objects
+    // die, so the connection is released while the application object ends instead.
+    static Database* context = [] {
+        auto* created = new Database(QStringLiteral("kwitolan"));
+        qAddPostRoutine([] { instance().releaseConnection(); });
+        return created;
+    }();
+    return *context;
 }
 
 QSqlDatabase Database::connection() const {
