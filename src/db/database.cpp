@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -23,10 +22,6 @@ Database::Database(QString connectionName)
     , dialect_(SqlDialect::create(Backend::Sqlite)) {}
 
 Database::~Database() {
-    releaseConnection();
-}
-
-void Database::releaseConnection() {
     if (QSqlDatabase::contains(connectionName_)) {
         {
             QSqlDatabase conn = QSqlDatabase::database(connectionName_, false);
@@ -37,14 +32,13 @@ void Database::releaseConnection() {
 }
 
 Database& Database::instance() {
-    // Never destroyed: the registry of connections is gone by the time static objects
-    // die, so the connection is released while the application object ends instead.
-    static Database* context = [] {
-        auto* created = new Database(QStringLiteral("kwitolan"));
-        qAddPostRoutine([] { instance().releaseConnection(); });
-        return created;
-    }();
-    return *context;
+    // Qt's registry of connections must outlive the process-wide context, whose
+    // destructor removes its connection: touching the registry first makes it be
+    // destroyed after the context at exit.
+    static const bool registryFirst = QSqlDatabase::contains(QString());
+    Q_UNUSED(registryFirst);
+    static Database context(QStringLiteral("kwitolan"));
+    return context;
 }
 
 QSqlDatabase Database::connection() const {

@@ -112,7 +112,6 @@ public:
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& params, bool* ok);
     void useSettings(const ConnectionSettings& settings);
-    void releaseConnection();
     bool openSqlite(QString* problem);
     bool openServerDatabase(const QString& databaseName, QString* error);
     bool connectServer(bool checkDefaultDatabase);
