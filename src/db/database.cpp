@@ -32,6 +32,9 @@ Database::~Database() {
 }
 
 Database& Database::instance() {
+    // The driver's list of connections is created first so that it outlives this
+    // context at exit, when the context's destructor removes its connection.
+    [[maybe_unused]] static const bool connectionListReady = (QSqlDatabase::contains(QString()), true);
     static Database context(QStringLiteral("kwitolan"));
     return context;
 }
