@@ -34,7 +34,8 @@ Database::~Database() {
 Database& Database::instance() {
     // The driver's list of connections is created first so that it outlives this
     // context at exit, when the context's destructor removes its connection.
-    [[maybe_unused]] static const bool connectionListReady = (QSqlDatabase::contains(QString()), true);
+    [[maybe_unused]] static const bool connectionListReady =
+        (QSqlDatabase::contains(QString()), true);
     static Database context(QStringLiteral("kwitolan"));
     return context;
 }
@@ -90,6 +91,17 @@ void Database::failConnection(const QString& error) {
                        MessageIcon::Information);
 }
 
+// The named connection with the given driver; a connection left from the other
+// back-end is removed first, so switching between the file and the server works.
+QSqlDatabase Database::connectionWithDriver(const QString& driver) {
+    if (QSqlDatabase::contains(connectionName_)) {
+        if (QSqlDatabase::database(connectionName_, false).driverName() == driver)
+            return QSqlDatabase::database(connectionName_, false);
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    return QSqlDatabase::addDatabase(driver, connectionName_);
+}
+
 bool Database::openSqlite(QString* problem) {
     const QString file = settings_.sqliteFile;
     const QFileInfo info(file);
@@ -101,9 +113,7 @@ bool Database::openSqlite(QString* problem) {
         *problem = QStringLiteral("Brak prawa odczytu pliku %1.").arg(file);
         return false;
     }
-    QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
-                            ? QSqlDatabase::database(connectionName_, false)
-                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    QSqlDatabase conn = connectionWithDriver(QStringLiteral("QSQLITE"));
     conn.setDatabaseName(file);
     conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!conn.open()) {
@@ -125,9 +135,7 @@ bool Database::openSqlite(QString* problem) {
 
 bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     const ServerSettings& server = settings_.server;
-    QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
-                            ? QSqlDatabase::database(connectionName_, false)
-                            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    QSqlDatabase conn = connectionWithDriver(QStringLiteral("QPSQL"));
     conn.setHostName(server.host);
     conn.setPort(server.port);
     conn.setUserName(server.login);
