@@ -32,10 +32,11 @@ Database::~Database() {
 }
 
 Database& Database::instance() {
-    // The driver's list of connections is created first so that it outlives this
-    // context at exit, when the context's destructor removes its connection.
-    [[maybe_unused]] static const bool connectionListReady =
-        (QSqlDatabase::contains(QString()), true);
+    // Qt's registry of connections must outlive the process-wide context, whose
+    // destructor removes its connection: touching the registry first makes it be
+    // destroyed after the context at exit.
+    static const bool registryFirst = QSqlDatabase::contains(QString());
+    Q_UNUSED(registryFirst);
     static Database context(QStringLiteral("kwitolan"));
     return context;
 }

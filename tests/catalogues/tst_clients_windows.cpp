@@ -1,4 +1,5 @@
 #include "catalogues/clients.h"
+#include "catalogues/clients_register.h"
 #include "catalogues/goods.h"
 #include "catalogues/tfklienci.h"
 #include "catalogues/tfklienciLista.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kw;
