@@ -92,12 +92,11 @@ void Database::failConnection(const QString& error) {
                        MessageIcon::Information);
 }
 
-// The named connection with the given driver; a connection left from the other
-// back-end is removed first, so switching between the file and the server works.
 QSqlDatabase Database::connectionWithDriver(const QString& driver) {
     if (QSqlDatabase::contains(connectionName_)) {
-        if (QSqlDatabase::database(connectionName_, false).driverName() == driver)
-            return QSqlDatabase::database(connectionName_, false);
+        if (connection().driverName() == driver)
+            return connection();
+        // The context moves between the file and the server: the old driver goes.
         QSqlDatabase::removeDatabase(connectionName_);
     }
     return QSqlDatabase::addDatabase(driver, connectionName_);
