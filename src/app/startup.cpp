@@ -1,19 +1,30 @@
 #include "app/startup.h"
 
 #include "app/tfintro.h"
+#include "catalogues/dictionaries.h"
+#include "catalogues/dictionaries_editor.h"
+#include "catalogues/tfklienci.h"
+#include "catalogues/tfslowniki.h"
+#include "catalogues/tftowardodaj.h"
+#include "catalogues/tftowary.h"
 #include "core/app_context.h"
+#include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "printing/company_settings.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QToolButton>
 
 namespace kw {
 
 Startup::Startup(const QString& programDir, QObject* parent)
-    : QObject(parent), prompter_(std::make_unique<WidgetPrompter>()) {
+    : QObject(parent)
+    , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
     mainWindow_ = std::make_unique<TFrachunek>();
@@ -22,7 +33,39 @@ Startup::Startup(const QString& programDir, QObject* parent)
     prompter_->setHtmlDialog([messageDialog](const QString& html, const QString& mode, QSize size) {
         return messageDialog && messageDialog->showMessage(html, mode, size);
     });
+    clients_ = new TFklienci(mainWindow_.get());
+    goods_ = new TFtowary(mainWindow_.get());
+    dictionaries_ = new TFslowniki(mainWindow_.get());
+    wireCommands();
+    connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
+            &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
+}
+
+void Startup::wireCommands() {
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.clients = [this] { clients_->exec(); };
+    commands.goods = [this] { goods_->exec(); };
+    commands.dictionaries = [this] { dictionaries_->exec(); };
+    TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
+        return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
+    };
+}
+
+void Startup::applyCompanySettings() {
+    const CompanySettings& settings = companySettings();
+    mainWindow_->infoLabel()->setText(settings.infoLabel);
+    mainWindow_->archiveButton()->setVisible(settings.copyButtonVisible);
+}
+
+void Startup::loadCompanySettings() {
+    if (!db().isOpen())
+        return;
+    try {
+        LoadCompanySettings();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
 }
 
 Startup::~Startup() {
@@ -47,6 +90,7 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
+    loadCompanySettings();
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();

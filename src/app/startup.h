@@ -7,7 +7,10 @@
 namespace kw {
 
 class TFintro;
+class TFklienci;
 class TFrachunek;
+class TFslowniki;
+class TFtowary;
 class WidgetPrompter;
 
 // Program start: decides the folders, opens the settings, creates the windows, shows
@@ -30,9 +33,17 @@ public:
     void requestReload() { activationDone_ = false; }
 
 private:
+    // Fills the main window's commands with the windows that exist.
+    void wireCommands();
+    void applyCompanySettings();
+    void loadCompanySettings();
+
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
     QPointer<TFintro> splash_;
+    TFklienci* clients_ = nullptr;
+    TFtowary* goods_ = nullptr;
+    TFslowniki* dictionaries_ = nullptr;
     // Set after the activation body ran; cleared by whoever resets the company record
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;

@@ -1,6 +1,7 @@
 #include "db/sql_dialect.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace kw {
 namespace {
@@ -71,7 +72,60 @@ QString SqlDialect::quoteName(const QString& name) const {
            QLatin1Char('"');
 }
 
+namespace {
+
+// Reads `count` digits at `pos`; -1 when any of them is not a digit.
+int digitsAt(QStringView text, qsizetype pos, int count) {
+    if (pos + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text[pos + i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// Stored dates are ISO texts: "yyyy-MM-dd", optionally followed by " HH:mm", ":ss" and
+// fractions of a second (or "T" instead of the blank). Parsed by hand because the
+// registers read tens of thousands of them and a format-driven parse is slow.
+QDate isoDatePart(QStringView text) {
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || text[4] != QLatin1Char('-') ||
+        text[7] != QLatin1Char('-'))
+        return {};
+    return QDate(year, month, day);
+}
+
+QTime isoTimePart(QStringView text) {
+    if (text.size() < 16)
+        return QTime(0, 0);
+    const int hour = digitsAt(text, 11, 2);
+    const int minute = digitsAt(text, 14, 2);
+    const int second = text.size() >= 19 ? digitsAt(text, 17, 2) : 0;
+    int msec = 0;
+    if (text.size() > 20 && text[19] == QLatin1Char('.')) {
+        const qsizetype count = std::min<qsizetype>(3, text.size() - 20);
+        msec = digitsAt(text, 20, static_cast<int>(count));
+        for (qsizetype i = count; i < 3 && msec >= 0; ++i)
+            msec *= 10;
+    }
+    if (hour < 0 || minute < 0 || second < 0 || msec < 0)
+        return {};
+    return QTime(hour, minute, second, msec);
+}
+
+} // namespace
+
 QDate SqlDialect::toDate(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        return text.size() >= 10 ? isoDatePart(text) : QDate();
+    }
     return toDateTime(value).date();
 }
 
@@ -87,16 +141,13 @@ QDateTime SqlDialect::toDateTime(const QVariant& value) {
         break;
     }
     const QString text = value.toString().trimmed();
-    if (text.isEmpty())
+    if (text.size() < 10)
         return {};
-    for (const char* format :
-         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
-        if (parsed.isValid())
-            return parsed;
-    }
-    return {};
+    const QDate date = isoDatePart(text);
+    const QTime time = isoTimePart(text);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 std::unique_ptr<SqlDialect> SqlDialect::create(Backend backend) {
