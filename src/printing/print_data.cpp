@@ -30,24 +30,30 @@ QString dateText(const QSqlQuery& query, const char* column) {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-bool isYes(const QString& flag) { return flag == QLatin1String("T"); }
+bool isYes(const QString& flag) {
+    return flag == QLatin1String("T");
+}
 
 QString lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
     const QString pkwiu = text(line, "pkwiu");
     const QString catalogueNumber = text(line, "nrKat");
-    const double value =
-        ParseNumber(line.value(QStringLiteral("cena"))) * ParseQuantity(line.value(QStringLiteral("ilosc")));
+    const double value = ParseNumber(line.value(QStringLiteral("cena"))) *
+                         ParseQuantity(line.value(QStringLiteral("ilosc")));
     QString record;
     record = AppendTag(record, QStringLiteral("nazwa"), text(line, "nazwa"));
     record = AppendTag(record, QStringLiteral("JedMia"), text(line, "JedMia_nazwa"));
-    record = AppendTag(record, QStringLiteral("ilosc"), FormatQuantity(line.value(QStringLiteral("ilosc"))));
+    record = AppendTag(record, QStringLiteral("ilosc"),
+                       FormatQuantity(line.value(QStringLiteral("ilosc"))));
     record = AppendTag(record, QStringLiteral("pkwiu"),
-                       pkwiu.isEmpty() ? QString()
-                                       : kLineBreak + QStringLiteral("(PKWiU: ") + pkwiu + QLatin1Char(')'));
-    record = AppendTag(record, QStringLiteral("cena"), FormatPrice(line.value(QStringLiteral("cena"))));
+                       pkwiu.isEmpty()
+                           ? QString()
+                           : kLineBreak + QStringLiteral("(PKWiU: ") + pkwiu + QLatin1Char(')'));
+    record =
+        AppendTag(record, QStringLiteral("cena"), FormatPrice(line.value(QStringLiteral("cena"))));
     record = AppendTag(record, QStringLiteral("cena_przedrabatem"),
                        FormatPrice(line.value(QStringLiteral("cena_przedrabatem"))));
-    record = AppendTag(record, QStringLiteral("rabat"), FormatPrice(line.value(QStringLiteral("rabat"))));
+    record = AppendTag(record, QStringLiteral("rabat"),
+                       FormatPrice(line.value(QStringLiteral("rabat"))));
     record = AppendTag(record, QStringLiteral("wartosc"), FormatMoney(value));
     record = AppendTag(record, QStringLiteral("nrKat"),
                        printCatalogueNumber && !catalogueNumber.isEmpty()
@@ -60,10 +66,10 @@ QString lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
 // Appends one row record per line of the document and notes whether a line has a discount.
 void readLines(Database& db, qint64 documentId, DocumentTables tables,
                const CompanySettings& company, PrintData& data) {
-    QSqlQuery lines = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki_pozycje") +
-                                       tableSuffix(tables) +
-                                       QStringLiteral(" WHERE ID_rachunki=? ORDER BY ID"),
-                                   {documentId});
+    QSqlQuery lines =
+        db.OpenQuery(QStringLiteral("SELECT * FROM rachunki_pozycje") + tableSuffix(tables) +
+                         QStringLiteral(" WHERE ID_rachunki=? ORDER BY ID"),
+                     {documentId});
     const bool printCatalogueNumber = isYes(company.wydrukNrKat);
     while (lines.next()) {
         data.rows.append(lineRecord(lines, printCatalogueNumber));
@@ -108,11 +114,14 @@ QString documentNumber(const QSqlQuery& header) {
 void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
                       bool salesDocumentLayout, PrintData& data) {
     data.documentType = text(header, "TypDok");
-    data.setVariable(QStringLiteral("TYPDOK"), DocumentTitle(data.documentType, salesDocumentLayout));
+    data.setVariable(QStringLiteral("TYPDOK"),
+                     DocumentTitle(data.documentType, salesDocumentLayout));
 
-    data.setText(QStringLiteral("sprzedawca"), partyBlock(header, QStringLiteral("firma"), "regon"));
+    data.setText(QStringLiteral("sprzedawca"),
+                 partyBlock(header, QStringLiteral("firma"), "regon"));
     if (!salesDocumentLayout)
-        data.setText(QStringLiteral("klient"), partyBlock(header, QStringLiteral("klient"), "regon"));
+        data.setText(QStringLiteral("klient"),
+                     partyBlock(header, QStringLiteral("klient"), "regon"));
     const QString orderNumber = text(header, "nr_zamowienia");
     data.setVariable(QStringLiteral("nrZam"), orderNumber);
     data.setVisible(QStringLiteral("wydruk_NrZam"), !orderNumber.isEmpty());
@@ -140,7 +149,8 @@ void readBillPayment(const QSqlQuery& header, const CompanySettings& company, Pr
     const double paid = ParseMoney(header.value(QStringLiteral("wplacono")));
     data.setVariable(QStringLiteral("SpoZap"), text(header, "SpoPla_nazwa"));
     data.setVariable(QStringLiteral("slownie"), AmountInWords(company.wal, total));
-    data.setVariable(QStringLiteral("zaplacono"), FormatMoney(header.value(QStringLiteral("wplacono"))));
+    data.setVariable(QStringLiteral("zaplacono"),
+                     FormatMoney(header.value(QStringLiteral("wplacono"))));
     data.setVariable(QStringLiteral("dozaplaty"), FormatMoney(total - paid));
     data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.pozDoZap));
 
@@ -175,9 +185,9 @@ void applyBillOptions(const CompanySettings& company, PrintData& data) {
 }
 
 std::optional<QSqlQuery> openHeader(Database& db, qint64 documentId, DocumentTables tables) {
-    QSqlQuery header = db.OpenQuery(
-        QStringLiteral("SELECT * FROM rachunki") + tableSuffix(tables) + QStringLiteral(" WHERE ID=?"),
-        {documentId});
+    QSqlQuery header = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki") + tableSuffix(tables) +
+                                        QStringLiteral(" WHERE ID=?"),
+                                    {documentId});
     if (!header.next())
         return std::nullopt;
     return header;
@@ -186,7 +196,8 @@ std::optional<QSqlQuery> openHeader(Database& db, qint64 documentId, DocumentTab
 std::optional<PrintData> buildPrintData(Database& db, qint64 documentId, DocumentTables tables,
                                         const CompanySettings& company, bool salesDocumentLayout) {
     PrintData data;
-    data.printKind = QString::fromLatin1(salesDocumentLayout ? kPrintKindSalesDocument : kPrintKindBill);
+    data.printKind =
+        QString::fromLatin1(salesDocumentLayout ? kPrintKindSalesDocument : kPrintKindBill);
     data.setVariable(QStringLiteral("wal"), company.wal);
     if (!salesDocumentLayout)
         applyBillOptions(company, data);
@@ -213,9 +224,13 @@ void PrintData::setVariable(const QString& name, const QString& value) {
     variables_[name.toLower()] = value;
 }
 
-QString PrintData::variable(const QString& name) const { return variables_.value(name.toLower()); }
+QString PrintData::variable(const QString& name) const {
+    return variables_.value(name.toLower());
+}
 
-ObjectSetting& PrintData::objectForWrite(const QString& name) { return objects_[name.toLower()]; }
+ObjectSetting& PrintData::objectForWrite(const QString& name) {
+    return objects_[name.toLower()];
+}
 
 void PrintData::setText(const QString& object, const QString& text) {
     objectForWrite(object).text = text;
@@ -266,7 +281,8 @@ std::optional<PrintData> BuildSalesDocumentPrintData(Database& db, qint64 docume
 void ApplyFooter(PrintData& data, const CompanySettings& company) {
     const bool shown = isYes(company.stopka);
     data.setVisible(QStringLiteral("stopka"), shown);
-    const QStringList lines = {company.txt0, company.txt1, company.txt2, company.txt3, company.txt4};
+    const QStringList lines = {company.txt0, company.txt1, company.txt2, company.txt3,
+                               company.txt4};
     for (int i = 0; i < lines.size(); ++i) {
         const QString name = QStringLiteral("txt%1").arg(i);
         const QString line = shown ? lines[i] : QString();
@@ -286,7 +302,8 @@ void ApplyLogo(PrintData& data, const QString& dataDir) {
 void ApplyDocumentKindColour(PrintData& data, bool colourPrinting) {
     if (data.documentType != QLatin1String("RA") && data.documentType != QLatin1String("KOR"))
         return;
-    data.setFontColor(QStringLiteral("MRodzajDok"), colourPrinting ? QColor(255, 0, 0) : QColor(Qt::black));
+    data.setFontColor(QStringLiteral("MRodzajDok"),
+                      colourPrinting ? QColor(255, 0, 0) : QColor(Qt::black));
 }
 
 void ApplyPrintData(const PrintData& data, report::Report& report) {

@@ -82,8 +82,7 @@ inline constexpr char kNotVatPayerNote[] = "Sprzedawca nie jest płatnikiem poda
 
 // The print data of a bill, pro-forma bill or receipt (also a sales document printed as a
 // bill); nothing when the document is not there (deleted meanwhile). Throws DbError.
-std::optional<PrintData> BuildBillPrintData(Database& db, qint64 documentId,
-                                            DocumentTables tables,
+std::optional<PrintData> BuildBillPrintData(Database& db, qint64 documentId, DocumentTables tables,
                                             const CompanySettings& company);
 // The print data of a sales document in its own layout; nothing when it is not there.
 std::optional<PrintData> BuildSalesDocumentPrintData(Database& db, qint64 documentId,

@@ -4,8 +4,8 @@
 #include "printing/print_data.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kw {
 
@@ -17,14 +17,17 @@ const QString kColourKey = QStringLiteral("KOLOR");
 const QString kPreviewSection = QStringLiteral("FPodglad");
 const QString kZoomKey = QStringLiteral("ZOOM");
 
-QString templateExtension() { return QString::fromLatin1(kTemplateExtension); }
+QString templateExtension() {
+    return QString::fromLatin1(kTemplateExtension);
+}
 
 } // namespace
 
 QStringList TemplateListEntries(const QString& templatesDir) {
     QStringList entries{QString::fromUtf8(kStandardTemplateEntry)};
-    const QStringList files = QDir(templatesDir).entryList(
-        {QLatin1Char('*') + templateExtension()}, QDir::Files, QDir::Unsorted);
+    const QStringList files =
+        QDir(templatesDir)
+            .entryList({QLatin1Char('*') + templateExtension()}, QDir::Files, QDir::Unsorted);
     for (const QString& file : files)
         entries.append(file.left(file.size() - templateExtension().size()));
     return entries;
@@ -53,7 +56,8 @@ QString BillTemplateFile(const QString& setting, const QString& templatesDir) {
 }
 
 QStringList DocumentKindEntries() {
-    return {QString::fromUtf8(kKindOriginal), QString::fromUtf8(kKindCopy), QStringLiteral("Duplikat")};
+    return {QString::fromUtf8(kKindOriginal), QString::fromUtf8(kKindCopy),
+            QStringLiteral("Duplikat")};
 }
 
 QString DocumentKindText(int index, const QDate& today) {
@@ -73,8 +77,8 @@ QVector<PrintJobPlan> PlanPrintJobs(const PrintCounts& counts, const QString& do
     const QString day = today.toString(QStringLiteral("dd.MM.yyyy"));
     QVector<PrintJobPlan> jobs;
     if (counts.originals > 0)
-        jobs.append({DocumentKindText(0, today), counts.originals,
-                     prefix + QStringLiteral(" Oryginał")});
+        jobs.append(
+            {DocumentKindText(0, today), counts.originals, prefix + QStringLiteral(" Oryginał")});
     if (counts.copies > 0)
         jobs.append({DocumentKindText(1, today), counts.copies, prefix + QStringLiteral(" Kopia")});
     if (counts.duplicates > 0)
@@ -114,11 +118,13 @@ QString MatchPrinter(const QStringList& printers, const QString& setting) {
 }
 
 bool StoredColourPrinting(const IniFile& settings) {
-    return settings.readString(kPrinterSection, kColourKey, QStringLiteral("T")) == QLatin1String("T");
+    return settings.readString(kPrinterSection, kColourKey, QStringLiteral("T")) ==
+           QLatin1String("T");
 }
 
 void StoreColourPrinting(IniFile& settings, bool colour) {
-    settings.writeString(kPrinterSection, kColourKey, colour ? QStringLiteral("T") : QStringLiteral("N"));
+    settings.writeString(kPrinterSection, kColourKey,
+                         colour ? QStringLiteral("T") : QStringLiteral("N"));
 }
 
 QString PageLabelText(int page, int pageCount) {
@@ -133,13 +139,16 @@ PageButtons PageButtonsFor(int page, int pageCount) {
 }
 
 int StoredZoom(const IniFile& settings) {
-    return std::clamp(settings.readInteger(kPreviewSection, kZoomKey, kMinZoom), kMinZoom, kMaxZoom);
+    return std::clamp(settings.readInteger(kPreviewSection, kZoomKey, kMinZoom), kMinZoom,
+                      kMaxZoom);
 }
 
 void StoreZoom(IniFile& settings, int zoom) {
     settings.writeInteger(kPreviewSection, kZoomKey, std::clamp(zoom, kMinZoom, kMaxZoom));
 }
 
-QString ZoomLabelText(int zoom) { return QString::number(zoom) + QLatin1Char('%'); }
+QString ZoomLabelText(int zoom) {
+    return QString::number(zoom) + QLatin1Char('%');
+}
 
 } // namespace kw

@@ -71,8 +71,9 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     if (!data)
         return false;
     QString error;
-    template_ = salesDocument ? BuiltInSalesDocumentTemplate()
-                              : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
+    template_ = salesDocument
+                    ? BuiltInSalesDocumentTemplate()
+                    : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
     if (!error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
     ApplyLogo(*data, app().dataDir());

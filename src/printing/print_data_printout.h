@@ -57,8 +57,8 @@ public:
 
     // Prints the counts as PlanPrintJobs says, each job rendered with its kind line,
     // then renders once more. Stops at the first failed job; false with its message.
-    bool printCounts(report::PrintSink& sink, const QString& printerName,
-                     const PrintCounts& counts, const QDate& today, QString* error);
+    bool printCounts(report::PrintSink& sink, const QString& printerName, const PrintCounts& counts,
+                     const QDate& today, QString* error);
     // Prints the pages as they are, once, as one job.
     bool printOnce(report::PrintSink& sink, const QString& printerName, const QString& jobName,
                    QString* error);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,7 +55,8 @@ void showDatabaseError(const DbError& error) {
 
 // ---- PageView ----
 
-PageView::PageView(QWidget* parent) : QWidget(parent) {
+PageView::PageView(QWidget* parent)
+    : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setBackgroundRole(QPalette::Dark);
 }
@@ -75,7 +77,9 @@ void PageView::setZoom(int percent) {
     updateSize();
 }
 
-double PageView::pixelsPerMm() const { return logicalDpiX() / 25.4 * zoom_ / 100.0; }
+double PageView::pixelsPerMm() const {
+    return logicalDpiX() / 25.4 * zoom_ / 100.0;
+}
 
 void PageView::updateSize() {
     const report::PageSetup page = pages_ ? pages_->page : report::PageSetup{};
@@ -99,7 +103,9 @@ void PageView::mousePressEvent(QMouseEvent* event) {
 
 // ---- TFPodglad ----
 
-TFPodglad::TFPodglad(report::PrintSink* sink, QWidget* parent) : QDialog(parent), sink_(sink) {
+TFPodglad::TFPodglad(report::PrintSink* sink, QWidget* parent)
+    : QDialog(parent)
+    , sink_(sink) {
     if (!sink_) {
         ownSink_ = std::make_unique<report::PrinterOutput>();
         sink_ = ownSink_.get();
@@ -305,8 +311,8 @@ void TFPodglad::layOutFor(const QString& printKind) {
     BTedytuj->setVisible(bill);
     BTdrukuj->setMenu(PMDrukuj);
     // An unsaved document on the shared server is previewed only, never printed or saved.
-    const bool enabled = !(db().isOpen() && db().serverMode() &&
-                           printout_.tables() == DocumentTables::Temporary);
+    const bool enabled =
+        !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
 }
@@ -345,7 +351,9 @@ void TFPodglad::showEvent(QShowEvent* event) {
     render();
 }
 
-void TFPodglad::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
+void TFPodglad::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+}
 
 void TFPodglad::done(int result) {
     printout_ = DocumentPrintout();
@@ -385,8 +393,8 @@ void TFPodglad::onEditTemplate() {
                            MessageIcon::Information);
         return;
     }
-    const QString file = BillTemplateFile(TemplateSettingForEntry(index, CBszablon->itemText(index)),
-                                          app().templatesDir());
+    const QString file = BillTemplateFile(
+        TemplateSettingForEntry(index, CBszablon->itemText(index)), app().templatesDir());
     if (!file.isEmpty()) {
         TFSzablonEdytor editor(file, printout_, this);
         editor.exec();
@@ -444,7 +452,9 @@ void TFPodglad::onExport(int format) {
 // ---- TFSzablonEdytor ----
 
 TFSzablonEdytor::TFSzablonEdytor(QString path, const DocumentPrintout& document, QWidget* parent)
-    : QDialog(parent), path_(std::move(path)), document_(document) {
+    : QDialog(parent)
+    , path_(std::move(path))
+    , document_(document) {
     setWindowTitle(QStringLiteral("Edycja szablonu: ") + QFileInfo(path_).fileName());
     Mtekst = new QPlainTextEdit;
     Mtekst->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -506,8 +516,8 @@ bool TFSzablonEdytor::save() {
         file.commit())
         return true;
     prompter().message(QStringLiteral("UWAGA"),
-                       QStringLiteral("Nie można zapisać szablonu ") + path_ + QStringLiteral(": ") +
-                           file.errorString(),
+                       QStringLiteral("Nie można zapisać szablonu ") + path_ +
+                           QStringLiteral(": ") + file.errorString(),
                        MessageIcon::Warning);
     return false;
 }

@@ -15,7 +15,7 @@ qint64 insertRow(Database& db, const QString& table, const QVariantMap& columns)
         marks.append(QStringLiteral("?"));
         const QVariant& value = it.value();
         values.append(value.typeId() == QMetaType::QDate ? db.dialect().dateValue(value.toDate())
-                                                          : value);
+                                                         : value);
     }
     return db.insert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                          names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +

@@ -41,7 +41,8 @@ public:
 
     QStringList printerNames() const override { return printers; }
     QString defaultPrinterName() const override { return printers.first(); }
-    bool print(const report::LaidOutReport& report, const report::PrintJob& job, QString*) override {
+    bool print(const report::LaidOutReport& report, const report::PrintJob& job,
+               QString*) override {
         jobs.append({job, report.pageText(0)});
         return true;
     }
@@ -74,7 +75,9 @@ class TstPreview : public QObject {
     std::unique_ptr<TFPodglad> window_;
     qint64 billId_ = -1;
 
-    QString shownText() const { return window_->printout().pages().pageText(window_->pageView()->page()); }
+    QString shownText() const {
+        return window_->printout().pages().pageText(window_->pageView()->page());
+    }
 
     // Opens the fixture bill in the window, shown without a modal loop.
     void openBill(qint64 id) {
@@ -138,9 +141,12 @@ private Q_SLOTS:
     void templateSettingMatchesExactly_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("exact") << "Mój rachunek.kwr" << "Mój rachunek";
-        QTest::newRow("other letter case") << "mój rachunek.kwr" << "Wydruk standardowy";
-        QTest::newRow("built-in") << "$drukdomyslny$" << "Wydruk standardowy";
+        QTest::newRow("exact") << "Mój rachunek.kwr"
+                               << "Mój rachunek";
+        QTest::newRow("other letter case") << "mój rachunek.kwr"
+                                           << "Wydruk standardowy";
+        QTest::newRow("built-in") << "$drukdomyslny$"
+                                  << "Wydruk standardowy";
     }
 
     void templateSettingMatchesExactly() {
@@ -189,7 +195,8 @@ private Q_SLOTS:
 
         const qint64 longBill = insertDocument(db(), {{QStringLiteral("Nr"), 6}});
         for (int i = 0; i < 110; ++i)
-            insertLine(db(), longBill, {{QStringLiteral("nazwa"), QStringLiteral("Pozycja %1").arg(i)}});
+            insertLine(db(), longBill,
+                       {{QStringLiteral("nazwa"), QStringLiteral("Pozycja %1").arg(i)}});
         window_->ShowBillPrint(longBill, DocumentTables::Stored); // renders into the open window
         const int pages = window_->printout().pages().pageCount();
         QVERIFY(pages >= 3);
@@ -211,7 +218,8 @@ private Q_SLOTS:
         QVERIFY(entry);
         entry->trigger();
         QCOMPARE(sink_.jobs.size(), 2);
-        QCOMPARE(sink_.jobs[0].job.jobName, QStringLiteral("Drukowanie dokumentu: R/5/2012 Oryginał"));
+        QCOMPARE(sink_.jobs[0].job.jobName,
+                 QStringLiteral("Drukowanie dokumentu: R/5/2012 Oryginał"));
         QCOMPARE(sink_.jobs[0].job.copies, 1);
         QVERIFY(sink_.jobs[0].firstPageText.contains(QStringLiteral("Oryginał")));
         QCOMPARE(sink_.jobs[1].job.jobName, QStringLiteral("Drukowanie dokumentu: R/5/2012 Kopia"));
@@ -225,9 +233,10 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction* action : window_->printMenu()->actions())
             captions << action->text();
-        QCOMPARE(captions, (QStringList{QStringLiteral("Oryginał + kopia"), QStringLiteral("Oryginał + dwie kopie"),
-                                        QStringLiteral("Oryginał"), QStringLiteral("kopia"),
-                                        QStringLiteral("Duplikat")}));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Oryginał + kopia"),
+                              QStringLiteral("Oryginał + dwie kopie"), QStringLiteral("Oryginał"),
+                              QStringLiteral("kopia"), QStringLiteral("Duplikat")}));
         menuAction(window_->printMenu(), QStringLiteral("Duplikat"))->trigger();
         QCOMPARE(sink_.jobs.last().job.jobName,
                  QStringLiteral("Drukowanie dokumentu: R/5/2012 Duplikat z dnia: 05.03.2024"));
@@ -238,7 +247,8 @@ private Q_SLOTS:
     }
 
     void printerChosenAtStartAndStored() {
-        app().settings().writeString(QStringLiteral("DRUKARKA"), QStringLiteral("DOMYSLNA_DRUKARKA"),
+        app().settings().writeString(QStringLiteral("DRUKARKA"),
+                                     QStringLiteral("DOMYSLNA_DRUKARKA"),
                                      QStringLiteral(" Magazyn HP "));
         TFPodglad window(&sink_);
         QCOMPARE(window.printerName(), QStringLiteral("Magazyn HP"));
@@ -305,8 +315,10 @@ private Q_SLOTS:
         window_->ShowBillPrint(billId_, DocumentTables::Stored, {1, 0, 1}, false);
         QVERIFY(!window_->isVisible());
         QCOMPARE(sink_.jobs.size(), 2);
-        QCOMPARE(sink_.jobs[0].job.jobName, QStringLiteral("Drukowanie dokumentu: R/5/2012 Oryginał"));
-        QVERIFY(sink_.jobs[1].firstPageText.contains(QStringLiteral("Duplikat wystawiony dnia: 05.03.2024")));
+        QCOMPARE(sink_.jobs[0].job.jobName,
+                 QStringLiteral("Drukowanie dokumentu: R/5/2012 Oryginał"));
+        QVERIFY(sink_.jobs[1].firstPageText.contains(
+            QStringLiteral("Duplikat wystawiony dnia: 05.03.2024")));
     }
 
     void escapeCloses() {

@@ -5,6 +5,7 @@
 #include "printing/print_data.h"
 #include "printing/print_data_printout.h"
 #include "printing/report/report.h"
+#include "printing/report/report_output.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 
@@ -20,7 +21,9 @@ using kw::test::insertLine;
 
 namespace {
 
-QString tag(const QString& record, const char* name) { return ReadTag(record, QLatin1String(name)); }
+QString tag(const QString& record, const char* name) {
+    return ReadTag(record, QLatin1String(name));
+}
 
 std::optional<bool> visibility(const PrintData& data, const char* object) {
     const ObjectSetting* setting = data.object(QLatin1String(object));
@@ -42,7 +45,8 @@ class TstPrintData : public QObject {
     CompanySettings company_;
 
     PrintData bill(qint64 id) {
-        std::optional<PrintData> data = BuildBillPrintData(*db_, id, DocumentTables::Stored, company_);
+        std::optional<PrintData> data =
+            BuildBillPrintData(*db_, id, DocumentTables::Stored, company_);
         if (!data)
             qFatal("the fixture bill was not found");
         return *data;
@@ -63,10 +67,11 @@ private Q_SLOTS:
     }
 
     void billVariablesAndObjects() {
-        const qint64 id = insertDocument(*db_, {{QStringLiteral("nr_zamowienia"), QStringLiteral("Z-7")},
-                                                {QStringLiteral("klient_nip"), QStringLiteral("5260250274")},
-                                                {QStringLiteral("klient_nip-prefix"), QStringLiteral("PL")},
-                                                {QStringLiteral("wplacono"), 23.45}});
+        const qint64 id =
+            insertDocument(*db_, {{QStringLiteral("nr_zamowienia"), QStringLiteral("Z-7")},
+                                  {QStringLiteral("klient_nip"), QStringLiteral("5260250274")},
+                                  {QStringLiteral("klient_nip-prefix"), QStringLiteral("PL")},
+                                  {QStringLiteral("wplacono"), 23.45}});
         insertLine(*db_, id);
         company_.phone = QStringLiteral("42 123 45 67");
         const PrintData data = bill(id);
@@ -84,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(data.variable(QStringLiteral("data_zaplaty")), QStringLiteral("19.03.2012"));
         QCOMPARE(data.variable(QStringLiteral("suma")), QStringLiteral("123,45"));
         QCOMPARE(data.variable(QStringLiteral("SpoZap")), QStringLiteral("przelew"));
-        QCOMPARE(data.variable(QStringLiteral("slownie")), QStringLiteral("sto dwadzieścia trzy  zł i 45/100"));
+        QCOMPARE(data.variable(QStringLiteral("slownie")),
+                 QStringLiteral("sto dwadzieścia trzy  zł i 45/100"));
         QCOMPARE(data.variable(QStringLiteral("zaplacono")), QStringLiteral("23,45"));
         QCOMPARE(data.variable(QStringLiteral("dozaplaty")), QStringLiteral("100,00"));
         QCOMPARE(data.variable(QStringLiteral("KonBan_nazwa")), QStringLiteral("Bank Śląski"));
@@ -111,11 +117,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("printCatalogue");
         QTest::addColumn<QString>("expectedPkwiu");
         QTest::addColumn<QString>("expectedCatalogue");
-        QTest::newRow("both printed") << "62.01" << "K-100" << "T" << "\r(PKWiU: 62.01)"
+        QTest::newRow("both printed") << "62.01"
+                                      << "K-100"
+                                      << "T"
+                                      << "\r(PKWiU: 62.01)"
                                       << "\r(nr katalogowy: K-100)";
-        QTest::newRow("catalogue switched off") << "62.01" << "K-100" << "N" << "\r(PKWiU: 62.01)"
+        QTest::newRow("catalogue switched off") << "62.01"
+                                                << "K-100"
+                                                << "N"
+                                                << "\r(PKWiU: 62.01)"
                                                 << "";
-        QTest::newRow("nothing to print") << "" << "" << "T" << "" << "";
+        QTest::newRow("nothing to print") << ""
+                                          << ""
+                                          << "T"
+                                          << ""
+                                          << "";
     }
 
     void rowRecords() {
@@ -126,12 +142,13 @@ private Q_SLOTS:
         QFETCH(QString, expectedCatalogue);
         company_.wydrukNrKat = printCatalogue;
         const qint64 id = insertDocument(*db_);
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Śruba <M8> & [nakrętka]")},
-                              {QStringLiteral("PKWiU"), pkwiu},
-                              {QStringLiteral("nrKat"), catalogueNumber},
-                              {QStringLiteral("ilosc"), 2.5},
-                              {QStringLiteral("cena"), 1.333},
-                              {QStringLiteral("cena_przedrabatem"), 1.333}});
+        insertLine(*db_, id,
+                   {{QStringLiteral("nazwa"), QStringLiteral("Śruba <M8> & [nakrętka]")},
+                    {QStringLiteral("PKWiU"), pkwiu},
+                    {QStringLiteral("nrKat"), catalogueNumber},
+                    {QStringLiteral("ilosc"), 2.5},
+                    {QStringLiteral("cena"), 1.333},
+                    {QStringLiteral("cena_przedrabatem"), 1.333}});
         const PrintData data = bill(id);
         QCOMPARE(data.rows.size(), 1);
         const QString record = data.rows.first();
@@ -157,8 +174,9 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         const qint64 id = insertDocument(*db_);
         insertLine(*db_, id);
-        insertLine(*db_, id, {{QStringLiteral("rabat"), secondDiscount},
-                              {QStringLiteral("cena_przedrabatem"), 130.0}});
+        insertLine(*db_, id,
+                   {{QStringLiteral("rabat"), secondDiscount},
+                    {QStringLiteral("cena_przedrabatem"), 130.0}});
         const PrintData data = bill(id);
         QCOMPARE(data.rows.size(), 2);
         QCOMPARE(visibility(data, "Mrabat"), std::optional<bool>(shown));
@@ -187,8 +205,9 @@ private Q_SLOTS:
     }
 
     void bankLinesHiddenWhenEmpty() {
-        const PrintData data = bill(insertDocument(
-            *db_, {{QStringLiteral("konBan_nazwa"), QVariant()}, {QStringLiteral("konBan_nr"), QStringLiteral("  ")}}));
+        const PrintData data =
+            bill(insertDocument(*db_, {{QStringLiteral("konBan_nazwa"), QVariant()},
+                                       {QStringLiteral("konBan_nr"), QStringLiteral("  ")}}));
         QCOMPARE(visibility(data, "lbank"), std::optional<bool>(false));
         QCOMPARE(data.variable(QStringLiteral("KonBan_nazwa")), QString());
         QCOMPARE(data.variable(QStringLiteral("KonBan_nr")), QString());
@@ -198,10 +217,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("billTitle");
         QTest::addColumn<QString>("salesDocumentTitle");
-        QTest::newRow("RA") << "RA" << "Rachunek" << "Rachunek";
-        QTest::newRow("RAPRO") << "RAPRO" << "Rachunek PRO-forma" << "Rachunek PRO-forma";
-        QTest::newRow("PAR") << "PAR" << "Paragon" << "Rachunek";
-        QTest::newRow("DS") << "DS" << "Dowód sprzedaży" << "Dowód sprzedaży";
+        QTest::newRow("RA") << "RA"
+                            << "Rachunek"
+                            << "Rachunek";
+        QTest::newRow("RAPRO") << "RAPRO"
+                               << "Rachunek PRO-forma"
+                               << "Rachunek PRO-forma";
+        QTest::newRow("PAR") << "PAR"
+                             << "Paragon"
+                             << "Rachunek";
+        QTest::newRow("DS") << "DS"
+                            << "Dowód sprzedaży"
+                            << "Dowód sprzedaży";
     }
 
     void titlePerDocumentType() {
@@ -254,11 +281,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("heightMm");
-        QTest::newRow("exempt") << "T" << "N" << true << kExemptNote << 2 * kOneLineHeightMm;
-        QTest::newRow("not a payer") << "N" << "T" << true << kNotVatPayerNote << kOneLineHeightMm;
-        QTest::newRow("both: the second wins") << "T" << "T" << true << kNotVatPayerNote
-                                               << kOneLineHeightMm;
-        QTest::newRow("neither") << "N" << "N" << false << "<unset>" << 0.0;
+        QTest::newRow("exempt") << "T"
+                                << "N" << true << kExemptNote << 2 * kOneLineHeightMm;
+        QTest::newRow("not a payer") << "N"
+                                     << "T" << true << kNotVatPayerNote << kOneLineHeightMm;
+        QTest::newRow("both: the second wins")
+            << "T"
+            << "T" << true << kNotVatPayerNote << kOneLineHeightMm;
+        QTest::newRow("neither") << "N"
+                                 << "N" << false << "<unset>" << 0.0;
     }
 
     void exemptionNote() {
@@ -285,7 +316,8 @@ private Q_SLOTS:
 
     void readsTheTemporaryTables() {
         const qint64 id = insertDocument(*db_, {{QStringLiteral("Nr"), 9}}, QStringLiteral("_tmp"));
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Podgląd")}}, QStringLiteral("_tmp"));
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Podgląd")}},
+                   QStringLiteral("_tmp"));
         const auto data = BuildBillPrintData(*db_, id, DocumentTables::Temporary, company_);
         QVERIFY(data);
         QCOMPARE(data->documentNumber, QStringLiteral("R/9/2012"));
@@ -319,8 +351,9 @@ private Q_SLOTS:
     void builtInBillPrintsTheDocument() {
         const qint64 id = insertDocument(
             *db_, {{QStringLiteral("klient_nazwa"), QStringLiteral("<b>Firma</b> & [rejestr]")}});
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Kabel <HDMI>")},
-                              {QStringLiteral("rabat"), 5.0}});
+        insertLine(*db_, id,
+                   {{QStringLiteral("nazwa"), QStringLiteral("Kabel <HDMI>")},
+                    {QStringLiteral("rabat"), 5.0}});
         DocumentPrintout printout;
         QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
         const report::LaidOutReport& pages = printout.render();
@@ -340,7 +373,9 @@ private Q_SLOTS:
             QSKIP("pdftotext is not installed");
         const qint64 id = insertDocument(*db_);
         for (int i = 0; i < 60; ++i)
-            insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Łożysko kulkowe %1").arg(i + 1)}});
+            insertLine(
+                *db_, id,
+                {{QStringLiteral("nazwa"), QStringLiteral("Łożysko kulkowe %1").arg(i + 1)}});
         DocumentPrintout printout;
         QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
         printout.setKindText(QStringLiteral("Kopia"));
