@@ -18,7 +18,8 @@ QString errorText(const QSqlError& error) {
 } // namespace
 
 Database::Database(QString connectionName)
-    : connectionName_(std::move(connectionName)), dialect_(SqlDialect::create(Backend::Sqlite)) {}
+    : connectionName_(std::move(connectionName))
+    , dialect_(SqlDialect::create(Backend::Sqlite)) {}
 
 Database::~Database() {
     if (QSqlDatabase::contains(connectionName_)) {
@@ -35,7 +36,9 @@ Database& Database::instance() {
     return context;
 }
 
-QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase Database::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
 
 bool Database::isOpen() const {
     return QSqlDatabase::contains(connectionName_) && connection().isOpen();
@@ -48,89 +51,114 @@ bool Database::Connect(bool checkDefaultDatabase) {
     return Connect(settings, checkDefaultDatabase);
 }
 
-bool Database::Connect(const ConnectionSettings& settings, bool checkDefaultDatabase) {
+void Database::useSettings(const ConnectionSettings& settings) {
     close();
     settings_ = settings;
     dialect_ = SqlDialect::create(settings.server.serverMode ? Backend::Postgres : Backend::Sqlite);
-    return settings.server.serverMode ? openServer(checkDefaultDatabase) : openSqlite();
 }
 
-void Database::showConnectionError(const QString& error) {
-    prompter().message(kCaption, QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n") + error,
+bool Database::Connect(const ConnectionSettings& settings, bool checkDefaultDatabase) {
+    useSettings(settings);
+    if (settings.server.serverMode)
+        return connectServer(checkDefaultDatabase);
+    QString error;
+    if (openSqlite(&error))
+        return true;
+    failConnection(error);
+    return false;
+}
+
+bool Database::open(const ConnectionSettings& settings) {
+    useSettings(settings);
+    QString error;
+    const bool opened = settings.server.serverMode
+                            ? openServerDatabase(settings.server.database, &error)
+                            : openSqlite(&error);
+    if (!opened)
+        lastError_ = error;
+    return opened;
+}
+
+void Database::failConnection(const QString& error) {
+    close();
+    lastError_ = error;
+    prompter().message(kCaption,
+                       QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n") + error,
                        MessageIcon::Information);
 }
 
-bool Database::openSqlite() {
+bool Database::openSqlite(QString* problem) {
     const QString file = settings_.sqliteFile;
-    QFileInfo info(file);
-    QString problem;
-    if (info.exists() && !info.isFile())
-        problem = QStringLiteral("%1 nie jest plikiem.").arg(file);
-    else if (info.exists() && !info.isReadable())
-        problem = QStringLiteral("Brak prawa odczytu pliku %1.").arg(file);
-    if (problem.isEmpty()) {
-        QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
-                                ? QSqlDatabase::database(connectionName_, false)
-                                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        conn.setDatabaseName(file);
-        conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!conn.open()) {
-            problem = errorText(conn.lastError());
-        } else {
-            // Opening is lazy in SQLite: reading the catalogue proves the file is a database.
-            QSqlQuery probe(conn);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-                !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
-                problem = errorText(probe.lastError());
-                probe = QSqlQuery();
-                conn.close();
-            }
-        }
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile()) {
+        *problem = QStringLiteral("%1 nie jest plikiem.").arg(file);
+        return false;
     }
-    if (!problem.isEmpty()) {
-        lastError_ = problem;
-        showConnectionError(problem);
+    if (info.exists() && !info.isReadable()) {
+        *problem = QStringLiteral("Brak prawa odczytu pliku %1.").arg(file);
+        return false;
+    }
+    QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
+                            ? QSqlDatabase::database(connectionName_, false)
+                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    conn.setDatabaseName(file);
+    conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!conn.open()) {
+        *problem = errorText(conn.lastError());
+        return false;
+    }
+    // Opening is lazy in SQLite: reading the catalogue proves the file is a database
+    // that can be read now. Nothing is written, so a foreign file stays as it was.
+    QSqlQuery probe(conn);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
+        !probe.exec(QStringLiteral("PRAGMA foreign_keys = OFF"))) {
+        *problem = errorText(probe.lastError());
+        probe = QSqlQuery();
+        conn.close();
         return false;
     }
     return true;
 }
 
-bool Database::openServer(bool checkDefaultDatabase) {
+bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     const ServerSettings& server = settings_.server;
-    auto openAs = [&](const QString& databaseName, QString* error) {
-        QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
-                                ? QSqlDatabase::database(connectionName_, false)
-                                : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
-        conn.setHostName(server.host);
-        conn.setPort(server.port);
-        conn.setUserName(server.login);
-        conn.setPassword(server.password);
-        conn.setDatabaseName(databaseName);
-        conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        if (conn.open())
-            return true;
-        *error = errorText(conn.lastError());
-        return false;
-    };
-
-    QString error;
-    if (openAs(server.database, &error))
+    QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
+                            ? QSqlDatabase::database(connectionName_, false)
+                            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    conn.setHostName(server.host);
+    conn.setPort(server.port);
+    conn.setUserName(server.login);
+    conn.setPassword(server.password);
+    conn.setDatabaseName(databaseName);
+    conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (conn.open()) {
+        // Notices ("already exists, skipping") are not for the user's terminal.
+        QSqlQuery(conn).exec(QStringLiteral("SET client_min_messages TO warning"));
         return true;
-    lastError_ = error;
-    // Tell a missing database from an unreachable server: the server's own
-    // maintenance database answers when only ours is missing.
+    }
+    *error = errorText(conn.lastError());
+    return false;
+}
+
+bool Database::connectServer(bool checkDefaultDatabase) {
+    const QString databaseName = settings_.server.database;
+    QString error;
+    if (openServerDatabase(databaseName, &error))
+        return true;
+    // Tell a missing database from an unreachable server or a refused login: the
+    // server's own maintenance database answers when only ours is missing.
     QString maintenanceError;
-    const bool serverAnswers = openAs(QStringLiteral("postgres"), &maintenanceError);
+    const bool serverAnswers = openServerDatabase(QStringLiteral("postgres"), &maintenanceError);
+    close();
     if (!serverAnswers || !checkDefaultDatabase) {
-        if (serverAnswers)
-            connection().close();
-        showConnectionError(error);
+        failConnection(error);
         return false;
     }
-    connection().close();
+    lastError_ = error;
     prompter().message(kCaption,
-                       QStringLiteral("Nie odnaleziono bazy: ") + server.database +
-                           QStringLiteral("\nNależy poprawnie skonfigurować połączenie.\n\n") + error,
+                       QStringLiteral("Nie odnaleziono bazy: ") + databaseName +
+                           QStringLiteral("\nNależy poprawnie skonfigurować połączenie.\n\n") +
+                           error,
                        MessageIcon::Information);
     Disconnect();
     if (missingDatabaseHandler_)
@@ -152,11 +180,15 @@ void Database::Disconnect() {
 QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool* ok) {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    *ok = query.prepare(sql);
-    if (*ok) {
-        for (int i = 0; i < params.size(); ++i)
+    if (params.isEmpty()) {
+        // Statements without values run as they are: the PostgreSQL driver prepares
+        // through PREPARE, which takes no DDL and no transaction control.
+        *ok = query.exec(sql);
+    } else {
+        *ok = query.prepare(sql);
+        for (int i = 0; *ok && i < params.size(); ++i)
             query.bindValue(i, params.at(i));
-        *ok = query.exec();
+        *ok = *ok && query.exec();
     }
     if (!*ok)
         lastError_ = errorText(query.lastError());
@@ -212,7 +244,8 @@ QDateTime Database::ReadRefreshMark(const QString& table) {
     if (!serverMode() || !isOpen())
         return result;
     try {
-        QSqlQuery query = OpenQuery(QStringLiteral("SELECT data FROM odswiezanie_tabel WHERE tabela=?"), {table});
+        QSqlQuery query =
+            OpenQuery(QStringLiteral("SELECT data FROM odswiezanie_tabel WHERE tabela=?"), {table});
         if (query.next())
             result = SqlDialect::toDateTime(query.value(0));
     } catch (const DbError&) {
@@ -225,8 +258,8 @@ QStringList Database::columns(const QString& table) const {
     QStringList names;
     if (!isOpen())
         return names;
-    const QSqlRecord record = connection().record(
-        backend() == Backend::Postgres ? table.toLower() : table);
+    const QSqlRecord record =
+        connection().record(backend() == Backend::Postgres ? table.toLower() : table);
     for (int i = 0; i < record.count(); ++i)
         names << record.fieldName(i);
     return names;
@@ -243,7 +276,8 @@ bool Database::hasTable(const QString& table) const {
     return tables.contains(table, Qt::CaseInsensitive);
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) {
+Database::Transaction::Transaction(Database& db)
+    : db_(db) {
     const QString begin = db.backend() == Backend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
                                                           : QStringLiteral("BEGIN");
     if (!db_.ExecuteSql(begin))

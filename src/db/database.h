@@ -16,7 +16,9 @@ namespace kw {
 // A failed query; the text is the back-end's own message.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit DbError(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , text_(text) {}
     const QString& text() const { return text_; }
 
 private:
@@ -48,6 +50,11 @@ public:
     // Connect with the process-wide settings.
     bool Connect(bool checkDefaultDatabase);
     void Disconnect();
+    // Opens the connection (closing an open one first) without telling the user
+    // anything: false with lastError() set when it fails. The settings are kept either way.
+    bool open(const ConnectionSettings& settings);
+    // Closes the connection and shows the connection message with `error`, captioned "UWAGA".
+    void failConnection(const QString& error);
     // Closes and reopens with the same settings (the archive swaps the file meanwhile).
     void close();
     bool isOpen() const;
@@ -104,9 +111,10 @@ public:
 
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& params, bool* ok);
-    bool openSqlite();
-    bool openServer(bool checkDefaultDatabase);
-    void showConnectionError(const QString& error);
+    void useSettings(const ConnectionSettings& settings);
+    bool openSqlite(QString* problem);
+    bool openServerDatabase(const QString& databaseName, QString* error);
+    bool connectServer(bool checkDefaultDatabase);
 
     QString connectionName_;
     ConnectionSettings settings_;
@@ -115,6 +123,8 @@ private:
     QString lastError_;
 };
 
-inline Database& db() { return Database::instance(); }
+inline Database& db() {
+    return Database::instance();
+}
 
 } // namespace kw

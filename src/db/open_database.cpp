@@ -9,12 +9,15 @@ bool OpenProgramDatabase(Database& db) {
     if (!db.Connect(true))
         return false;
     try {
-        if (!db.serverMode())
+        if (db.serverMode())
+            UpgradeSchema(db, false);
+        else
             CreateLocalSchema(db);
-        UpgradeSchema(db, false);
-    } catch (const DbError&) {
-        // A failed upgrade step has rolled itself back; the program works on with
-        // the schema as it is, as it does with a failed connection.
+    } catch (const DbError& error) {
+        // The failed step has rolled itself back. Working on with a schema the windows
+        // do not expect could damage data, so the program goes on as it does after a
+        // failed connection.
+        db.failConnection(error.text());
     }
     return db.isOpen();
 }

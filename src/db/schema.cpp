@@ -1,11 +1,344 @@
 #include "db/schema.h"
 
 #include "db/database.h"
+#include "db/schema_tables.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <vector>
 
 namespace kw {
+namespace schema {
+namespace {
 
-void CreateLocalSchema(Database&) {}
-void CreateServerSchema(Database&) {}
-void UpgradeSchema(Database&, bool) {}
+const Column kFirmy[] = {
+    {"nazwa", "VARCHAR(255)"},        {"nip-prefix", "VARCHAR(3)"},
+    {"nip", "VARCHAR(15)"},           {"regon", "VARCHAR(15)"},
+    {"adres", "VARCHAR(255)"},        {"kod", "VARCHAR(6)"},
+    {"miasto", "VARCHAR(150)"},       {"miejsceWystawienia", "VARCHAR(150)"},
+    {"nrtel", "VARCHAR(20)"},         {"nrfax", "VARCHAR(20)"},
+    {"mail", "VARCHAR(100)"},         {"www", "VARCHAR(100)"},
+    {"KonBan_nazwa", "VARCHAR(100)"}, {"KonBan_nr", "VARCHAR(100)"},
+    {"Def_UkladMcRok", "VARCHAR(1)"}, {"Def_UkladRej", "VARCHAR(100)"},
+    {"wer_mdb", "integer"},           {"ustawienia_print", "@memo", 2},
+};
+
+const Column kKlienci[] = {
+    {"nazwa", "VARCHAR(255)"},
+    {"nip-prefix", "VARCHAR(3)"},
+    {"nip", "VARCHAR(15)"},
+    {"regon", "VARCHAR(15)"},
+    {"adres", "VARCHAR(255)"},
+    {"kod", "VARCHAR(6)"},
+    {"miasto", "VARCHAR(150)"},
+    {"nrtel", "VARCHAR(20)"},
+    {"nrfax", "VARCHAR(20)"},
+    {"mail", "VARCHAR(100)"},
+    {"platnosc_ID", "integer"},
+    {"platnosc_dni", "integer"},
+    {"notakta", "VARCHAR(255)"},
+    {"notatka", "@memo", 14},
+    {"imie_nazwisko", "VARCHAR(255)", 19},
+};
+
+const Column kTowary[] = {
+    {"ID_JedMia", "integer"},  {"data_add", "@date"},
+    {"data_edit", "@date"},    {"nazwa", "@memo", 0, "VARCHAR(255)", 16},
+    {"nrKat", "VARCHAR(100)"}, {"PKWiU", "VARCHAR(20)"},
+    {"cena", "float"},         {"opis", "VARCHAR(255)"},
+};
+
+const Column kSlowniki[] = {
+    {"typ", "VARCHAR(20)"},
+    {"nazwa", "VARCHAR(255)"},
+    {"dni", "integer DEFAULT 0"},
+    {"blokada", "@boolean NOT NULL DEFAULT -1"},
+    {"domyslny", "@boolean NOT NULL DEFAULT -1"},
+    {"nrkonta", "VARCHAR(100) NULL", 3},
+    {"TypDok", "VARCHAR(10)", 10},
+};
+
+const Column kRachunki[] = {
+    {"ID_klienta", "integer"},
+    {"data_add", "@date"},
+    {"data_edit", "@date"},
+    {"Rej_uklad_numeracji", "VARCHAR(1)"},
+    {"Rej_uklad", "VARCHAR(100)"},
+    {"Rej", "VARCHAR(10)"},
+    {"Nr", "integer"},
+    {"Rok", "VARCHAR(4)"},
+    {"mc", "VARCHAR(2)"},
+    {"firma_nazwa", "VARCHAR(255)"},
+    {"firma_nip-prefix", "VARCHAR(3)"},
+    {"firma_nip", "VARCHAR(15)"},
+    {"firma_regon", "VARCHAR(10)"},
+    {"firma_adres", "VARCHAR(255)"},
+    {"firma_kod", "VARCHAR(6)"},
+    {"firma_miasto", "VARCHAR(100)"},
+    {"firma_miejsceWystawienia", "VARCHAR(100)"},
+    {"klient_nazwa", "VARCHAR(255)"},
+    {"klient_nip-prefix", "VARCHAR(3)"},
+    {"klient_nip", "VARCHAR(15)"},
+    {"klient_regon", "VARCHAR(10)"},
+    {"klient_adres", "VARCHAR(255)"},
+    {"klient_kod", "VARCHAR(6)"},
+    {"klient_miasto", "VARCHAR(100)"},
+    {"data_wystawienia", "@date"},
+    {"data_sprzedazy", "@date"},
+    {"data_platnosci", "@date"},
+    {"ID_SpoPla", "integer"},
+    {"SpoPla_nazwa", "VARCHAR(100)"},
+    {"dni", "integer"},
+    {"wartosc", "float"},
+    {"wplacono", "float", 4},
+    {"uwagi", "@memo"},
+    {"konBan_nazwa", "VARCHAR(100)"},
+    {"konBan_nr", "VARCHAR(100)"},
+    {"notatka", "@memo", 6},
+    {"nr_zamowienia", "VARCHAR(255)", 6},
+    {"TypDok", "VARCHAR(10)", 10},
+    {"klient_mail", "VARCHAR(250)", 10},
+    {"korekta_IDRachunku", "integer", 10},
+    {"korekta_przyczyna", "@memo", 10},
+    {"korekta_DoRaNr", "VARCHAR(100)", 10},
+    {"korekta_Razdnia", "@date", 10},
+    {"ProForma_IDRachunku", "integer DEFAULT -1", 11},
+    {"ProForma_DoRaNr", "VARCHAR(100)", 11},
+    {"Paragon_DoRaNr", "VARCHAR(100)", 17},
+    {"Paragon_IDRachunku", "integer DEFAULT -1", 17},
+    {"kolor", "integer", 20},
+};
+
+const Column kRachunkiPozycje[] = {
+    {"ID_rachunki", "integer"},
+    {"id_towaru", "integer"},
+    {"data_add", "@date"},
+    {"data_edit", "@date"},
+    {"nazwa", "@memo", 0, "VARCHAR(255)", 16},
+    {"ilosc", "float"},
+    {"cena", "float"},
+    {"PKWiU", "VARCHAR(20)"},
+    {"nrKat", "VARCHAR(100)"},
+    {"ID_JedMia", "integer"},
+    {"JedMia_nazwa", "VARCHAR(10)"},
+    {"Korekta_nazwa", "@memo", 10},
+    {"Korekta_pkwiu", "VARCHAR(20)", 10},
+    {"Korekta_ilosc", "float", 10},
+    {"Korekta_cena", "float", 10},
+    {"rabat", "float DEFAULT 0", 12},
+    {"cena_przedrabatem", "float DEFAULT 0", 12},
+};
+
+const Column kOdswiezanieTabel[] = {
+    {"tabela", "VARCHAR(100)"},
+    {"data", "@date"},
+};
+
+template <std::size_t N> std::vector<Column> columnsOf(const Column (&columns)[N]) {
+    return std::vector<Column>(columns, columns + N);
+}
+
+// The preview twin of `rachunki`: its remarks start as a short text and it has no
+// colour mark.
+std::vector<Column> rachunkiTmpColumns() {
+    std::vector<Column> columns;
+    for (Column column : kRachunki) {
+        if (QLatin1String(column.name) == QLatin1String("kolor"))
+            continue;
+        if (QLatin1String(column.name) == QLatin1String("uwagi")) {
+            column.earlierType = "VARCHAR(255)";
+            column.typeChangedIn = 6;
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+std::vector<Table> buildTables() {
+    return {
+        {QStringLiteral("firmy"), columnsOf(kFirmy)},
+        {QStringLiteral("klienci"), columnsOf(kKlienci)},
+        {QStringLiteral("towary"), columnsOf(kTowary)},
+        {QStringLiteral("slowniki"), columnsOf(kSlowniki)},
+        {QStringLiteral("rachunki"), columnsOf(kRachunki)},
+        {QStringLiteral("rachunki_tmp"), rachunkiTmpColumns()},
+        {QStringLiteral("rachunki_pozycje"), columnsOf(kRachunkiPozycje)},
+        {QStringLiteral("rachunki_pozycje_tmp"), columnsOf(kRachunkiPozycje)},
+        {QStringLiteral("odswiezanie_tabel"), columnsOf(kOdswiezanieTabel)},
+    };
+}
+
+struct DefaultEntry {
+    const char* typ;
+    const char* nazwa;
+    int dni;
+    int blokada;
+    int domyslny;
+};
+
+// The dictionary rows a new database starts with; the upgrade adds the other registers.
+const DefaultEntry kDefaultDictionary[] = {
+    {"RejDok", "RA", 0, -1, -1},
+    {"JedMia", "szt", 0, -1, -1},
+    {"JedMia", "usł.", 0, 0, 0},
+    {"JedMia", "kg", 0, 0, 0},
+    {"JedMia", "m2", 0, 0, 0},
+    {"SpoPla", "gotówka", 0, -1, -1},
+    {"SpoPla", "przelew", 0, -1, 0},
+    {"SpoPla", "przelew 7 dni", 7, -1, 0},
+    {"SpoPla", "przelew 14 dni", 14, -1, 0},
+};
+
+const char* const kSharedTables[] = {"rachunki", "towary", "klienci"};
+
+void exec(Database& db, const QString& sql, const QVariantList& params = {}) {
+    if (!db.ExecuteSql(sql, params))
+        throw DbError(db.lastError());
+}
+
+bool createMissingTables(Database& db) {
+    bool created = false;
+    for (const Table& table : tables()) {
+        if (db.hasTable(table.name))
+            continue;
+        exec(db, CreateTableSql(db.dialect(), table.name, kCurrentSchemaVersion));
+        created = true;
+    }
+    return created;
+}
+
+void insertDefaultDictionary(Database& db) {
+    if (db.OpenQuery(QStringLiteral("SELECT ID FROM slowniki LIMIT 1")).next())
+        return;
+    for (const DefaultEntry& entry : kDefaultDictionary)
+        exec(db,
+             QStringLiteral(
+                 "INSERT INTO slowniki (typ,nazwa,dni,blokada,domyslny) VALUES (?,?,?,?,?)"),
+             {QString::fromUtf8(entry.typ), QString::fromUtf8(entry.nazwa), entry.dni,
+              entry.blokada, entry.domyslny});
+}
+
+void insertRefreshMarks(Database& db) {
+    for (const char* table : kSharedTables) {
+        const QString name = QString::fromLatin1(table);
+        if (db.OpenQuery(QStringLiteral("SELECT ID FROM odswiezanie_tabel WHERE tabela=?"), {name})
+                .next())
+            continue;
+        exec(db,
+             QStringLiteral("INSERT INTO odswiezanie_tabel (data,tabela) VALUES (%1,?)")
+                 .arg(db.dialect().currentTimeExpr()),
+             {name});
+    }
+}
+
+// Creates what is missing of a new database in one transaction.
+void createTablesAndDefaults(Database& db, bool withRefreshMarks) {
+    Database::Transaction transaction(db);
+    createMissingTables(db);
+    insertDefaultDictionary(db);
+    if (withRefreshMarks)
+        insertRefreshMarks(db);
+    transaction.commit();
+}
+
+// Creates the server database through the server's maintenance database.
+void createServerDatabase(const ConnectionSettings& settings) {
+    const QString statement =
+        QStringLiteral("CREATE DATABASE ") + QuotedDatabaseName(settings.server.database);
+    ConnectionSettings maintenance = settings;
+    maintenance.server.database = QStringLiteral("postgres");
+    Database admin(QStringLiteral("kw_create_") + QUuid::createUuid().toString(QUuid::Id128));
+    if (!admin.open(maintenance))
+        throw DbError(admin.lastError());
+    if (!admin.ExecuteSql(statement))
+        throw DbError(admin.lastError());
+}
+
+} // namespace
+
+const std::vector<Table>& tables() {
+    static const std::vector<Table> all = buildTables();
+    return all;
+}
+
+const Table* findTable(const QString& name) {
+    for (const Table& table : tables())
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
+
+QString typeText(const SqlDialect& dialect, const char* type) {
+    const QString text = QString::fromLatin1(type);
+    const std::pair<QLatin1String, QString> names[] = {
+        {QLatin1String("@memo"), dialect.memoType()},
+        {QLatin1String("@date"), dialect.dateType()},
+        {QLatin1String("@boolean"), dialect.booleanType()},
+    };
+    for (const auto& [marker, name] : names)
+        if (text.startsWith(marker))
+            return name + text.mid(marker.size());
+    return text;
+}
+
+QString columnDefinition(const SqlDialect& dialect, const Column& column, int version) {
+    const bool earlier = column.typeChangedIn > version && column.earlierType;
+    return dialect.quoteName(QString::fromLatin1(column.name)) + QLatin1Char(' ') +
+           typeText(dialect, earlier ? column.earlierType : column.type);
+}
+
+} // namespace schema
+
+QStringList SchemaTableNames() {
+    QStringList names;
+    for (const schema::Table& table : schema::tables())
+        names << table.name;
+    return names;
+}
+
+QString CreateTableSql(const SqlDialect& dialect, const QString& table, int version) {
+    const schema::Table* definition = schema::findTable(table);
+    if (!definition)
+        throw DbError(QStringLiteral("Nieznana tabela: %1").arg(table));
+    QStringList parts{dialect.identityColumn()};
+    for (const schema::Column& column : definition->columns)
+        if (column.addedIn <= version)
+            parts << schema::columnDefinition(dialect, column, version);
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(definition->name, parts.join(QLatin1Char(',')));
+}
+
+QString QuotedDatabaseName(const QString& name) {
+    // The server keeps at most 63 bytes of a name; control characters have no place in one.
+    const bool control = std::any_of(name.begin(), name.end(),
+                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (name.trimmed().isEmpty() || name.toUtf8().size() > 63 || control)
+        throw DbError(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+void CreateLocalSchema(Database& db) {
+    schema::createTablesAndDefaults(db, false);
+    UpgradeSchema(db, false);
+}
+
+void CreateServerSchema(Database& db) {
+    bool isNew = false;
+    if (!db.isOpen()) {
+        const ConnectionSettings settings = db.settings();
+        if (!db.open(settings)) {
+            schema::createServerDatabase(settings);
+            isNew = true;
+            if (!db.open(settings))
+                throw DbError(db.lastError());
+        }
+    }
+    if (!isNew && db.hasTable(QStringLiteral("firmy")))
+        return;
+    schema::createTablesAndDefaults(db, true);
+    UpgradeSchema(db, false);
+}
 
 } // namespace kw

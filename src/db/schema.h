@@ -1,22 +1,49 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 namespace kw {
 
 class Database;
+class SqlDialect;
 
-// The schema version a database has after every upgrade step.
+// The schema version a database has after every upgrade step: steps 2 to 20 bring the
+// tables to the current layout, step 21 adds the indexes.
 constexpr int kCurrentSchemaVersion = 21;
 
-// Creates every table of a new, empty database file at the current version, with the
-// default dictionary rows. Does nothing when the tables are already there.
+// Creates every missing table of the database file at the current layout with the
+// default dictionary rows, then upgrades (which adds the remaining registers and the
+// indexes). Tables already there are left as they are. Throws DbError when the file
+// refuses the writes.
 void CreateLocalSchema(Database& db);
 
-// Makes the server database usable: creates the tables, the default dictionary rows
-// and the refresh-mark rows when missing, then upgrades. Safe to run twice.
+// Makes the server database named in db.settings() usable. When the connection is not
+// open because the database does not exist yet, creates it through the server's
+// maintenance database. When the database is new or has no `firmy` table, creates the
+// tables, the default dictionary rows and the refresh-mark rows that are missing, then
+// upgrades. A database that already has `firmy` is left untouched. Safe to run twice.
+// Throws DbError when the server refuses (the database cannot be created or reached).
 void CreateServerSchema(Database& db);
 
-// Runs every upgrade step above the stored version (all of them with `forceAllSteps`).
-// Each step is all or nothing.
+// Runs every upgrade step above the stored version (all of them with `forceAllSteps`),
+// in ascending order. Each step is one transaction: all or nothing. The version is
+// recorded in `firmy` only when the company row exists. Does nothing on a closed
+// connection. Throws DbError when a step fails; the steps before it stay applied.
 void UpgradeSchema(Database& db, bool forceAllSteps);
+
+// The stored schema version: `wer_mdb` of the first `firmy` row, 0 when there is none.
+int StoredSchemaVersion(Database& db);
+
+// The nine tables, in the order they are created.
+QStringList SchemaTableNames();
+// The CREATE TABLE statement of `table` with the columns it had at schema version
+// `version` (kCurrentSchemaVersion for the current layout). Also builds the layouts of
+// older databases for upgrade tests.
+QString CreateTableSql(const SqlDialect& dialect, const QString& table, int version);
+
+// A database name written as a quoted identifier for CREATE DATABASE. Throws DbError
+// for a name the server could not hold (empty, too long, control characters).
+QString QuotedDatabaseName(const QString& name);
 
 } // namespace kw

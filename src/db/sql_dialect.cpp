@@ -41,14 +41,17 @@ public:
     QString dateType() const override { return QStringLiteral("timestamp"); }
     QString memoType() const override { return QStringLiteral("text"); }
     QString booleanType() const override { return QStringLiteral("smallint"); }
-    QString currentTimeExpr() const override { return QStringLiteral("clock_timestamp()::timestamp"); }
+    QString currentTimeExpr() const override {
+        return QStringLiteral("clock_timestamp()::timestamp");
+    }
     QString alterColumnType(const QString& table, const QString& column,
                             const QString& type) const override {
         return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
             .arg(quoteName(table), quoteName(column), type);
     }
     QVariant dateValue(const QDate& date) const override {
-        return date.isValid() ? QVariant(date.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
+        return date.isValid() ? QVariant(date.startOfDay())
+                              : QVariant(QMetaType(QMetaType::QDateTime));
     }
     QVariant dateTimeValue(const QDateTime& moment) const override {
         return moment.isValid() ? QVariant(moment) : QVariant(QMetaType(QMetaType::QDateTime));
@@ -68,7 +71,9 @@ QString SqlDialect::quoteName(const QString& name) const {
            QLatin1Char('"');
 }
 
-QDate SqlDialect::toDate(const QVariant& value) { return toDateTime(value).date(); }
+QDate SqlDialect::toDate(const QVariant& value) {
+    return toDateTime(value).date();
+}
 
 QDateTime SqlDialect::toDateTime(const QVariant& value) {
     if (value.isNull())
@@ -84,8 +89,9 @@ QDateTime SqlDialect::toDateTime(const QVariant& value) {
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                               "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    for (const char* format :
+         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime parsed = QDateTime::fromString(text, QLatin1String(format));
         if (parsed.isValid())
             return parsed;

@@ -89,7 +89,6 @@ void openSqliteWithSchema(Database& db, const QString& file) {
     if (!db.Connect(s, true))
         throw std::runtime_error(db.lastError().toStdString());
     CreateLocalSchema(db);
-    UpgradeSchema(db, false);
 }
 
 void openPgWithSchema(Database& db, const PgTestDatabase& pg) {

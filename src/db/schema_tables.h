@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace kw {
+
+class SqlDialect;
+
+// The table layout, shared by the creation of new databases and the upgrade steps.
+namespace schema {
+
+// One column besides `ID`. `type` is literal SQL, or begins with "@memo", "@date" or
+// "@boolean" for the back-end's own type name. `addedIn` is the upgrade step that adds
+// the column to older databases (0: it has always been there). A column whose type
+// changed keeps its earlier type until step `typeChangedIn`.
+struct Column {
+    const char* name;
+    const char* type;
+    int addedIn = 0;
+    const char* earlierType = nullptr;
+    int typeChangedIn = 0;
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+};
+
+const std::vector<Table>& tables();
+const Table* findTable(const QString& name);
+// The column's type in SQL, with the back-end's type names filled in.
+QString typeText(const SqlDialect& dialect, const char* type);
+// "name type" as the column was at schema version `version`.
+QString columnDefinition(const SqlDialect& dialect, const Column& column, int version);
+
+} // namespace schema
+} // namespace kw

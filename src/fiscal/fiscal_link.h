@@ -1,0 +1,67 @@
+#pragma once
+
+#include "fiscal/fiscal_settings.h"
+#include "fiscal/printer_status.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace kw {
+
+class FiscalPortWorker;
+class ReplyBuffer;
+
+// The one connection to the fiscal printer: a serial port served on its own thread, a
+// receive buffer shared with that thread under a lock, and a 300 ms timer on the window
+// thread that takes one reply frame per tick out of the buffer and fills the printer
+// status. Nothing here waits for the printer.
+class FiscalLink : public QObject {
+    Q_OBJECT
+public:
+    static FiscalLink& instance();
+    ~FiscalLink() override;
+
+    // Opens `port` (empty: the "DrukFis_port" setting) for printer `model` (empty: the
+    // "DrukFis_nazwa" setting) and asks the printer for its status and version. Returns
+    // whether the port is open; the connected flag is set later by the replies.
+    bool open(const QString& port = {}, const QString& model = {});
+    // Closes the port and resets the printer status.
+    void close();
+    // Queues the bytes for the port; an empty frame or a closed port writes nothing.
+    void send(const QByteArray& frame);
+
+    bool isPortOpen() const;
+    bool isConnected() const { return status_.connected; }
+    const PrinterStatus& status() const { return status_; }
+
+    // Takes at most one reply out of the receive buffer and applies it. The timer calls
+    // this every 300 ms; tests may call it directly.
+    void handleOneReply();
+
+signals:
+    // The printer status changed (a reply was applied, or the link was closed).
+    void statusChanged();
+
+private:
+    FiscalLink();
+    struct Private;
+    std::unique_ptr<Private> d_;
+    PrinterStatus status_;
+};
+
+inline FiscalLink& fiscalLink() {
+    return FiscalLink::instance();
+}
+
+bool OpenFiscalLink(const QString& port = {}, const QString& model = {});
+void CloseFiscalLink();
+void SendFrame(const QByteArray& frame);
+
+// Re-reads the "DrukarkaFiskalna" settings into fiscalSettings(), closes the link and
+// opens it again on the set port for the set model when "DrukFis_ON" is on. Called by
+// the company settings load.
+void ReloadFiscalLink();
+
+} // namespace kw
