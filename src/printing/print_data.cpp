@@ -70,7 +70,7 @@ void readLines(Database& db, qint64 documentId, DocumentTables tables,
         db.OpenQuery(QStringLiteral("SELECT * FROM rachunki_pozycje") + tableSuffix(tables) +
                          QStringLiteral(" WHERE ID_rachunki=? ORDER BY ID"),
                      {documentId});
-    const bool printCatalogueNumber = isYes(company.wydrukNrKat);
+    const bool printCatalogueNumber = isYes(company.print.wydruk_NrKat);
     while (lines.next()) {
         data.rows.append(lineRecord(lines, printCatalogueNumber));
         if (ParseMoney(lines.value(QStringLiteral("rabat"))) > 0)
@@ -148,11 +148,11 @@ void readBillPayment(const QSqlQuery& header, const CompanySettings& company, Pr
     const double total = ParseMoney(header.value(QStringLiteral("wartosc")));
     const double paid = ParseMoney(header.value(QStringLiteral("wplacono")));
     data.setVariable(QStringLiteral("SpoZap"), text(header, "SpoPla_nazwa"));
-    data.setVariable(QStringLiteral("slownie"), AmountInWords(company.wal, total));
+    data.setVariable(QStringLiteral("slownie"), AmountInWords(company.print.wal, total));
     data.setVariable(QStringLiteral("zaplacono"),
                      FormatMoney(header.value(QStringLiteral("wplacono"))));
     data.setVariable(QStringLiteral("dozaplaty"), FormatMoney(total - paid));
-    data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.pozDoZap));
+    data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.print.PozDoZap));
 
     const QString bankName = text(header, "KonBan_nazwa");
     const QString bankAccount = text(header, "KonBan_nr");
@@ -164,20 +164,20 @@ void readBillPayment(const QSqlQuery& header, const CompanySettings& company, Pr
 
 // The switches of a bill that follow the company's print options.
 void applyBillOptions(const CompanySettings& company, PrintData& data) {
-    data.setVisible(QStringLiteral("wydruk_dataSprzedazy"), isYes(company.dataSprze));
-    data.setVisible(QStringLiteral("wydruk_terminPlatnosci1"), isYes(company.terminPlat));
-    data.setVisible(QStringLiteral("wydruk_terminPlatnosci2"), isYes(company.terminPlat));
-    data.setVisible(QStringLiteral("wydruk_MPodOdb"), isYes(company.podOdb));
+    data.setVisible(QStringLiteral("wydruk_dataSprzedazy"), isYes(company.print.dataSprze));
+    data.setVisible(QStringLiteral("wydruk_terminPlatnosci1"), isYes(company.print.terminPlat));
+    data.setVisible(QStringLiteral("wydruk_terminPlatnosci2"), isYes(company.print.terminPlat));
+    data.setVisible(QStringLiteral("wydruk_MPodOdb"), isYes(company.print.PodOdb));
 
     const QString note = QStringLiteral("wydruk_zwolniony");
     data.setVisible(note, false);
     data.setHeightMm(note, 0);
-    if (isYes(company.zwolniony)) {
+    if (isYes(company.print.zwolniony)) {
         data.setVisible(note, true);
         data.setText(note, QString::fromUtf8(kExemptNote));
         data.setHeightMm(note, 2 * kOneLineHeightMm);
     }
-    if (isYes(company.niejestplatnikiem)) {
+    if (isYes(company.print.niejestplatnikiem)) {
         data.setVisible(note, true);
         data.setText(note, QString::fromUtf8(kNotVatPayerNote));
         data.setHeightMm(note, kOneLineHeightMm);
@@ -198,7 +198,7 @@ std::optional<PrintData> buildPrintData(Database& db, qint64 documentId, Documen
     PrintData data;
     data.printKind =
         QString::fromLatin1(salesDocumentLayout ? kPrintKindSalesDocument : kPrintKindBill);
-    data.setVariable(QStringLiteral("wal"), company.wal);
+    data.setVariable(QStringLiteral("wal"), company.print.wal);
     if (!salesDocumentLayout)
         applyBillOptions(company, data);
     ApplyFooter(data, company);
@@ -279,13 +279,12 @@ std::optional<PrintData> BuildSalesDocumentPrintData(Database& db, qint64 docume
 }
 
 void ApplyFooter(PrintData& data, const CompanySettings& company) {
-    const bool shown = isYes(company.stopka);
+    const bool shown = isYes(company.print.stopka);
     data.setVisible(QStringLiteral("stopka"), shown);
-    const QStringList lines = {company.txt0, company.txt1, company.txt2, company.txt3,
-                               company.txt4};
-    for (int i = 0; i < lines.size(); ++i) {
+
+    for (size_t i = 0; i < company.print.txt.size(); ++i) {
         const QString name = QStringLiteral("txt%1").arg(i);
-        const QString line = shown ? lines[i] : QString();
+        const QString line = shown ? company.print.txt[i] : QString();
         data.setText(name, line);
         data.setVariable(name, line);
     }

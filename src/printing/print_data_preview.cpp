@@ -1,6 +1,7 @@
 #include "printing/print_data_preview.h"
 
 #include "core/ini_file.h"
+#include "printing/company_settings.h"
 #include "printing/print_data.h"
 
 #include <QDir>
@@ -42,11 +43,11 @@ int SelectedTemplateEntry(const QStringList& entries, const QString& setting) {
 }
 
 QString TemplateSettingForEntry(int index, const QString& entry) {
-    return index <= 0 ? QString::fromLatin1(kBuiltInTemplateSetting) : entry + templateExtension();
+    return index <= 0 ? kBuiltInTemplate : entry + templateExtension();
 }
 
 QString BillTemplateFile(const QString& setting, const QString& templatesDir) {
-    if (setting.isEmpty() || setting == QLatin1String(kBuiltInTemplateSetting))
+    if (setting.isEmpty() || setting == kBuiltInTemplate)
         return {};
     // The setting is a bare file name; anything that would leave the folder is not one.
     if (setting.contains(QLatin1Char('/')) || setting.contains(QLatin1Char('\\')))

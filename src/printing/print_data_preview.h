@@ -10,8 +10,6 @@ namespace kw {
 class IniFile;
 
 // ---- bill templates ----
-// The bill template setting that names the built-in layout.
-inline constexpr char kBuiltInTemplateSetting[] = "$drukdomyslny$";
 // The first entry of the template list, standing for the built-in layout.
 inline constexpr char kStandardTemplateEntry[] = "Wydruk standardowy";
 inline constexpr char kTemplateExtension[] = ".kwr";

@@ -82,4 +82,15 @@ qint64 insertLine(Database& db, qint64 documentId, const QVariantMap& columns,
     return insertRow(db, QStringLiteral("rachunki_pozycje") + suffix, merged(line, columns));
 }
 
+CompanySettings defaultCompany() {
+    CompanySettings company;
+    company.companyId = 1;
+    company.name = QStringLiteral("Zakład Usług Łódź");
+    company.address = QStringLiteral("ul. Żeromskiego 7");
+    company.postcode = QStringLiteral("90-001");
+    company.city = QStringLiteral("Łódź");
+    FillFooterDefaults(company.print, company);
+    return company;
+}
+
 } // namespace kw::test

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFETCH(QString, printCatalogue);
         QFETCH(QString, expectedPkwiu);
         QFETCH(QString, expectedCatalogue);
-        company_.wydrukNrKat = printCatalogue;
+        company_.print.wydruk_NrKat = printCatalogue;
         const qint64 id = insertDocument(*db_);
         insertLine(*db_, id,
                    {{QStringLiteral("nazwa"), QStringLiteral("Śruba <M8> & [nakrętka]")},
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QFETCH(double, total);
         QFETCH(double, paid);
         QFETCH(QString, due);
-        company_.pozDoZap = QStringLiteral("T");
+        company_.print.PozDoZap = QStringLiteral("T");
         const PrintData data = bill(insertDocument(
             *db_, {{QStringLiteral("wartosc"), total}, {QStringLiteral("wplacono"), paid}}));
         QCOMPARE(data.variable(QStringLiteral("dozaplaty")), due);
@@ -298,8 +298,8 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         QFETCH(QString, text);
         QFETCH(double, heightMm);
-        company_.zwolniony = exempt;
-        company_.niejestplatnikiem = notPayer;
+        company_.print.zwolniony = exempt;
+        company_.print.niejestplatnikiem = notPayer;
         const PrintData data = bill(insertDocument(*db_));
         QCOMPARE(visibility(data, "wydruk_zwolniony"), std::optional<bool>(shown));
         QCOMPARE(objectText(data, "wydruk_zwolniony"), text);
@@ -307,7 +307,7 @@ private Q_SLOTS:
     }
 
     void footerSwitchedOffClearsItsLines() {
-        company_.stopka = QStringLiteral("N");
+        company_.print.stopka = QStringLiteral("N");
         const PrintData data = bill(insertDocument(*db_));
         QCOMPARE(visibility(data, "stopka"), std::optional<bool>(false));
         QCOMPARE(objectText(data, "txt0"), QString());
