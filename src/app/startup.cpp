@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/open_database.h"
 #include "register/tfrachunek.h"
+#include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
@@ -16,6 +17,11 @@ Startup::Startup(const QString& programDir, QObject* parent)
     setPrompter(prompter_.get());
     app().initialise(programDir);
     mainWindow_ = std::make_unique<TFrachunek>();
+    // The message dialog belongs to the main window and is centred on it.
+    QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
+    prompter_->setHtmlDialog([messageDialog](const QString& html, const QString& mode, QSize size) {
+        return messageDialog && messageDialog->showMessage(html, mode, size);
+    });
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
 }
 

@@ -32,6 +32,11 @@ Database::~Database() {
 }
 
 Database& Database::instance() {
+    // Qt's registry of connections must outlive the process-wide context, whose
+    // destructor removes its connection: touching the registry first makes it be
+    // destroyed after the context at exit.
+    static const bool registryFirst = QSqlDatabase::contains(QString());
+    Q_UNUSED(registryFirst);
     static Database context(QStringLiteral("kwitolan"));
     return context;
 }

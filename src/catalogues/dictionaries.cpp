@@ -1,0 +1,325 @@
+#include "catalogues/dictionaries.h"
+
+#include "core/values.h"
+#include "db/database.h"
+
+#include <QSqlQuery>
+
+namespace kw {
+namespace {
+
+// The kind compared without regard to letter case.
+const QString kKindIs = QStringLiteral("LOWER(typ)=?");
+
+QVariant kindParam(const QString& kind) {
+    return kind.trimmed().toLower();
+}
+
+bool isTrue(const QVariant& value) {
+    return value.toInt() != 0;
+}
+
+// Fills `list` from a query whose columns are ID, nazwa, domyslny[, dni], applying the
+// common selection rule: the entry `selectedId` when it is 0 or more, the default one
+// when it is -1; the last qualifying row wins.
+void appendSelectable(ItemList& list, QSqlQuery& query, qint64 selectedId, bool withDays) {
+    while (query.next()) {
+        ListItem item;
+        item.id = query.value(0).toLongLong();
+        item.text = ValueToText(query.value(1));
+        if (withDays)
+            item.days = static_cast<int>(ValueToInteger(query.value(3)));
+        const bool qualifies = (selectedId >= 0 && item.id == selectedId) ||
+                               (selectedId == -1 && isTrue(query.value(2)));
+        list.items.append(item);
+        if (qualifies)
+            list.selected = list.items.size() - 1;
+    }
+}
+
+ItemList namedList(const QString& firstItem, const QString& table, qint64 selectedId) {
+    ItemList list;
+    list.items.append({firstItem});
+    list.selected = 0;
+    QSqlQuery query =
+        db().OpenQuery(QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY nazwa").arg(table));
+    while (query.next()) {
+        list.items.append({ValueToText(query.value(1)), query.value(0).toLongLong()});
+        if (selectedId >= 0 && list.items.last().id == selectedId)
+            list.selected = list.items.size() - 1;
+    }
+    return list;
+}
+
+qint64 firstId(const QString& sql, const QVariantList& params) {
+    const QVariant id = db().scalar(sql, params);
+    return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
+}
+
+void executeOrThrow(const QString& sql, const QVariantList& params) {
+    if (!db().ExecuteSql(sql, params))
+        throw DbError(db().lastError());
+}
+
+bool rowExists(qint64 id) {
+    return db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE ID=?"), {id}).isValid();
+}
+
+DictionaryColumn defaultColumn(const QString& header) {
+    return {header, QStringLiteral("domyslny"), 60, true};
+}
+
+} // namespace
+
+const ListItem* ItemList::current() const {
+    return selected >= 0 && selected < items.size() ? &items.at(selected) : nullptr;
+}
+
+ItemList UnitItems(qint64 selectedId) {
+    return DictionaryItems(selectedId, dict::kUnits, false);
+}
+
+ItemList PaymentMethodItems(qint64 selectedId) {
+    ItemList list;
+    QSqlQuery query = db().OpenQuery(
+        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1 ORDER BY dni, nazwa")
+            .arg(kKindIs),
+        {kindParam(dict::kPaymentMethods)});
+    appendSelectable(list, query, selectedId, true);
+    return list;
+}
+
+ItemList ClientItems(qint64 selectedId) {
+    return namedList(kChooseClientItem, QStringLiteral("klienci"), selectedId);
+}
+
+ItemList GoodsItems(qint64 selectedId) {
+    return namedList(kChooseGoodsItem, QStringLiteral("towary"), selectedId);
+}
+
+ItemList DictionaryItems(qint64 selectedId, const QString& kind, bool withAll,
+                         const QString& documentKind) {
+    ItemList list;
+    if (withAll)
+        list.items.append({kAllRegistersItem});
+    QString sql =
+        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1").arg(kKindIs);
+    QVariantList params{kindParam(kind)};
+    if (!documentKind.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND TypDok=?");
+        params << documentKind.trimmed();
+    }
+    QSqlQuery query = db().OpenQuery(sql + QStringLiteral(" ORDER BY ID"), params);
+    appendSelectable(list, query, selectedId, true);
+    if (withAll)
+        list.selected = 0;
+    return list;
+}
+
+ItemList BankAccountItems(const QString& accountName, const QString& accountNumber) {
+    ItemList list;
+    list.items.append({kChooseAccountItem});
+    list.selected = 0;
+    const bool noneGiven = accountName.isEmpty() && accountNumber.isEmpty();
+    QSqlQuery query = db().OpenQuery(
+        QStringLiteral("SELECT ID, nazwa, nrkonta, domyslny FROM slowniki WHERE %1 ORDER BY nazwa")
+            .arg(kKindIs),
+        {kindParam(dict::kBankAccounts)});
+    while (query.next()) {
+        ListItem item;
+        item.id = query.value(0).toLongLong();
+        item.text = ValueToText(query.value(1));
+        item.accountNumber = ValueToText(query.value(2));
+        const bool sameAccount = accountName == item.text && accountNumber == item.accountNumber;
+        list.items.append(item);
+        if (sameAccount || (noneGiven && isTrue(query.value(3))))
+            list.selected = list.items.size() - 1;
+    }
+    if (list.selected == 0 && !accountName.isEmpty() && !accountNumber.isEmpty()) {
+        // The account stored on a document is no longer in the dictionary.
+        ListItem kept;
+        kept.text = accountName;
+        kept.accountNumber = accountNumber;
+        list.items.append(kept);
+        list.selected = list.items.size() - 1;
+    }
+    return list;
+}
+
+QString DictionaryNameById(qint64 id) {
+    return ValueToText(db().scalar(QStringLiteral("SELECT nazwa FROM slowniki WHERE ID=?"), {id}));
+}
+
+qint64 DictionaryIdByTypeAndName(const QString& name, const QString& kind) {
+    return firstId(
+        QStringLiteral("SELECT ID FROM slowniki WHERE %1 AND nazwa=? ORDER BY ID LIMIT 1")
+            .arg(kKindIs),
+        {kindParam(kind), name.trimmed()});
+}
+
+qint64 DictionaryIdByName(const QString& name) {
+    return firstId(QStringLiteral("SELECT ID FROM slowniki WHERE nazwa=? ORDER BY ID LIMIT 1"),
+                   {name.trimmed()});
+}
+
+int PaymentDaysByName(const QString& name) {
+    const QVariant days = db().scalar(
+        QStringLiteral("SELECT dni FROM slowniki WHERE nazwa=? AND %1 ORDER BY ID LIMIT 1")
+            .arg(kKindIs),
+        {name.trimmed(), kindParam(dict::kPaymentMethods)});
+    return static_cast<int>(ValueToInteger(days));
+}
+
+// ---- the dictionaries window ----
+
+const QVector<DictionaryView>& DictionaryViews() {
+    static const QVector<DictionaryView> views{
+        {dict::kRegisters,
+         QStringLiteral("Rejestry Rachunku"),
+         QStringLiteral("Rejestr dokumentów"),
+         {{QStringLiteral("Opis"), QString(), 250, false, QStringLiteral("Rejestr rachunku")},
+          {QStringLiteral("Rejestr"), QStringLiteral("nazwa"), 100},
+          defaultColumn(QStringLiteral("domyślny")),
+          {QStringLiteral("TypDok"), QStringLiteral("typ"), 0}},
+         2},
+        {dict::kUnits,
+         QStringLiteral("Jednostki miary"),
+         QStringLiteral("Jednostki miary"),
+         {{QStringLiteral("Nazwa jednostki miary"), QStringLiteral("nazwa"), 350},
+          defaultColumn(QStringLiteral("Domyślny"))},
+         1},
+        {dict::kPaymentMethods,
+         QStringLiteral("Formy płatności"),
+         QStringLiteral("Formy płatności"),
+         {{QStringLiteral("Sposób płatności"), QStringLiteral("nazwa"), 300},
+          {QStringLiteral("Dni"), QStringLiteral("dni"), 50},
+          defaultColumn(QStringLiteral("Domyślny"))},
+         2},
+        {dict::kBankAccounts,
+         QStringLiteral("Konta bankowe"),
+         QStringLiteral("Konta bankowe"),
+         {{QStringLiteral("Nazwa banku"), QStringLiteral("nazwa"), 160},
+          {QStringLiteral("Nr. konta bankowego"), QStringLiteral("nrkonta"), 190},
+          defaultColumn(QStringLiteral("Domyślny"))},
+         2},
+    };
+    return views;
+}
+
+const DictionaryView& DictionaryViewFor(const QString& kind) {
+    for (const DictionaryView& view : DictionaryViews()) {
+        if (view.kind.compare(kind, Qt::CaseInsensitive) == 0)
+            return view;
+    }
+    return DictionaryViews().first();
+}
+
+QVector<DictionaryRow> DictionaryRows(const QString& kind) {
+    const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
+    QString sql =
+        QStringLiteral(
+            "SELECT ID, typ, nazwa, dni, nrkonta, domyslny, TypDok FROM slowniki WHERE %1")
+            .arg(kKindIs);
+    if (registers)
+        sql += QStringLiteral(" AND TypDok='RA'");
+    QSqlQuery query = db().OpenQuery(sql + QStringLiteral(" ORDER BY nazwa"), {kindParam(kind)});
+    QVector<DictionaryRow> rows;
+    while (query.next()) {
+        DictionaryRow row;
+        row.id = query.value(0).toLongLong();
+        row.kind = ValueToText(query.value(1));
+        row.name = ValueToText(query.value(2));
+        row.days = static_cast<int>(ValueToInteger(query.value(3)));
+        row.accountNumber = ValueToText(query.value(4));
+        row.isDefault = isTrue(query.value(5));
+        row.documentKind = ValueToText(query.value(6));
+        rows.append(row);
+    }
+    return rows;
+}
+
+void ToggleDefaultMark(const QString& kind, qint64 id) {
+    const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
+    Database::Transaction transaction(db());
+    const QVariant stored =
+        db().scalar(QStringLiteral("SELECT domyslny FROM slowniki WHERE ID=?"), {id});
+    if (!stored.isValid())
+        return;
+    const bool wasDefault = isTrue(stored);
+    if (registers && wasDefault)
+        return; // a register can't be left without a default from here
+    executeOrThrow(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs),
+                   {kindParam(kind)});
+    if (!wasDefault) {
+        executeOrThrow(
+            QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=? AND %1").arg(kKindIs),
+            {id, kindParam(kind)});
+    }
+    transaction.commit();
+}
+
+void DeleteDictionaryEntry(qint64 id) {
+    executeOrThrow(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id});
+}
+
+// ---- the editors ----
+
+int DictionaryNameLimit(const QString& kind) {
+    if (kind.compare(dict::kPaymentMethods, Qt::CaseInsensitive) == 0)
+        return 100;
+    if (kind.compare(dict::kBankAccounts, Qt::CaseInsensitive) == 0)
+        return 255;
+    return 10;
+}
+
+std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
+    QSqlQuery query = db().OpenQuery(
+        QStringLiteral("SELECT ID, typ, nazwa, dni, nrkonta FROM slowniki WHERE ID=?"), {id});
+    if (!query.next())
+        return std::nullopt;
+    DictionaryEntry entry;
+    entry.id = query.value(0).toLongLong();
+    entry.kind = ValueToText(query.value(1));
+    entry.name = ValueToText(query.value(2));
+    entry.days = static_cast<int>(ValueToInteger(query.value(3)));
+    entry.accountNumber = ValueToText(query.value(4));
+    return entry;
+}
+
+qint64 SaveDictionaryEntry(const DictionaryEntry& entry) {
+    const QString name = entry.name.trimmed();
+    const QString documentKind = QStringLiteral("RA");
+    if (rowExists(entry.id)) {
+        executeOrThrow(
+            QStringLiteral("UPDATE slowniki SET nazwa=?, dni=?, typ=?, TypDok=? WHERE ID=?"),
+            {name, entry.days, entry.kind, documentKind, entry.id});
+        return entry.id;
+    }
+    return db().insert(
+        QStringLiteral("INSERT INTO slowniki (nazwa, dni, typ, TypDok) VALUES (?, ?, ?, ?)"),
+        {name, entry.days, entry.kind, documentKind});
+}
+
+BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QString& number) {
+    if (name.trimmed().isEmpty())
+        return BankAccountProblem::MissingName;
+    if (number.trimmed().isEmpty())
+        return BankAccountProblem::MissingNumber;
+    const qint64 sameName = DictionaryIdByTypeAndName(name, dict::kBankAccounts);
+    if (sameName != -1 && sameName != id)
+        return BankAccountProblem::DuplicateName;
+    return BankAccountProblem::None;
+}
+
+qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number) {
+    if (rowExists(id)) {
+        executeOrThrow(QStringLiteral("UPDATE slowniki SET typ=?, nazwa=?, nrkonta=? WHERE ID=?"),
+                       {dict::kBankAccounts, name.trimmed(), number.trimmed(), id});
+        return id;
+    }
+    return db().insert(
+        QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta) VALUES (?, ?, ?)"),
+        {dict::kBankAccounts, name.trimmed(), number.trimmed()});
+}
+
+} // namespace kw

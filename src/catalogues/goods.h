@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+namespace kw {
+
+// A catalogue entry of goods or services (a row of `towary`).
+struct GoodsData {
+    QString name;
+    QString nrKat;
+    QString pkwiu;
+    double price = 0;
+    qint64 unitId = -1;
+};
+
+std::optional<GoodsData> LoadGoods(qint64 id);
+// The first entry with exactly this (trimmed) name, with its id.
+std::optional<std::pair<qint64, GoodsData>> FindGoodsByName(const QString& name);
+// Writes the trimmed values, cut to their column widths: updates the row `id` when it
+// exists, else appends a new one. Returns the row's ID. Throws DbError.
+qint64 StoreGoods(qint64 id, const GoodsData& data);
+
+// ---- goods editor ----
+
+enum class GoodsEditorMode { Catalogue, AddItem, EditItem };
+// "KARTOTEKA", "POZDODAJ", "POZEDYTUJ"; anything else is taken as "KARTOTEKA".
+GoodsEditorMode GoodsEditorModeFromText(const QString& text);
+QString GoodsEditorModeText(GoodsEditorMode mode);
+
+QString AddToCatalogueCaption();
+QString SaveChangesCaption();
+
+// The texts of the goods editor's fields as the caller sets and reads them.
+struct GoodsItemFields {
+    QString name;
+    QString nrKat;
+    QString pkwiu;
+    QString price;
+    QString quantity;
+    QString unitName;
+    qint64 goodsId = -1;
+    qint64 unitId = -1;
+};
+
+// What the goods editor decides in its three modes.
+class GoodsEditorLogic {
+public:
+    GoodsEditorMode mode() const { return mode_; }
+    void setMode(GoodsEditorMode mode) { mode_ = mode; }
+    bool itemMode() const { return mode_ != GoodsEditorMode::Catalogue; }
+    GoodsItemFields& fields() { return fields_; }
+    const GoodsItemFields& fields() const { return fields_; }
+
+    // "FtowarDodaj"/"CBdopisz": whether an item save also writes the catalogue.
+    bool writesCatalogue() const { return writesCatalogue_; }
+    void setWritesCatalogue(bool on);
+    bool saveChangesCaptionShown() const { return saveChangesCaption_; }
+
+    // Prepares the fields for showing in the current mode (the catalogue entry is
+    // loaded, a new item is cleared, an edited item is kept as the caller set it).
+    void prepare();
+    // Picking a catalogue entry by name in "Szukaj nazwy:"; an empty name is the first
+    // list item, which makes the item a new entry.
+    void pickEntry(const QString& name);
+    // Checks, writes the catalogue when the mode or the check box says so and touches
+    // the "towary" mark. True when the window may close with OK.
+    bool save();
+
+private:
+    GoodsEditorMode mode_ = GoodsEditorMode::Catalogue;
+    GoodsItemFields fields_;
+    bool writesCatalogue_ = true;
+    bool saveChangesCaption_ = false;
+};
+
+} // namespace kw

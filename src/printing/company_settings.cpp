@@ -1,0 +1,162 @@
+#include "printing/company_settings.h"
+
+#include "core/app_context.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "fiscal/fiscal_link.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kw {
+namespace {
+
+const QString kYes = QStringLiteral("T");
+const QString kNo = QStringLiteral("N");
+
+// A yes/no flag: anything but "T" or "N" becomes the default.
+QString flag(const QString& record, const QString& tag, const QString& def) {
+    const QString value = ReadTag(record, tag);
+    return value == kYes || value == kNo ? value : def;
+}
+
+// A text that must be at least `minLength` characters long to count.
+QString atLeast(const QString& record, const QString& tag, int minLength, const QString& def) {
+    const QString value = ReadTag(record, tag);
+    return value.size() < minLength ? def : value;
+}
+
+QString footerTag(int line) {
+    return QStringLiteral("txt") + QString::number(line);
+}
+
+// A column of the current row as trimmed text; a missing column or NULL gives "".
+QString column(const QSqlQuery& query, const QString& name) {
+    const int index = query.record().indexOf(name);
+    return index < 0 ? QString() : ValueToText(query.value(index));
+}
+
+void readCompanyRow(const QSqlQuery& row, CompanySettings& s) {
+    const QString record = column(row, QStringLiteral("ustawienia_print"));
+    s.print = ReadPrintRecord(record);
+
+    s.numberTemplate = column(row, QStringLiteral("Def_UkladRej"));
+    s.numberingPeriod = column(row, QStringLiteral("Def_UkladMcRok"));
+    if (s.numbersByMonth())
+        s.receiptNumberTemplate = kMonthNumberTemplate;
+    SetPricePrecision(s.print.CenZaok);
+
+    s.companyId = ValueToInteger(column(row, QStringLiteral("ID")));
+    s.name = column(row, QStringLiteral("nazwa"));
+    s.nipPrefix = column(row, QStringLiteral("nip-prefix"));
+    s.nip = column(row, QStringLiteral("nip"));
+    s.regon = column(row, QStringLiteral("regon"));
+    s.address = column(row, QStringLiteral("adres"));
+    s.postcode = column(row, QStringLiteral("kod"));
+    s.city = column(row, QStringLiteral("miasto"));
+    s.placeOfIssue = column(row, QStringLiteral("miejsceWystawienia"));
+    s.phone = column(row, QStringLiteral("nrtel"));
+    s.fax = column(row, QStringLiteral("nrfax"));
+    s.email = column(row, QStringLiteral("mail"));
+    s.www = column(row, QStringLiteral("www"));
+    FillFooterDefaults(s.print, s);
+    app().setCompanyId(static_cast<int>(s.companyId));
+}
+
+// The configured archive folder when it exists, else "archiwum" in the data folder
+// (created when missing).
+QString settleArchiveFolder() {
+    QString folder = app()
+                         .settings()
+                         .readString(QStringLiteral("BACKUP"), QStringLiteral("Dir_archiwum"))
+                         .trimmed();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = app().dataDir() + QStringLiteral("archiwum/");
+    QDir().mkpath(folder);
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+PrintOptions ReadPrintRecord(const QString& text) {
+    const QString record = text.trimmed();
+    const PrintOptions def;
+    PrintOptions o;
+    o.dataSprze = flag(record, QStringLiteral("dataSprze"), def.dataSprze);
+    o.terminPlat = flag(record, QStringLiteral("terminPlat"), def.terminPlat);
+    o.zwolniony = flag(record, QStringLiteral("zwolniony"), def.zwolniony);
+    o.niejestplatnikiem = flag(record, QStringLiteral("niejestplatnikiem"), def.niejestplatnikiem);
+    o.stopka = flag(record, QStringLiteral("stopka"), def.stopka);
+    o.wydruk_NrKat = ReadTag(record, QStringLiteral("wydruk_NrKat")) == kYes ? kYes : kNo;
+    o.PodOdb = flag(record, QStringLiteral("PodOdb"), def.PodOdb);
+    o.PozDoZap = flag(record, QStringLiteral("PozDoZap"), def.PozDoZap);
+    o.wal = atLeast(record, QStringLiteral("wal"), 3, def.wal);
+    o.CenZaok = atLeast(record, QStringLiteral("CenZaok"), 2, def.CenZaok);
+    for (int line = 0; line < 5; ++line)
+        o.txt[line] = ReadTag(record, footerTag(line));
+    o.txt[0] = o.txt[0].trimmed();
+    return o;
+}
+
+QString BuildPrintRecord(const PrintOptions& o) {
+    QString record;
+    record = AppendTag(record, QStringLiteral("dataSprze"), o.dataSprze);
+    record = AppendTag(record, QStringLiteral("terminPlat"), o.terminPlat);
+    record = AppendTag(record, QStringLiteral("zwolniony"), o.zwolniony);
+    record = AppendTag(record, QStringLiteral("niejestplatnikiem"), o.niejestplatnikiem);
+    record = AppendTag(record, QStringLiteral("stopka"), o.stopka);
+    for (int line = 0; line < 5; ++line)
+        record = AppendTag(record, footerTag(line), o.txt[line]);
+    record = AppendTag(record, QStringLiteral("wal"), o.wal);
+    record = AppendTag(record, QStringLiteral("PodOdb"), o.PodOdb);
+    record = AppendTag(record, QStringLiteral("PozDoZap"), o.PozDoZap);
+    record = AppendTag(record, QStringLiteral("CenZaok"), o.CenZaok);
+    record = AppendTag(record, QStringLiteral("wydruk_NrKat"), o.wydruk_NrKat);
+    return record;
+}
+
+CompanySettings& companySettings() {
+    static CompanySettings settings;
+    return settings;
+}
+
+void FillFooterDefaults(PrintOptions& o, const CompanySettings& c) {
+    const std::array<QString, 5> defaults{
+        kDefaultThankYouLine, SingleLine(c.name),
+        c.postcode + QLatin1Char(' ') + c.city + QLatin1Char(' ') + c.address, c.www, c.email};
+    for (int line = 0; line < 5; ++line) {
+        if (o.txt[line].isEmpty())
+            o.txt[line] = defaults[line];
+    }
+}
+
+void LoadCompanySettings() {
+    Database& database = db();
+    if (!database.isOpen())
+        return;
+    CompanySettings& s = companySettings();
+    IniFile& ini = app().settings();
+    s.colourPrinting =
+        ini.readString(QStringLiteral("DRUKARKA"), QStringLiteral("KOLOR"), kYes) == kYes;
+
+    QSqlQuery row = database.OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
+    if (row.next()) {
+        readCompanyRow(row, s);
+        s.billTemplate = ini.readString(QStringLiteral("WYDRUK"),
+                                        QStringLiteral("def_szablon_Rachunek"), kBuiltInTemplate);
+    }
+
+    ReloadFiscalLink();
+    s.copyButtonVisible = !database.serverMode();
+    s.archiveFolder = settleArchiveFolder();
+    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name + QStringLiteral("</B>");
+    Q_EMIT companySettingsEvents().loaded();
+}
+
+CompanySettingsEvents& CompanySettingsEvents::instance() {
+    static CompanySettingsEvents events;
+    return events;
+}
+
+} // namespace kw

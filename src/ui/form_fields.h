@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace kw {
+
+// The display format of a single-line edit, kept on the edit as a dynamic property:
+// "%.2f" for a money field, "%.1f" for a one-decimal field, empty for plain text.
+inline constexpr char kDisplayFormatProperty[] = "displayFormat";
+inline const QString kMoneyDisplayFormat = QStringLiteral("%.2f");
+inline const QString kOneDecimalDisplayFormat = QStringLiteral("%.1f");
+
+void SetDisplayFormat(QLineEdit* edit, const QString& format);
+
+// Resets the input fields of `window`: with `clearEdits` every single-line edit is
+// emptied, except that a money field becomes "0,00" and a one-decimal field "0"; with
+// `clearNotes` every multi-line field is emptied. The edit parts of combo boxes, spin
+// boxes and date fields are left alone.
+void ClearFormFields(QWidget* window, bool clearEdits, bool clearNotes);
+
+} // namespace kw

@@ -1,0 +1,121 @@
+#include "catalogues/export_rtf.h"
+#include "catalogues/export_xlsx.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kw;
+
+namespace {
+GridExport sampleGrid() {
+    GridExport grid;
+    grid.columns = {{QStringLiteral("Nazwa firmy"), 190},
+                    {QStringLiteral("Miasto"), 100},
+                    {QStringLiteral("Cena"), 100, true, true, 2}};
+    grid.rows = {{QStringLiteral("Zakład \"Ćma\"; O'Brien & syn"), QStringLiteral("Łódź"), 1234.5},
+                 {QStringLiteral("Żółw {nawias} \\ ukośnik"), QStringLiteral("Gdańsk"), 0.25}};
+    return grid;
+}
+
+QString unzipped(const QString& archive, const QString& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// The sheet's cells as texts by reference ("A1" -> text), shared strings resolved.
+QMap<QString, QString> sheetCells(const QString& xlsx) {
+    const QString shared = unzipped(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+    QStringList strings;
+    static const QRegularExpression si(QStringLiteral("<si>(.*?)</si>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression t(QStringLiteral("<t[^>]*>(.*?)</t>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = si.globalMatch(shared); it.hasNext();) {
+        QString text;
+        const QString item = it.next().captured(1);
+        for (auto parts = t.globalMatch(item); parts.hasNext();)
+            text += parts.next().captured(1);
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        strings.append(text);
+    }
+    const QString sheet = unzipped(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+    static const QRegularExpression cell(
+        QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>.*?<v>(.*?)</v>.*?</c>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QMap<QString, QString> cells;
+    for (auto it = cell.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        const bool isShared = m.captured(2).contains(QStringLiteral("t=\"s\""));
+        cells.insert(m.captured(1),
+                     isShared ? strings.value(m.captured(3).toInt()) : m.captured(3));
+    }
+    return cells;
+}
+} // namespace
+
+class TstExportGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void xlsxHoldsHeadersRowsAndPolishLetters() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kartoteka klientów.xlsx"));
+        QCOMPARE(ExportGridToXlsx(sampleGrid(), path), QString());
+        const auto cells = sheetCells(path);
+        QCOMPARE(cells.value(QStringLiteral("A1")), QStringLiteral("Nazwa firmy"));
+        QCOMPARE(cells.value(QStringLiteral("B1")), QStringLiteral("Miasto"));
+        QCOMPARE(cells.value(QStringLiteral("A2")),
+                 QStringLiteral("Zakład \"Ćma\"; O'Brien & syn"));
+        QCOMPARE(cells.value(QStringLiteral("B2")), QStringLiteral("Łódź"));
+        QCOMPARE(cells.value(QStringLiteral("C2")).toDouble(), 1234.5);
+        QCOMPARE(cells.value(QStringLiteral("A3")), QStringLiteral("Żółw {nawias} \\ ukośnik"));
+        QCOMPARE(cells.value(QStringLiteral("B3")), QStringLiteral("Gdańsk"));
+        QVERIFY(!cells.contains(QStringLiteral("A4")));
+    }
+
+    void rtfHoldsRowsWithUnicodeEscapes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kartoteka klientów.rtf"));
+        QCOMPARE(ExportGridToRtf(sampleGrid(), path), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        // Only ASCII in the file; Polish letters as \uN escapes.
+        QVERIFY(std::all_of(rtf.cbegin(), rtf.cend(), [](char c) { return uchar(c) < 0x80; }));
+        QVERIFY(rtf.contains("\\b Nazwa firmy\\b0\\cell"));
+        QVERIFY(rtf.contains("\\u321?\\u243?d\\u378?\\cell")); // Łódź
+        QVERIFY(rtf.contains("Zak\\u322?ad \"\\u262?ma\"; O'Brien & syn\\cell"));
+        QVERIFY(rtf.contains("\\u379?\\u243?\\u322?w \\{nawias\\} \\\\ uko\\u347?nik"));
+        QVERIFY(rtf.contains("\\qr 1 234,50\\cell"));
+        QCOMPARE(rtf.count("\\row"), 3);
+    }
+
+    void unwritablePathSaysSo_data() {
+        QTest::addColumn<bool>("rtf");
+        QTest::newRow("xlsx") << false;
+        QTest::newRow("rtf") << true;
+    }
+    void unwritablePathSaysSo() {
+        QFETCH(bool, rtf);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("brak folderu/plik"));
+        const QString error =
+            rtf ? ExportGridToRtf(sampleGrid(), path) : ExportGridToXlsx(sampleGrid(), path);
+        QVERIFY(error.startsWith(QStringLiteral("Nie można zapisać pliku")));
+        QVERIFY(error.contains(QStringLiteral("brak folderu")));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstExportGrid)
+#include "tst_export_grid.moc"
