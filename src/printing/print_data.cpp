@@ -291,11 +291,10 @@ void ApplyFooter(PrintData& data, const CompanySettings& company) {
 }
 
 void ApplyLogo(PrintData& data, const QString& dataDir) {
+    // Without a logo the picture is emptied rather than hidden: it keeps its place, so
+    // the texts under it stay where the layout puts them.
     const QString logo = dataDir + QStringLiteral("logo.jpg");
-    const bool present = QFileInfo(logo).isFile();
-    data.setVisible(QStringLiteral("Plogo"), present);
-    if (present)
-        data.setPicture(QStringLiteral("Plogo"), logo);
+    data.setPicture(QStringLiteral("Plogo"), QFileInfo(logo).isFile() ? logo : QString());
 }
 
 void ApplyDocumentKindColour(PrintData& data, bool colourPrinting) {
@@ -321,7 +320,8 @@ void ApplyPrintData(const PrintData& data, report::Report& report) {
         if (setting.fontColor)
             report.setObjectFontColor(name, *setting.fontColor);
         if (setting.pictureFile)
-            report.setObjectPicture(name, QImage(*setting.pictureFile));
+            report.setObjectPicture(
+                name, setting.pictureFile->isEmpty() ? QImage() : QImage(*setting.pictureFile));
     }
 }
 

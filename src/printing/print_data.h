@@ -36,7 +36,7 @@ struct ObjectSetting {
     std::optional<bool> visible;
     std::optional<double> heightMm;
     std::optional<QColor> fontColor;
-    std::optional<QString> pictureFile;
+    std::optional<QString> pictureFile; // empty: no picture
 };
 
 // Everything a document printout hands to its template: report variables, row records
@@ -95,7 +95,7 @@ QString DocumentTitle(const QString& documentType, bool salesDocumentLayout);
 // Steps common to every document printout, after the data are filled:
 // the footer band and its five lines,
 void ApplyFooter(PrintData& data, const CompanySettings& company);
-// the logo (logo.jpg of the data folder),
+// the logo (logo.jpg of the data folder; without it the picture stays empty),
 void ApplyLogo(PrintData& data, const QString& dataDir);
 // and the colour of the document-kind line: red in colour printing, else black, for
 // bills and corrections only.

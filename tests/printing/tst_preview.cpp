@@ -286,10 +286,17 @@ private Q_SLOTS:
 
     void exportProposesTheNumberWithUnderscores() {
         openBill(billId_);
-        window_->exportButton(0)->click(); // the scripted dialog cancels
+        window_->documentKindList()->setCurrentIndex(1);
+        emit window_->documentKindList()->activated(1);
+        prompter_->paths.enqueue(dir_->file(QStringLiteral("kopia")));
+        window_->exportButton(0)->click();
         QCOMPARE(prompter_->last().kind, QStringLiteral("save"));
         QCOMPARE(prompter_->last().caption, QStringLiteral("Zapisz dokument do pliku PDF"));
-        QVERIFY(prompter_->last().text.endsWith(QStringLiteral("R_5_2012.PDF")));
+        QVERIFY2(prompter_->last().text.startsWith(QStringLiteral("R_5_2012.PDF|")),
+                 qPrintable(prompter_->last().text));
+        QVERIFY(QFile::exists(dir_->file(QStringLiteral("kopia.PDF"))));
+        window_->exportButton(1)->click(); // the scripted dialog cancels
+        QCOMPARE(prompter_->last().caption, QStringLiteral("Zapisz dokument do pliku HTML"));
     }
 
     void salesDocumentHasNoTemplateChoice() {

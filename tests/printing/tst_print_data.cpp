@@ -348,6 +348,34 @@ private Q_SLOTS:
         QVERIFY(error.isEmpty()); // a missing file falls back silently
     }
 
+    void logoKeepsTheSellerInPlace_data() {
+        QTest::addColumn<bool>("withLogo");
+        QTest::newRow("with logo.jpg") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void logoKeepsTheSellerInPlace() {
+        QFETCH(bool, withLogo);
+        if (withLogo) {
+            QImage logo(200, 100, QImage::Format_RGB32);
+            logo.fill(Qt::blue);
+            QVERIFY(logo.save(dir_->file(QStringLiteral("logo.jpg"))));
+        }
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(*db_, insertDocument(*db_), DocumentTables::Stored, company_));
+        const report::LaidOutReport& pages = printout.render();
+        bool pictureShown = false;
+        double sellerTop = 0;
+        for (const report::PageItem& item : pages.pages.at(0).items) {
+            if (item.kind == report::ObjectKind::Picture)
+                pictureShown = true;
+            if (item.plainText() == QLatin1String("Sprzedawca"))
+                sellerTop = item.rectMm.top();
+        }
+        QCOMPARE(pictureShown, withLogo);
+        QCOMPARE(sellerTop, 10.0 + 38.0); // top margin + its place in the title band
+    }
+
     void builtInBillPrintsTheDocument() {
         const qint64 id = insertDocument(
             *db_, {{QStringLiteral("klient_nazwa"), QStringLiteral("<b>Firma</b> & [rejestr]")}});
