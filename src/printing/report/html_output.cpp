@@ -1,0 +1,156 @@
+#include "printing/report/output_common.h"
+#include "printing/report/report_output.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+
+namespace kw::report {
+
+namespace {
+
+QString mm(double value) {
+    return QString::number(value, 'f', 2) + QStringLiteral("mm");
+}
+
+QString boxStyle(const QRectF& r) {
+    return QStringLiteral("left:%1;top:%2;width:%3;height:%4")
+        .arg(mm(r.left()), mm(r.top()), mm(r.width()), mm(r.height()));
+}
+
+// A font family safe inside a style attribute.
+QString cssFamily(const QString& family) {
+    QString safe;
+    for (const QChar c : family)
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-'))
+            safe += c;
+    return safe.isEmpty() ? QStringLiteral("sans-serif") : safe;
+}
+
+QString frameStyle(const Frame& frame) {
+    const QString line = QStringLiteral("%1 solid #000").arg(mm(frame.widthMm));
+    QString style;
+    if (frame.left)
+        style += QStringLiteral(";border-left:") + line;
+    if (frame.top)
+        style += QStringLiteral(";border-top:") + line;
+    if (frame.right)
+        style += QStringLiteral(";border-right:") + line;
+    if (frame.bottom)
+        style += QStringLiteral(";border-bottom:") + line;
+    return style;
+}
+
+QString textBlock(const PageItem& item) {
+    return QStringLiteral(
+               "<div class=\"t\" style=\"%1;font-family:'%2';font-size:%3pt;color:%4%5\">")
+               .arg(boxStyle(item.rectMm), cssFamily(item.font.family),
+                    QString::number(item.font.sizePt), item.color.name(), frameStyle(item.frame)) +
+           richTextToHtml(item.text, item.font, item.color) + QStringLiteral("</div>\n");
+}
+
+QString lineBlock(const PageItem& item) {
+    const QRectF box = QRectF(item.lineMm.p1(), item.lineMm.p2()).normalized();
+    return QStringLiteral("<svg class=\"l\" style=\"%1\" viewBox=\"%2 %3 %4 %5\">"
+                          "<line x1=\"%6\" y1=\"%7\" x2=\"%8\" y2=\"%9\" stroke=\"%10\" "
+                          "stroke-width=\"%11\"/></svg>\n")
+        .arg(boxStyle(box), QString::number(box.left()), QString::number(box.top()),
+             QString::number(std::max(box.width(), 0.01)),
+             QString::number(std::max(box.height(), 0.01)), QString::number(item.lineMm.x1()),
+             QString::number(item.lineMm.y1()), QString::number(item.lineMm.x2()))
+        .arg(QString::number(item.lineMm.y2()), item.color.name(),
+             QString::number(item.lineWidthMm));
+}
+
+// Writes the pictures as PNG files beside the page, each distinct image once.
+class PictureFiles {
+public:
+    PictureFiles(detail::FileSet& files, const QString& htmlPath)
+        : files_(files) {
+        const QFileInfo info(htmlPath);
+        folder_ = info.path() + QLatin1Char('/');
+        base_ = info.completeBaseName();
+    }
+
+    // The file name relative to the page, or empty when it could not be written.
+    QString fileFor(const QImage& image) {
+        const auto known = names_.constFind(image.cacheKey());
+        if (known != names_.constEnd())
+            return *known;
+        const QString name =
+            base_ + QLatin1Char('_') + QString::number(names_.size() + 1) + QStringLiteral(".png");
+        QSaveFile* file = files_.open(folder_ + name);
+        if (!file || !image.save(file, "PNG")) {
+            if (file)
+                files_.fail(folder_ + name);
+            return {};
+        }
+        names_.insert(image.cacheKey(), name);
+        return name;
+    }
+
+private:
+    detail::FileSet& files_;
+    QString folder_;
+    QString base_;
+    QHash<qint64, QString> names_;
+};
+
+QString pictureBlock(const PageItem& item, PictureFiles& pictures) {
+    const QString name = pictures.fileFor(item.picture);
+    if (name.isEmpty())
+        return {};
+    const QRectF target = detail::pictureTargetMm(item).translated(-item.rectMm.topLeft());
+    const QString src = QString::fromLatin1(QUrl::toPercentEncoding(name)).toHtmlEscaped();
+    return QStringLiteral("<div class=\"p\" style=\"%1\"><img src=\"%2\" alt=\"\" style=\"%3\">"
+                          "</div>\n")
+        .arg(boxStyle(item.rectMm), src, boxStyle(target));
+}
+
+QString pageBlock(const LaidOutReport& report, const Page& page, PictureFiles& pictures) {
+    QString html = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                       .arg(mm(report.page.widthMm), mm(report.page.heightMm));
+    for (const PageItem& item : page.items) {
+        switch (item.kind) {
+        case ObjectKind::Text:
+            html += textBlock(item);
+            break;
+        case ObjectKind::Picture:
+            html += pictureBlock(item, pictures);
+            break;
+        case ObjectKind::Line:
+            html += lineBlock(item);
+            break;
+        }
+    }
+    return html + QStringLiteral("</div>\n");
+}
+
+} // namespace
+
+WriteResult writeHtml(const LaidOutReport& report, const QString& path, const QString& title) {
+    detail::FileSet files;
+    QSaveFile* file = files.open(path);
+    if (file) {
+        PictureFiles pictures(files, path);
+        QString html =
+            QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                           "<title>%1</title>\n<style>\n"
+                           "body{margin:0;background:#fff}\n"
+                           ".page{position:relative;overflow:hidden;background:#fff}\n"
+                           ".t,.p,.l{position:absolute;box-sizing:border-box;overflow:visible}\n"
+                           ".p{overflow:hidden}\n.p img{position:absolute}\n"
+                           ".t p{margin:0;white-space:pre-wrap}\n"
+                           "</style>\n</head>\n<body>\n")
+                .arg(title.toHtmlEscaped());
+        for (const Page& page : report.pages)
+            html += pageBlock(report, page, pictures);
+        html += QStringLiteral("</body>\n</html>\n");
+        if (file->write(html.toUtf8()) < 0)
+            files.fail(path);
+    }
+    files.commitAll();
+    return files.result();
+}
+
+} // namespace kw::report

@@ -1,0 +1,435 @@
+#include "printing/report/kwr_format.h"
+
+#include "printing/report/rich_text.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace kw::report {
+
+namespace {
+
+const QString kRootElement = QStringLiteral("kwreport");
+
+// Reads one template document, collecting what it had to skip.
+class TemplateReader {
+public:
+    explicit TemplateReader(const QByteArray& xml)
+        : xml_(xml) {}
+
+    TemplateLoadResult read() {
+        TemplateLoadResult result;
+        if (!xml_.readNextStartElement() || xml_.name() != kRootElement) {
+            result.error =
+                xml_.hasError()
+                    ? QStringLiteral("Plik nie jest poprawnym plikiem XML (wiersz %1: %2).")
+                          .arg(xml_.lineNumber())
+                          .arg(xml_.errorString())
+                    : QStringLiteral("Plik nie jest szablonem wydruku Kwitolan (.kwr).");
+            return result;
+        }
+        ReportTemplate tmpl;
+        tmpl.name = attributeText(QStringLiteral("name"));
+        while (xml_.readNextStartElement()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("page"))
+                readPage(tmpl.page);
+            else if (name == QLatin1String("font"))
+                readFont(tmpl.defaultFont), xml_.skipCurrentElement();
+            else if (name == QLatin1String("band"))
+                readBand(tmpl);
+            else
+                skipUnknown();
+        }
+        if (xml_.hasError())
+            warn(QStringLiteral("Szablon jest uszkodzony od wiersza %1 (%2); wczytano część "
+                                "przed tym miejscem.")
+                     .arg(xml_.lineNumber())
+                     .arg(xml_.errorString()));
+        result.tmpl = std::move(tmpl);
+        result.warnings = warnings_;
+        return result;
+    }
+
+private:
+    void warn(const QString& text) { warnings_ << text; }
+
+    void skipUnknown() {
+        warn(QStringLiteral("Wiersz %1: nieznany element <%2> pominięto.")
+                 .arg(xml_.lineNumber())
+                 .arg(xml_.name().toString()));
+        xml_.skipCurrentElement();
+    }
+
+    QString attributeText(const QString& name) const {
+        return xml_.attributes().value(name).toString();
+    }
+
+    bool has(const QString& name) const { return xml_.attributes().hasAttribute(name); }
+
+    double number(const QString& name, double fallback) {
+        if (!has(name))
+            return fallback;
+        QString text = attributeText(name).trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok && value >= 0)
+            return value;
+        warn(QStringLiteral("Wiersz %1: niepoprawna wartość %2=\"%3\".")
+                 .arg(xml_.lineNumber())
+                 .arg(name, attributeText(name)));
+        return fallback;
+    }
+
+    bool flag(const QString& name, bool fallback) const {
+        if (!has(name))
+            return fallback;
+        const QString value = attributeText(name).trimmed().toLower();
+        return value == QLatin1String("1") || value == QLatin1String("true") ||
+               value == QLatin1String("tak");
+    }
+
+    QColor color(const QString& name, const QColor& fallback) {
+        if (!has(name))
+            return fallback;
+        const QColor value = markupColor(attributeText(name));
+        if (value.isValid())
+            return value;
+        warn(QStringLiteral("Wiersz %1: nieznany kolor \"%2\".")
+                 .arg(xml_.lineNumber())
+                 .arg(attributeText(name)));
+        return fallback;
+    }
+
+    void readPage(PageSetup& page) {
+        page.widthMm = number(QStringLiteral("width"), page.widthMm);
+        page.heightMm = number(QStringLiteral("height"), page.heightMm);
+        page.leftMm = number(QStringLiteral("left"), page.leftMm);
+        page.topMm = number(QStringLiteral("top"), page.topMm);
+        page.rightMm = number(QStringLiteral("right"), page.rightMm);
+        page.bottomMm = number(QStringLiteral("bottom"), page.bottomMm);
+        if (page.printableWidthMm() <= 0 || page.printableHeightMm() <= 0) {
+            warn(QStringLiteral("Marginesy większe niż strona; użyto strony A4."));
+            page = PageSetup();
+        }
+        xml_.skipCurrentElement();
+    }
+
+    void readFont(FontSpec& font) {
+        if (has(QStringLiteral("font")))
+            font.family = attributeText(QStringLiteral("font"));
+        if (has(QStringLiteral("family")))
+            font.family = attributeText(QStringLiteral("family"));
+        font.sizePt = number(QStringLiteral("size"), font.sizePt);
+        font.bold = flag(QStringLiteral("bold"), font.bold);
+        font.italic = flag(QStringLiteral("italic"), font.italic);
+        font.underline = flag(QStringLiteral("underline"), font.underline);
+    }
+
+    void readBand(ReportTemplate& tmpl) {
+        Band band;
+        if (!bandKindFromName(attributeText(QStringLiteral("kind")), &band.kind)) {
+            warn(QStringLiteral("Wiersz %1: pasmo nieznanego rodzaju \"%2\" pominięto.")
+                     .arg(xml_.lineNumber())
+                     .arg(attributeText(QStringLiteral("kind"))));
+            xml_.skipCurrentElement();
+            return;
+        }
+        band.name = attributeText(QStringLiteral("name"));
+        band.heightMm = number(QStringLiteral("height"), band.heightMm);
+        band.canGrow = flag(QStringLiteral("grow"), false);
+        band.visible = flag(QStringLiteral("visible"), true);
+        while (xml_.readNextStartElement()) {
+            ReportObject object;
+            object.font = tmpl.defaultFont;
+            const auto name = xml_.name();
+            if (name == QLatin1String("text"))
+                object.kind = ObjectKind::Text;
+            else if (name == QLatin1String("picture"))
+                object.kind = ObjectKind::Picture;
+            else if (name == QLatin1String("line"))
+                object.kind = ObjectKind::Line;
+            else {
+                skipUnknown();
+                continue;
+            }
+            readObject(object);
+            band.objects.push_back(std::move(object));
+        }
+        tmpl.bands.push_back(std::move(band));
+    }
+
+    void readObject(ReportObject& object) {
+        object.name = attributeText(QStringLiteral("name"));
+        object.rectMm =
+            QRectF(number(QStringLiteral("left"), 0), number(QStringLiteral("top"), 0),
+                   number(QStringLiteral("width"), 0), number(QStringLiteral("height"), 0));
+        object.visible = flag(QStringLiteral("visible"), true);
+        object.color = color(QStringLiteral("color"), object.color);
+        switch (object.kind) {
+        case ObjectKind::Text:
+            readText(object);
+            break;
+        case ObjectKind::Picture:
+            readPicture(object);
+            break;
+        case ObjectKind::Line:
+            object.lineWidthMm = number(QStringLiteral("thickness"), object.lineWidthMm);
+            xml_.skipCurrentElement();
+            break;
+        }
+    }
+
+    void readText(ReportObject& object) {
+        readFont(object.font);
+        object.markup = flag(QStringLiteral("markup"), false);
+        object.canGrow = flag(QStringLiteral("grow"), true);
+        const QString align = attributeText(QStringLiteral("align")).toLower();
+        object.align = align == QLatin1String("right")    ? HAlign::Right
+                       : align == QLatin1String("center") ? HAlign::Center
+                                                          : HAlign::Left;
+        const QString frame = attributeText(QStringLiteral("frame")).toLower();
+        object.frame.left = frame.contains(QLatin1Char('l'));
+        object.frame.top = frame.contains(QLatin1Char('t'));
+        object.frame.right = frame.contains(QLatin1Char('r'));
+        object.frame.bottom = frame.contains(QLatin1Char('b'));
+        object.frame.widthMm = number(QStringLiteral("framewidth"), object.frame.widthMm);
+        object.text = readMixedText();
+    }
+
+    // The text of an element, with child elements written back as markup tags, so
+    // that a template may hold <b>, <br/> ... unescaped.
+    QString readMixedText() {
+        QString text;
+        int depth = 0;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += xml_.text();
+                break;
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                text += QLatin1Char('<') + xml_.name().toString();
+                for (const QXmlStreamAttribute& a : xml_.attributes())
+                    text +=
+                        QStringLiteral(" %1=\"%2\"").arg(a.name().toString(), a.value().toString());
+                text += QLatin1Char('>');
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth-- == 0)
+                    return text;
+                if (xml_.name() != QLatin1String("br"))
+                    text += QStringLiteral("</") + xml_.name().toString() + QLatin1Char('>');
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
+    void readPicture(ReportObject& object) {
+        const QString fit = attributeText(QStringLiteral("fit")).toLower();
+        object.fit = fit == QLatin1String("none")      ? PictureFit::None
+                     : fit == QLatin1String("stretch") ? PictureFit::Stretch
+                                                       : PictureFit::KeepAspect;
+        const QByteArray data = QByteArray::fromBase64(xml_.readElementText().trimmed().toLatin1());
+        if (!data.isEmpty() && !object.picture.loadFromData(data))
+            warn(QStringLiteral("Obrazka \"%1\" nie da się odczytać.").arg(object.name));
+    }
+
+    QXmlStreamReader xml_;
+    QStringList warnings_;
+};
+
+QString numberText(double value) {
+    return QString::number(value, 'g', 8);
+}
+
+QString alignText(HAlign align) {
+    switch (align) {
+    case HAlign::Right:
+        return QStringLiteral("right");
+    case HAlign::Center:
+        return QStringLiteral("center");
+    case HAlign::Left:
+        break;
+    }
+    return QStringLiteral("left");
+}
+
+QString fitText(PictureFit fit) {
+    switch (fit) {
+    case PictureFit::None:
+        return QStringLiteral("none");
+    case PictureFit::Stretch:
+        return QStringLiteral("stretch");
+    case PictureFit::KeepAspect:
+        break;
+    }
+    return QStringLiteral("keep");
+}
+
+QString frameText(const Frame& frame) {
+    QString text;
+    if (frame.left)
+        text += QLatin1Char('l');
+    if (frame.top)
+        text += QLatin1Char('t');
+    if (frame.right)
+        text += QLatin1Char('r');
+    if (frame.bottom)
+        text += QLatin1Char('b');
+    return text;
+}
+
+void writeGeometry(QXmlStreamWriter& xml, const ReportObject& object) {
+    if (!object.name.isEmpty())
+        xml.writeAttribute(QStringLiteral("name"), object.name);
+    xml.writeAttribute(QStringLiteral("left"), numberText(object.rectMm.left()));
+    xml.writeAttribute(QStringLiteral("top"), numberText(object.rectMm.top()));
+    xml.writeAttribute(QStringLiteral("width"), numberText(object.rectMm.width()));
+    xml.writeAttribute(QStringLiteral("height"), numberText(object.rectMm.height()));
+    if (!object.visible)
+        xml.writeAttribute(QStringLiteral("visible"), QStringLiteral("0"));
+    if (object.color != QColor(Qt::black))
+        xml.writeAttribute(QStringLiteral("color"), object.color.name());
+}
+
+void writeFont(QXmlStreamWriter& xml, const FontSpec& font, const FontSpec& base) {
+    if (font.family != base.family)
+        xml.writeAttribute(QStringLiteral("font"), font.family);
+    if (font.sizePt != base.sizePt)
+        xml.writeAttribute(QStringLiteral("size"), numberText(font.sizePt));
+    if (font.bold != base.bold)
+        xml.writeAttribute(QStringLiteral("bold"),
+                           font.bold ? QStringLiteral("1") : QStringLiteral("0"));
+    if (font.italic != base.italic)
+        xml.writeAttribute(QStringLiteral("italic"),
+                           font.italic ? QStringLiteral("1") : QStringLiteral("0"));
+    if (font.underline != base.underline)
+        xml.writeAttribute(QStringLiteral("underline"),
+                           font.underline ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void writeObject(QXmlStreamWriter& xml, const ReportObject& object, const FontSpec& baseFont) {
+    switch (object.kind) {
+    case ObjectKind::Text:
+        xml.writeStartElement(QStringLiteral("text"));
+        writeGeometry(xml, object);
+        writeFont(xml, object.font, baseFont);
+        if (object.align != HAlign::Left)
+            xml.writeAttribute(QStringLiteral("align"), alignText(object.align));
+        if (object.markup)
+            xml.writeAttribute(QStringLiteral("markup"), QStringLiteral("1"));
+        if (!object.canGrow)
+            xml.writeAttribute(QStringLiteral("grow"), QStringLiteral("0"));
+        if (object.frame.any()) {
+            xml.writeAttribute(QStringLiteral("frame"), frameText(object.frame));
+            xml.writeAttribute(QStringLiteral("framewidth"), numberText(object.frame.widthMm));
+        }
+        xml.writeCharacters(object.text);
+        xml.writeEndElement();
+        break;
+    case ObjectKind::Picture: {
+        xml.writeStartElement(QStringLiteral("picture"));
+        writeGeometry(xml, object);
+        xml.writeAttribute(QStringLiteral("fit"), fitText(object.fit));
+        if (!object.picture.isNull()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            object.picture.save(&buffer, "PNG");
+            xml.writeCharacters(QString::fromLatin1(png.toBase64()));
+        }
+        xml.writeEndElement();
+        break;
+    }
+    case ObjectKind::Line:
+        xml.writeStartElement(QStringLiteral("line"));
+        writeGeometry(xml, object);
+        xml.writeAttribute(QStringLiteral("thickness"), numberText(object.lineWidthMm));
+        xml.writeEndElement();
+        break;
+    }
+}
+
+} // namespace
+
+TemplateLoadResult parseTemplate(const QByteArray& xml) {
+    return TemplateReader(xml).read();
+}
+
+TemplateLoadResult readTemplateFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TemplateLoadResult result;
+        result.error = QStringLiteral("Nie można odczytać pliku szablonu \"%1\".").arg(path);
+        return result;
+    }
+    TemplateLoadResult result = parseTemplate(file.readAll());
+    if (!result.tmpl)
+        result.error =
+            QStringLiteral("Szablon \"%1\" nie daje się wczytać. %2").arg(path, result.error);
+    return result;
+}
+
+QByteArray writeTemplate(const ReportTemplate& tmpl) {
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(kRootElement);
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    if (!tmpl.name.isEmpty())
+        xml.writeAttribute(QStringLiteral("name"), tmpl.name);
+
+    xml.writeEmptyElement(QStringLiteral("page"));
+    xml.writeAttribute(QStringLiteral("width"), numberText(tmpl.page.widthMm));
+    xml.writeAttribute(QStringLiteral("height"), numberText(tmpl.page.heightMm));
+    xml.writeAttribute(QStringLiteral("left"), numberText(tmpl.page.leftMm));
+    xml.writeAttribute(QStringLiteral("top"), numberText(tmpl.page.topMm));
+    xml.writeAttribute(QStringLiteral("right"), numberText(tmpl.page.rightMm));
+    xml.writeAttribute(QStringLiteral("bottom"), numberText(tmpl.page.bottomMm));
+
+    xml.writeEmptyElement(QStringLiteral("font"));
+    xml.writeAttribute(QStringLiteral("family"), tmpl.defaultFont.family);
+    xml.writeAttribute(QStringLiteral("size"), numberText(tmpl.defaultFont.sizePt));
+    writeFont(xml, tmpl.defaultFont, FontSpec{tmpl.defaultFont.family, tmpl.defaultFont.sizePt});
+
+    for (const Band& band : tmpl.bands) {
+        xml.writeStartElement(QStringLiteral("band"));
+        xml.writeAttribute(QStringLiteral("kind"), bandKindName(band.kind));
+        if (!band.name.isEmpty())
+            xml.writeAttribute(QStringLiteral("name"), band.name);
+        xml.writeAttribute(QStringLiteral("height"), numberText(band.heightMm));
+        if (band.canGrow)
+            xml.writeAttribute(QStringLiteral("grow"), QStringLiteral("1"));
+        if (!band.visible)
+            xml.writeAttribute(QStringLiteral("visible"), QStringLiteral("0"));
+        for (const ReportObject& object : band.objects)
+            writeObject(xml, object, tmpl.defaultFont);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+bool saveTemplateFile(const ReportTemplate& tmpl, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(writeTemplate(tmpl)) >= 0 && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("Nie można zapisać szablonu \"%1\". Sprawdź, czy folder istnieje "
+                                "i czy można w nim zapisywać.")
+                     .arg(path);
+    return false;
+}
+
+} // namespace kw::report

@@ -1,0 +1,122 @@
+#include "printing/report/output_common.h"
+#include "printing/report/report_output.h"
+
+#include "core/clock.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+namespace kw::report {
+
+namespace {
+
+constexpr int kPdfResolution = 1200;
+
+// A PDF text string in UTF-16BE, so Polish letters survive.
+QByteArray pdfTextString(const QString& text) {
+    QByteArray hex = "<FEFF";
+    for (const QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex + '>';
+}
+
+QString xmlEscaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QByteArray xmpMetadata(const PdfInfo& info) {
+    return QStringLiteral(
+               "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+               "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+               "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+               "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+               "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+               "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+               "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+               "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>%3</rdf:li></rdf:Alt>"
+               "</dc:description>"
+               "<xmp:CreatorTool>%4</xmp:CreatorTool>"
+               "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+        .arg(xmlEscaped(info.title), xmlEscaped(info.author), xmlEscaped(info.subject),
+             xmlEscaped(info.creator))
+        .toUtf8();
+}
+
+// QPdfWriter sets only the title and creator of the document information. This adds
+// an incremental update with a complete information dictionary (title, author,
+// subject, creator) that replaces the first one.
+bool appendDocumentInfo(QByteArray& pdf, const PdfInfo& info) {
+    static const QRegularExpression trailerRe(
+        QStringLiteral(R"(trailer\s*<<(.*?)>>\s*startxref\s*(\d+)\s*%%EOF\s*$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto trailer = trailerRe.match(QString::fromLatin1(pdf.right(1024)));
+    if (!trailer.hasMatch())
+        return false;
+    static const QRegularExpression sizeRe(QStringLiteral(R"(/Size\s+(\d+))"));
+    static const QRegularExpression rootRe(QStringLiteral(R"(/Root\s+(\d+\s+\d+\s+R))"));
+    const auto size = sizeRe.match(trailer.captured(1));
+    const auto root = rootRe.match(trailer.captured(1));
+    if (!size.hasMatch() || !root.hasMatch())
+        return false;
+    const int infoObject = size.captured(1).toInt();
+    const QByteArray created =
+        "D:" + clock().now().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+
+    if (!pdf.endsWith('\n'))
+        pdf += '\n';
+    const qsizetype infoOffset = pdf.size();
+    pdf += QByteArray::number(infoObject) + " 0 obj\n<<\n/Title " + pdfTextString(info.title) +
+           "\n/Author " + pdfTextString(info.author) + "\n/Subject " + pdfTextString(info.subject) +
+           "\n/Creator " + pdfTextString(info.creator) + "\n/Producer " +
+           pdfTextString(info.creator) + "\n/CreationDate (" + created + ")\n>>\nendobj\n";
+    const qsizetype xrefOffset = pdf.size();
+    pdf += "xref\n" + QByteArray::number(infoObject) + " 1\n" +
+           QByteArray::number(infoOffset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<<\n/Size " + QByteArray::number(infoObject + 1) + "\n/Root " +
+           root.captured(1).toLatin1() + "\n/Info " + QByteArray::number(infoObject) +
+           " 0 R\n/Prev " + trailer.captured(2).toLatin1() + "\n>>\nstartxref\n" +
+           QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    return true;
+}
+
+QByteArray renderPdf(const LaidOutReport& report, const PdfInfo& info) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfResolution);
+        writer.setPageSize(
+            QPageSize(QSizeF(report.page.widthMm, report.page.heightMm), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        writer.setTitle(info.title);
+        writer.setCreator(info.creator);
+        writer.setDocumentXmpMetadata(xmpMetadata(info));
+        QPainter painter(&writer);
+        const double ppm = kPdfResolution / 25.4;
+        for (int page = 0; page < report.pageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            paintPage(painter, report, page, ppm, false);
+        }
+    }
+    buffer.close();
+    appendDocumentInfo(pdf, info);
+    return pdf;
+}
+
+} // namespace
+
+WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info) {
+    detail::FileSet files;
+    if (QSaveFile* file = files.open(path)) {
+        if (file->write(renderPdf(report, info)) < 0)
+            files.fail(path);
+    }
+    files.commitAll();
+    return files.result();
+}
+
+} // namespace kw::report

@@ -1,0 +1,404 @@
+#include "printing/report/report.h"
+
+#include "printing/report/row_record.h"
+#include "printing/report/text_document.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kw::report {
+
+namespace {
+
+constexpr double kEpsilonMm = 0.01;
+
+// The row being laid out: its values and its number from 1.
+struct RowContext {
+    QHash<QString, QString> values;
+    int index = -1;
+};
+
+// Where an object ends up inside its band.
+struct ObjectPlacement {
+    const ReportObject* object = nullptr;
+    bool visible = false;
+    double height = 0; // 0 when hidden
+    double shift = 0;
+    RichText text;
+    bool deferred = false; // the text waits for the page count
+};
+
+bool isAbove(const ReportObject& a, const ReportObject& b) {
+    const QRectF& ra = a.rectMm;
+    const QRectF& rb = b.rectMm;
+    const bool overlapsHorizontally =
+        ra.left() < rb.right() - kEpsilonMm && rb.left() < ra.right() - kEpsilonMm;
+    return overlapsHorizontally && ra.bottom() <= rb.top() + kEpsilonMm && &a != &b;
+}
+
+bool mentionsPageCount(const ReportObject& object) {
+    return !object.literal &&
+           object.text.contains(QLatin1String("TotalPages#"), Qt::CaseInsensitive);
+}
+
+// Lays a template out on pages: the report title, the page header on every page,
+// the master data band once per row, the footer after the rows, the summary at the
+// end and the page footer at the bottom of every page.
+class LayoutEngine {
+public:
+    LayoutEngine(const ReportTemplate& tmpl, const QHash<QString, QString>& variables,
+                 const QStringList& rows)
+        : tmpl_(tmpl)
+        , variables_(variables)
+        , rows_(rows) {}
+
+    LaidOutReport run() {
+        result_.page = tmpl_.page;
+        footerReserve_ = pageFooterHeight();
+        startPage(false);
+        placeBands(BandKind::ReportTitle, nullptr);
+        placeBands(BandKind::PageHeader, nullptr);
+        contentOnPage_ = false;
+        placeRows();
+        placeBands(BandKind::Footer, nullptr);
+        placeBands(BandKind::Summary, nullptr);
+        finishPage();
+        resolveDeferredTexts();
+        return std::move(result_);
+    }
+
+private:
+    struct RenderedBand {
+        std::vector<PageItem> items;
+        std::vector<const ReportObject*> deferred; // objects waiting for the page count
+        double height = 0;
+    };
+    struct DeferredText {
+        int page;
+        size_t item;
+        const ReportObject* object;
+        int row;
+    };
+
+    QString resolve(const QString& name, int page, int totalPages, const RowContext* row) const {
+        const QString key = name.toCaseFolded();
+        if (key == QLatin1String("line#"))
+            return row ? QString::number(row->index + 1) : QString();
+        if (key == QLatin1String("page#"))
+            return QString::number(page);
+        if (key == QLatin1String("totalpages#"))
+            return totalPages > 0 ? QString::number(totalPages) : QStringLiteral("99");
+        const auto variable = variables_.constFind(key);
+        if (variable != variables_.constEnd())
+            return *variable;
+        if (row)
+            return row->values.value(key);
+        return {};
+    }
+
+    RichText objectText(const ReportObject& object, int page, int totalPages,
+                        const RowContext* row) const {
+        if (object.literal)
+            return literalRichText(object.text, object.align);
+        return buildRichText(object.text, object.markup, object.align, [&](const QString& name) {
+            return resolve(name, page, totalPages, row);
+        });
+    }
+
+    std::vector<ObjectPlacement> measure(const Band& band, int page, const RowContext* row) const {
+        std::vector<ObjectPlacement> placements;
+        placements.reserve(band.objects.size());
+        for (const ReportObject& object : band.objects) {
+            ObjectPlacement p;
+            p.object = &object;
+            p.visible = object.visible;
+            p.height = object.visible ? object.rectMm.height() : 0.0;
+            if (object.visible && object.kind == ObjectKind::Text) {
+                p.text = objectText(object, page, -1, row);
+                p.deferred = mentionsPageCount(object);
+                if (object.canGrow) {
+                    const auto doc = detail::makeTextDocument(p.text, object.font, object.color,
+                                                              object.rectMm.width());
+                    p.height = std::max(p.height, detail::textHeightMm(*doc));
+                }
+            }
+            placements.push_back(std::move(p));
+        }
+        return placements;
+    }
+
+    // Moves each object by the growth (or, for hidden objects, the shrinking) of the
+    // objects directly above it, so that grown text pushes the rest down and hidden
+    // objects give way.
+    static void shiftObjects(std::vector<ObjectPlacement>& placements) {
+        std::vector<size_t> order(placements.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return placements[a].object->rectMm.top() < placements[b].object->rectMm.top();
+        });
+        for (size_t bi : order) {
+            const ReportObject& b = *placements[bi].object;
+            std::vector<size_t> above;
+            for (size_t ai = 0; ai < placements.size(); ++ai)
+                if (isAbove(*placements[ai].object, b))
+                    above.push_back(ai);
+            bool anyDirect = false;
+            double shift = 0;
+            for (size_t ai : above) {
+                const ReportObject& a = *placements[ai].object;
+                const bool direct = std::none_of(above.begin(), above.end(), [&](size_t ci) {
+                    return isAbove(a, *placements[ci].object);
+                });
+                if (!direct)
+                    continue;
+                const double growth =
+                    placements[ai].shift + placements[ai].height - a.rectMm.height();
+                shift = anyDirect ? std::max(shift, growth) : growth;
+                anyDirect = true;
+            }
+            placements[bi].shift = shift;
+        }
+    }
+
+    static PageItem makeItem(const Band& band, const ObjectPlacement& p) {
+        const ReportObject& object = *p.object;
+        PageItem item;
+        item.kind = object.kind;
+        item.objectName = object.name;
+        item.band = band.kind;
+        item.rectMm = QRectF(object.rectMm.left(), object.rectMm.top() + p.shift,
+                             object.rectMm.width(), p.height);
+        item.font = object.font;
+        item.color = object.color;
+        item.frame = object.frame;
+        item.text = p.text;
+        item.picture = object.picture;
+        item.fit = object.fit;
+        item.lineMm = QLineF(item.rectMm.topLeft(), item.rectMm.bottomRight());
+        item.lineWidthMm = object.lineWidthMm;
+        return item;
+    }
+
+    RenderedBand render(const Band& band, int page, const RowContext* row) const {
+        std::vector<ObjectPlacement> placements = measure(band, page, row);
+        shiftObjects(placements);
+        RenderedBand rendered;
+        rendered.height = band.heightMm;
+        for (const ObjectPlacement& p : placements) {
+            if (!p.visible || (p.object->kind == ObjectKind::Picture && p.object->picture.isNull()))
+                continue;
+            rendered.items.push_back(makeItem(band, p));
+            rendered.deferred.push_back(p.deferred ? p.object : nullptr);
+            if (band.canGrow)
+                rendered.height = std::max(rendered.height, rendered.items.back().rectMm.bottom());
+        }
+        return rendered;
+    }
+
+    std::vector<const Band*> visibleBands(BandKind kind) const {
+        std::vector<const Band*> bands;
+        for (const Band& band : tmpl_.bands)
+            if (band.kind == kind && band.visible)
+                bands.push_back(&band);
+        return bands;
+    }
+
+    double pageFooterHeight() const {
+        double height = 0;
+        for (const Band* band : visibleBands(BandKind::PageFooter))
+            height += render(*band, 1, nullptr).height;
+        return height;
+    }
+
+    int pageNumber() const { return static_cast<int>(result_.pages.size()); }
+    double contentTop() const { return tmpl_.page.topMm; }
+    double contentLimit() const {
+        return tmpl_.page.heightMm - tmpl_.page.bottomMm - footerReserve_;
+    }
+
+    void startPage(bool withHeader) {
+        result_.pages.emplace_back();
+        y_ = contentTop();
+        if (withHeader)
+            placeBands(BandKind::PageHeader, nullptr);
+        contentOnPage_ = false;
+    }
+
+    void finishPage() {
+        double y = tmpl_.page.heightMm - tmpl_.page.bottomMm - footerReserve_;
+        for (const Band* band : visibleBands(BandKind::PageFooter)) {
+            RenderedBand rendered = render(*band, pageNumber(), nullptr);
+            append(rendered, y, nullptr);
+            y += rendered.height;
+        }
+    }
+
+    void append(RenderedBand& rendered, double y, const RowContext* row) {
+        Page& page = result_.pages.back();
+        for (size_t i = 0; i < rendered.items.size(); ++i) {
+            PageItem& item = rendered.items[i];
+            item.rectMm.translate(tmpl_.page.leftMm, y);
+            item.lineMm.translate(tmpl_.page.leftMm, y);
+            if (rendered.deferred[i])
+                deferred_.push_back(
+                    {pageNumber(), page.items.size(), rendered.deferred[i], row ? row->index : -1});
+            page.items.push_back(std::move(item));
+        }
+    }
+
+    void placeBand(const Band& band, const RowContext* row) {
+        RenderedBand rendered = render(band, pageNumber(), row);
+        if (y_ + rendered.height > contentLimit() + kEpsilonMm && contentOnPage_) {
+            finishPage();
+            startPage(true);
+            rendered = render(band, pageNumber(), row);
+        }
+        append(rendered, y_, row);
+        y_ += rendered.height;
+        contentOnPage_ = true;
+    }
+
+    void placeBands(BandKind kind, const RowContext* row) {
+        for (const Band* band : visibleBands(kind))
+            placeBand(*band, row);
+    }
+
+    void placeRows() {
+        const std::vector<const Band*> dataBands = visibleBands(BandKind::MasterData);
+        if (dataBands.empty())
+            return;
+        for (int i = 0; i < rows_.size(); ++i) {
+            RowContext row{parseRowRecord(rows_.at(i)), i};
+            for (const Band* band : dataBands)
+                placeBand(*band, &row);
+        }
+    }
+
+    void resolveDeferredTexts() {
+        const int total = result_.pageCount();
+        for (const DeferredText& d : deferred_) {
+            PageItem& item = result_.pages[d.page - 1].items[d.item];
+            RowContext row;
+            if (d.row >= 0)
+                row = RowContext{parseRowRecord(rows_.at(d.row)), d.row};
+            item.text = objectText(*d.object, d.page, total, d.row >= 0 ? &row : nullptr);
+        }
+    }
+
+    const ReportTemplate& tmpl_;
+    const QHash<QString, QString>& variables_;
+    const QStringList& rows_;
+    LaidOutReport result_;
+    std::vector<DeferredText> deferred_;
+    double footerReserve_ = 0;
+    double y_ = 0;
+    bool contentOnPage_ = false;
+};
+
+} // namespace
+
+Report::Report(ReportTemplate tmpl)
+    : tmpl_(std::move(tmpl)) {}
+
+void Report::setVariable(const QString& name, const QString& value) {
+    variables_.insert(name.toCaseFolded(), value);
+}
+
+QString Report::variable(const QString& name) const {
+    return variables_.value(name.toCaseFolded());
+}
+
+bool Report::hasVariable(const QString& name) const {
+    return variables_.contains(name.toCaseFolded());
+}
+
+void Report::clearVariables() {
+    variables_.clear();
+}
+
+void Report::setRows(const QStringList& records) {
+    rows_ = records;
+}
+
+void Report::addRow(const QString& record) {
+    rows_.append(record);
+}
+
+bool Report::hasObject(const QString& name) const {
+    return tmpl_.findObject(name) || tmpl_.findBand(name);
+}
+
+bool Report::setObjectText(const QString& name, const QString& text) {
+    ReportObject* object = tmpl_.findObject(name);
+    if (!object)
+        return false;
+    object->text = text;
+    object->literal = true;
+    return true;
+}
+
+bool Report::setObjectSource(const QString& name, const QString& source) {
+    ReportObject* object = tmpl_.findObject(name);
+    if (!object)
+        return false;
+    object->text = source;
+    object->literal = false;
+    return true;
+}
+
+bool Report::setObjectVisible(const QString& name, bool visible) {
+    if (ReportObject* object = tmpl_.findObject(name)) {
+        object->visible = visible;
+        return true;
+    }
+    if (Band* band = tmpl_.findBand(name)) {
+        band->visible = visible;
+        return true;
+    }
+    return false;
+}
+
+bool Report::setObjectHeight(const QString& name, double heightMm) {
+    if (ReportObject* object = tmpl_.findObject(name)) {
+        object->rectMm.setHeight(std::max(0.0, heightMm));
+        return true;
+    }
+    if (Band* band = tmpl_.findBand(name)) {
+        band->heightMm = std::max(0.0, heightMm);
+        return true;
+    }
+    return false;
+}
+
+bool Report::setObjectFontColor(const QString& name, const QColor& color) {
+    ReportObject* object = tmpl_.findObject(name);
+    if (!object)
+        return false;
+    object->color = color;
+    return true;
+}
+
+bool Report::setObjectPicture(const QString& name, const QImage& picture) {
+    ReportObject* object = tmpl_.findObject(name);
+    if (!object)
+        return false;
+    object->picture = picture;
+    return true;
+}
+
+LaidOutReport Report::layout() const {
+    return LayoutEngine(tmpl_, variables_, rows_).run();
+}
+
+QString LaidOutReport::pageText(int pageIndex) const {
+    QStringList texts;
+    if (pageIndex < 0 || pageIndex >= pageCount())
+        return {};
+    for (const PageItem& item : pages[pageIndex].items)
+        if (item.kind == ObjectKind::Text && !item.text.paragraphs.empty())
+            texts << item.plainText();
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace kw::report

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "printing/report/page_layout.h"
+#include "printing/report/report_template.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// A report: a template, its named text variables and its row records.
+//
+//   Report r(template);
+//   r.setVariable("rejestr", "R/5/2012");        // [rejestr], [REJESTR] ...
+//   r.setRows({"<nazwa>Śruba</nazwa><ilosc>2</ilosc>", ...});
+//   r.setObjectVisible("Mrabat", false);          // a missing object is skipped
+//   LaidOutReport pages = r.layout();             // then a painter or an exporter
+//
+// Text objects resolve [name] against the variables first, then against the tags of
+// the current row record, case-insensitively; an unknown name gives empty text.
+// [Line#] is the row's number, [Page#] and [TotalPages#] the page's number and count.
+namespace kw::report {
+
+class Report {
+public:
+    Report() = default;
+    explicit Report(ReportTemplate tmpl);
+
+    const ReportTemplate& reportTemplate() const { return tmpl_; }
+
+    // ---- variables (names case-insensitive) ----
+    void setVariable(const QString& name, const QString& value);
+    QString variable(const QString& name) const;
+    bool hasVariable(const QString& name) const;
+    void clearVariables();
+
+    // ---- row records: tagged texts, "<tag>value</tag>" one after another ----
+    void setRows(const QStringList& records);
+    void addRow(const QString& record);
+    const QStringList& rows() const { return rows_; }
+
+    // ---- named objects and bands (names case-insensitive) ----
+    // Each returns false and changes nothing when the template has no such name.
+    bool hasObject(const QString& name) const;
+    // Replaces the object's text by `text`, printed as written: brackets are not
+    // evaluated and "<" is no markup, even in a markup object; "\r" or "\n" break lines.
+    bool setObjectText(const QString& name, const QString& text);
+    // Replaces the object's source text: markup and [expressions] as in the template.
+    bool setObjectSource(const QString& name, const QString& source);
+    bool setObjectVisible(const QString& name, bool visible);   // objects and bands
+    bool setObjectHeight(const QString& name, double heightMm); // objects and bands
+    bool setObjectFontColor(const QString& name, const QColor& color);
+    bool setObjectPicture(const QString& name, const QImage& picture);
+
+    LaidOutReport layout() const;
+
+private:
+    ReportTemplate tmpl_;
+    QHash<QString, QString> variables_; // keys case-folded
+    QStringList rows_;
+};
+
+} // namespace kw::report
