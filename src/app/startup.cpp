@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/open_database.h"
 #include "printing/company_settings.h"
+#include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -40,6 +41,21 @@ Startup::Startup(const QString& programDir, QObject* parent)
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
+    wirePrintPreview();
+}
+
+// The print preview, created once and shown for every printout of the register.
+void Startup::wirePrintPreview() {
+    QPointer<TFPodglad> preview = new TFPodglad(nullptr, mainWindow_.get());
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.showBillPrint = [preview](qint64 id) {
+        if (preview)
+            preview->ShowBillPrint(id, DocumentTables::Stored);
+    };
+    commands.showSalesDocumentPrint = [preview](qint64 id) {
+        if (preview)
+            preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
+    };
 }
 
 void Startup::wireCommands() {

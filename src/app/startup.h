@@ -37,6 +37,7 @@ private:
     void wireCommands();
     void applyCompanySettings();
     void loadCompanySettings();
+    void wirePrintPreview();
 
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
