@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
+scripts/fuzz.sh
 BUILD_DIR=${KW_BUILD_DIR:-build}
 
 source scripts/pg-test-cluster.sh

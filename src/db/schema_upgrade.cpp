@@ -1,3 +1,4 @@
+#include "core/values.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/schema_tables.h"
@@ -155,9 +156,7 @@ int StoredSchemaVersion(Database& db) {
     QSqlQuery company = db.OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
     if (!company.next())
         return 0;
-    bool ok = false;
-    const int version = company.value(QStringLiteral("wer_mdb")).toInt(&ok);
-    return ok ? version : 0;
+    return int(ValueToInteger(company.value(QStringLiteral("wer_mdb"))));
 }
 
 void UpgradeSchema(Database& db, bool forceAllSteps) {

@@ -11,7 +11,6 @@
 namespace kw {
 
 class FiscalPortWorker;
-class ReplyBuffer;
 
 // The one connection to the fiscal printer: a serial port served on its own thread, a
 // receive buffer shared with that thread under a lock, and a 300 ms timer on the window
@@ -39,6 +38,11 @@ public:
     // Takes at most one reply out of the receive buffer and applies it. The timer calls
     // this every 300 ms; tests may call it directly.
     void handleOneReply();
+
+    // For tests that drive the ticks themselves: stops or restarts the 300 ms timer.
+    void setReplyTimerActive(bool active);
+    // A copy of what was received and not handled yet.
+    QByteArray bufferedBytes() const;
 
 signals:
     // The printer status changed (a reply was applied, or the link was closed).

@@ -39,20 +39,26 @@ void adminExec(const PgServer& server, const QString& sql) {
 }
 } // namespace
 
-TempDataDir::TempDataDir() : dir_(tempRoot() + QStringLiteral("/kwdata-XXXXXX")) {
+TempDataDir::TempDataDir()
+    : dir_(tempRoot() + QStringLiteral("/kwdata-XXXXXX")) {
     qputenv("KWITOLAN_DATA_DIR", dir_.path().toUtf8());
     app().initialise(QCoreApplication::applicationDirPath());
 }
 
-TempDataDir::~TempDataDir() { qunsetenv("KWITOLAN_DATA_DIR"); }
+TempDataDir::~TempDataDir() {
+    qunsetenv("KWITOLAN_DATA_DIR");
+}
 
-QString TempDataDir::path() const { return dir_.path() + QLatin1Char('/'); }
+QString TempDataDir::path() const {
+    return dir_.path() + QLatin1Char('/');
+}
 
 std::optional<PgServer> testPgServer() {
     const QString port = qEnvironmentVariable("KW_TEST_PG_PORT");
     if (port.isEmpty())
         return std::nullopt;
-    return PgServer{qEnvironmentVariable("KW_TEST_PG_HOST", QStringLiteral("127.0.0.1")), port.toInt(),
+    return PgServer{qEnvironmentVariable("KW_TEST_PG_HOST", QStringLiteral("127.0.0.1")),
+                    port.toInt(),
                     qEnvironmentVariable("KW_TEST_PG_USER", QStringLiteral("postgres"))};
 }
 
@@ -61,13 +67,24 @@ PgTestDatabase::PgTestDatabase(const QString& prefix) {
     if (!server)
         throw std::runtime_error("no PostgreSQL test server");
     server_ = *server;
-    name_ = prefix.toLower() + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    name_ =
+        prefix.toLower() + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
     adminExec(server_, QStringLiteral("CREATE DATABASE ") + name_);
 }
 
 PgTestDatabase::~PgTestDatabase() {
+    dropPgDatabase(name_);
+}
+
+void dropPgDatabase(const QString& name) {
+    const auto server = testPgServer();
+    if (!server)
+        return;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     try {
-        adminExec(server_, QStringLiteral("DROP DATABASE IF EXISTS ") + name_ + QStringLiteral(" WITH (FORCE)"));
+        adminExec(*server,
+                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(quoted));
     } catch (const std::exception&) {
         // Left for the cluster's removal at the end of the run.
     }

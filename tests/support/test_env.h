@@ -45,6 +45,9 @@ private:
     QString name_;
 };
 
+// Drops a database of the test server when it exists (for databases a test created).
+void dropPgDatabase(const QString& name);
+
 // Opens `db` on a new SQLite file in `dir` with the full current schema.
 void openSqliteWithSchema(Database& db, const QString& file);
 // Opens `db` on the given server database with the full current schema.

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets under fuzz/ with clang and runs each briefly.
+# Skipped with a message when clang or its fuzzer runtime is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${KW_BUILD_DIR:-build}/fuzz
+SECONDS_PER_TARGET=${KW_FUZZ_SECONDS:-20}
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found, fuzz targets skipped"
+  exit 0
+fi
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1; then
+  echo "fuzz: clang has no libFuzzer runtime (libclang-rt-dev), fuzz targets skipped"
+  exit 0
+fi
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  CXX=clang++ cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp fuzz/corpus/* "$work"/
+echo "fuzz: fiscal_reply_fuzzer for ${SECONDS_PER_TARGET}s"
+if ! ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/fiscal_reply_fuzzer" -max_total_time="$SECONDS_PER_TARGET" \
+    -max_len=8192 -artifact_prefix="$BUILD_DIR/" "$work" >"$BUILD_DIR/fiscal_reply_fuzzer.log" 2>&1; then
+  tail -40 "$BUILD_DIR/fiscal_reply_fuzzer.log"
+  echo "fuzz: fiscal_reply_fuzzer found a failure (input saved in $BUILD_DIR/)"
+  exit 1
+fi
+echo "fuzz: fiscal_reply_fuzzer passed ($(grep -o 'cov: [0-9]*' "$BUILD_DIR/fiscal_reply_fuzzer.log" | tail -1))"

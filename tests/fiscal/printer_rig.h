@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kw::test {
+
+// A pseudo-terminal pair made by socat, with the printer simulator on end B and end A
+// free for the link. Both processes are stopped when the rig goes away.
+class PrinterRig {
+public:
+    // `fixture` is a file name in the fixtures folder; `extraArguments` go to the
+    // simulator (--mode ..., --noise ...).
+    PrinterRig(const QString& fixture, const QStringList& extraArguments = {});
+    ~PrinterRig();
+
+    // Empty when the rig is ready, otherwise why it is not (socat missing, ...).
+    const QString& problem() const { return problem_; }
+    QString linkPort() const { return dir_.filePath(QStringLiteral("A")); }
+
+    // The frames the simulator received, each as "<body with checksum>\t<OK|BAD|FIXED>",
+    // bytes outside printable ASCII written as \xHH.
+    QStringList recordedFrames() const;
+
+private:
+    bool startSocat();
+    bool startSimulator(const QString& fixture, const QStringList& extraArguments);
+    QString recordPath() const { return dir_.filePath(QStringLiteral("frames.txt")); }
+
+    QTemporaryDir dir_;
+    QProcess socat_;
+    QProcess simulator_;
+    QString problem_;
+};
+
+// The record line the simulator writes for a frame built by the program.
+QString recordLineOf(const QByteArray& frame, const QString& verdict);
+
+} // namespace kw::test

@@ -1,0 +1,227 @@
+#include "fiscal/fiscal_link.h"
+#include "fiscal/fiscal_log.h"
+#include "fiscal/fiscal_protocol.h"
+#include "printer_rig.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace kw;
+using kw::test::PrinterRig;
+
+namespace {
+constexpr int kWaitMs = 10000;
+
+QString fixtureModel(const QString& fixture) {
+    return fixture == QLatin1String("posnet.txt") ? kPosNet : kInnovaProfit;
+}
+
+int countOf(const QByteArray& bytes, const QByteArray& what) {
+    return int(bytes.count(what));
+}
+} // namespace
+
+class TstFiscalLink : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        data_ = std::make_unique<test::TempDataDir>();
+        fiscalSettings() = FiscalSettings();
+        fiscalLink().setReplyTimerActive(true);
+    }
+    void cleanup() {
+        CloseFiscalLink();
+        fiscalLink().setReplyTimerActive(true);
+        rig_.reset();
+        data_.reset();
+    }
+
+    void openAsksForStatusAndVersion_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("statusLine");
+        QTest::newRow("PosNet") << "posnet.txt"
+                                << "23#s\tFIXED";
+        QTest::newRow("Innova Profit") << "innova.txt"
+                                       << "0#s\tFIXED";
+    }
+    void openAsksForStatusAndVersion() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, statusLine);
+        startRig(fixture, {QStringLiteral("--mode"), QStringLiteral("silent")});
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), fixtureModel(fixture)));
+        QVERIFY(fiscalLink().isPortOpen());
+        const QStringList expected{test::recordLineOf(ErrorModeCommand(1), "OK"), statusLine,
+                                   test::recordLineOf(VersionRequest(), "OK")};
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->recordedFrames(), expected, kWaitMs);
+        // A printer that never answers leaves the link unconnected.
+        fiscalLink().handleOneReply();
+        QVERIFY(!fiscalLink().isConnected());
+    }
+
+    void posNetRepliesFillTheStatus() {
+        startRig(QStringLiteral("posnet.txt"));
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().firmwareVersion, QStringLiteral("3.01"),
+                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().fiscalState, QStringLiteral("fiskalny"),
+                                  kWaitMs);
+        const PrinterStatus& status = fiscalLink().status();
+        QVERIFY(status.connected);
+        QCOMPARE(status.printerName, QStringLiteral("PosNet Thermal HD"));
+        QVERIFY(status.serialNumber.startsWith(QStringLiteral("ABC12345678")));
+        const std::array<QString, 7> rates{"23.00", "8.00", "5.00", "0.00", "22.00", "7.00", "100"};
+        const std::array<QString, 7> totals{"1 234.50", "200.00", "0.00", "0.00",
+                                            "0.00",     "0.00",   "0.00"};
+        QCOMPARE(status.rates, rates);
+        QCOMPARE(status.totals, totals);
+        QCOMPARE(VatLetterFor(QStringLiteral("ZW")), QStringLiteral("G"));
+    }
+
+    void innovaRepliesFillTheStatus() {
+        startRig(QStringLiteral("innova.txt"));
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().printerName,
+                                  QStringLiteral("Innova Profit 451"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().serialNumber,
+                                  QStringLiteral("IN2024000123"), kWaitMs);
+        const PrinterStatus& status = fiscalLink().status();
+        QCOMPARE(status.firmwareVersion, QStringLiteral("1.07"));
+        QCOMPARE(status.fiscalState, QStringLiteral("niefiskalny"));
+        const std::array<QString, 7> rates{"23.00",  "8.00",   "5.00",  "0.00",
+                                           "101.00", "101.00", "100.00"};
+        const std::array<QString, 7> totals{"10.50", "20.00", "30.00",   "0.00",
+                                            "0.00",  "0.00",  "4 567.89"};
+        QCOMPARE(status.rates, rates);
+        QCOMPARE(status.totals, totals);
+    }
+
+    void twoRepliesInOneWriteTakeTwoTicks() {
+        startRig(QStringLiteral("posnet.txt"),
+                 {QStringLiteral("--mode"), QStringLiteral("together")});
+        fiscalLink().setReplyTimerActive(false);
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(fiscalLink().bufferedBytes(), "\x1b\\"), 2, kWaitMs);
+        fiscalLink().handleOneReply();
+        QCOMPARE(fiscalLink().status().fiscalState, QStringLiteral("fiskalny"));
+        QCOMPARE(fiscalLink().status().printerName, QStringLiteral("-"));
+        fiscalLink().handleOneReply();
+        QCOMPARE(fiscalLink().status().printerName, QStringLiteral("PosNet Thermal HD"));
+    }
+
+    void replySplitOverTwoWrites() {
+        startRig(QStringLiteral("innova.txt"), {QStringLiteral("--mode"), QStringLiteral("split")});
+        fiscalLink().setReplyTimerActive(false);
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
+        // The status reply arrives up to the ESC of its end, the backslash held back.
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().bufferedBytes().endsWith("\x1b"), kWaitMs);
+        fiscalLink().handleOneReply();
+        QVERIFY(!fiscalLink().isConnected());
+        SendFrame(DrawerOpen()); // makes the simulator send the rest
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().bufferedBytes().contains("\x1b\\"), kWaitMs);
+        fiscalLink().handleOneReply();
+        QVERIFY(fiscalLink().isConnected());
+        QCOMPARE(fiscalLink().status().serialNumber, QStringLiteral("IN2024000123"));
+    }
+
+    void shortInnovaReplyIsAskedAgain() {
+        startRig(QStringLiteral("innova.txt"), {QStringLiteral("--mode"), QStringLiteral("short")});
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().serialNumber,
+                                  QStringLiteral("IN2024000123"), kWaitMs);
+        QCOMPARE(rig_->recordedFrames().count(QStringLiteral("0#s\tFIXED")), 2);
+    }
+
+    void noiseDoesNotHideReplies_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("garbage before every reply")
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("garbage")};
+        QTest::newRow("a megabyte of noise first")
+            << QStringList{QStringLiteral("--noise"), QString::number(1 << 20)};
+    }
+    void noiseDoesNotHideReplies() {
+        QFETCH(QStringList, arguments);
+        startRig(QStringLiteral("posnet.txt"), arguments);
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().printerName,
+                                  QStringLiteral("PosNet Thermal HD"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().fiscalState, QStringLiteral("fiskalny"),
+                                  kWaitMs);
+        QCOMPARE(fiscalLink().status().rates[0], QStringLiteral("23.00"));
+    }
+
+    void closeResetsEveryField() {
+        startRig(QStringLiteral("innova.txt"));
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().status().serialNumber != QStringLiteral("-"),
+                                 kWaitMs);
+        CloseFiscalLink();
+        const PrinterStatus& status = fiscalLink().status();
+        QVERIFY(!fiscalLink().isPortOpen());
+        QVERIFY(!status.connected);
+        for (const QString& text :
+             {status.printerName, status.firmwareVersion, status.fiscalState, status.serialNumber})
+            QCOMPARE(text, QStringLiteral("-"));
+        for (int i = 0; i < PrinterStatus::kLetters; ++i) {
+            QCOMPARE(status.rates[i], QStringLiteral("-"));
+            QCOMPARE(status.totals[i], QStringLiteral("-"));
+        }
+        QCOMPARE(VatLetterFor(QStringLiteral("ZW")), QStringLiteral("-"));
+    }
+
+    void receivedBlocksAreLogged() {
+        startRig(QStringLiteral("posnet.txt"));
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
+        QFile log(FiscalLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.startsWith("\r\n\r\n--- ODCZYT BUFOR ---\r\n\x1bP1#"));
+        QVERIFY(text.contains("\r\n--- KONIEC BUFOR ---\r\n\r\n"));
+    }
+
+    void portThatCannotBeOpened() {
+        QVERIFY(!OpenFiscalLink(QStringLiteral("/nonexistent/ttyKW0"), kPosNet));
+        QVERIFY(!fiscalLink().isPortOpen());
+        QVERIFY(!fiscalLink().isConnected());
+        SendFrame(VersionRequest()); // writes nothing, fails nothing
+    }
+
+    void reloadOpensOnlyWhenSwitchedOn() {
+        startRig(QStringLiteral("posnet.txt"));
+        FiscalSettings settings;
+        settings.model = kPosNet;
+        settings.port = rig_->linkPort();
+        settings.enabled = false;
+        QVERIFY(WriteFiscalSettings(app().settings(), settings));
+        ReloadFiscalLink();
+        QVERIFY(!fiscalLink().isPortOpen());
+        QCOMPARE(fiscalSettings().port, rig_->linkPort());
+        settings.enabled = true;
+        QVERIFY(WriteFiscalSettings(app().settings(), settings));
+        ReloadFiscalLink();
+        QVERIFY(fiscalLink().isPortOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
+    }
+
+    void settingsDefaults() {
+        const FiscalSettings settings = ReadFiscalSettings(app().settings());
+        QCOMPARE(settings.port, DefaultFiscalPort());
+        QCOMPARE(settings.model, QString());
+        QVERIFY(!settings.enabled && !settings.usb && !settings.openDrawer &&
+                !settings.receiptForEveryBill);
+    }
+
+private:
+    void startRig(const QString& fixture, const QStringList& arguments = {}) {
+        rig_ = std::make_unique<PrinterRig>(fixture, arguments);
+        if (!rig_->problem().isEmpty())
+            QSKIP(qPrintable(rig_->problem()));
+    }
+
+    std::unique_ptr<test::TempDataDir> data_;
+    std::unique_ptr<PrinterRig> rig_;
+};
+
+QTEST_GUILESS_MAIN(TstFiscalLink)
+#include "tst_fiscal_link.moc"
