@@ -92,6 +92,16 @@ void Database::failConnection(const QString& error) {
                        MessageIcon::Information);
 }
 
+QSqlDatabase Database::connectionWithDriver(const QString& driver) {
+    if (QSqlDatabase::contains(connectionName_)) {
+        if (connection().driverName() == driver)
+            return connection();
+        // The context moves between the file and the server: the old driver goes.
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    return QSqlDatabase::addDatabase(driver, connectionName_);
+}
+
 bool Database::openSqlite(QString* problem) {
     const QString file = settings_.sqliteFile;
     const QFileInfo info(file);
@@ -103,9 +113,7 @@ bool Database::openSqlite(QString* problem) {
         *problem = QStringLiteral("Brak prawa odczytu pliku %1.").arg(file);
         return false;
     }
-    QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
-                            ? QSqlDatabase::database(connectionName_, false)
-                            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    QSqlDatabase conn = connectionWithDriver(QStringLiteral("QSQLITE"));
     conn.setDatabaseName(file);
     conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!conn.open()) {
@@ -127,9 +135,7 @@ bool Database::openSqlite(QString* problem) {
 
 bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     const ServerSettings& server = settings_.server;
-    QSqlDatabase conn = QSqlDatabase::contains(connectionName_)
-                            ? QSqlDatabase::database(connectionName_, false)
-                            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    QSqlDatabase conn = connectionWithDriver(QStringLiteral("QPSQL"));
     conn.setHostName(server.host);
     conn.setPort(server.port);
     conn.setUserName(server.login);

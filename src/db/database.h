@@ -112,6 +112,8 @@ public:
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& params, bool* ok);
     void useSettings(const ConnectionSettings& settings);
+    // The named connection using `driver`, replacing one that uses another driver.
+    QSqlDatabase connectionWithDriver(const QString& driver);
     bool openSqlite(QString* problem);
     bool openServerDatabase(const QString& databaseName, QString* error);
     bool connectServer(bool checkDefaultDatabase);

@@ -1,0 +1,116 @@
+#include "catalogues/tfslownikadd.h"
+
+#include "catalogues/dictionaries.h"
+#include "core/messages.h"
+#include "db/database.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace kw {
+namespace {
+struct KindTexts {
+    QString headingSuffix;
+    QString subheading;
+};
+
+KindTexts textsFor(const QString& kind) {
+    if (kind.compare(dict::kPaymentMethods, Qt::CaseInsensitive) == 0)
+        return {QStringLiteral(" - sposobu płatności"),
+                QStringLiteral("Podaj nazwę sposobu płatności oraz ilość dni")};
+    if (kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0)
+        return {QStringLiteral(" - rejestru"),
+                QStringLiteral("Podaj nazwę rejestru jaki chcesz dodać")};
+    return {QStringLiteral(" - jednostki miary"),
+            QStringLiteral("Podaj nazwę jednostki miary jaką chcesz dodać")};
+}
+} // namespace
+
+TFslownikAdd::TFslownikAdd(QWidget* parent)
+    : QDialog(parent)
+    , heading_(new QLabel(this))
+    , subheading_(new QLabel(this))
+    , daysLabel_(new QLabel(QStringLiteral("Ilość dni:"), this))
+    , Enazwa(new QLineEdit(this))
+    , Edni(new QSpinBox(this))
+    , Bzapisz(new QPushButton(QStringLiteral("Zapisz"), this))
+    , Banuluj(new QPushButton(QStringLiteral("Anuluj"), this)) {
+    setObjectName(QStringLiteral("TFslownikAdd"));
+    setModal(true);
+    Enazwa->setObjectName(QStringLiteral("Enazwa"));
+    Edni->setObjectName(QStringLiteral("Edni"));
+    Edni->setRange(0, kMaxPaymentDays);
+    Bzapisz->setObjectName(QStringLiteral("Bzapisz"));
+    Banuluj->setObjectName(QStringLiteral("Banuluj"));
+    Bzapisz->setDefault(true);
+    QFont bold = heading_->font();
+    bold.setBold(true);
+    heading_->setFont(bold);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Nazwa:"), Enazwa);
+    fields->addRow(daysLabel_, Edni);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Bzapisz);
+    buttons->addWidget(Banuluj);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading_);
+    layout->addWidget(subheading_);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    connect(Bzapisz, &QPushButton::clicked, this, &TFslownikAdd::save);
+    connect(Banuluj, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFslownikAdd::showEvent(QShowEvent* event) {
+    prepare();
+    QDialog::showEvent(event);
+}
+
+void TFslownikAdd::prepare() {
+    const bool paymentMethod = kind_.compare(dict::kPaymentMethods, Qt::CaseInsensitive) == 0;
+    Enazwa->clear();
+    Enazwa->setMaxLength(DictionaryNameLimit(kind_));
+    Enazwa->setFocus();
+    Edni->setValue(0);
+    Edni->setVisible(paymentMethod);
+    daysLabel_->setVisible(paymentMethod);
+    const KindTexts texts = textsFor(kind_);
+    heading_->setText((id_ == -1 ? QStringLiteral("Dodwanie") : QStringLiteral("Edytowanie")) +
+                      texts.headingSuffix);
+    subheading_->setText(texts.subheading);
+    try {
+        const auto entry = LoadDictionaryEntry(id_);
+        if (!entry) {
+            id_ = -1;
+            return;
+        }
+        Enazwa->setText(entry->name);
+        Edni->setValue(entry->days);
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+}
+
+void TFslownikAdd::save() {
+    if (Enazwa->text().trimmed().isEmpty()) {
+        ShowInfoMessage(20);
+        return;
+    }
+    try {
+        id_ = SaveDictionaryEntry({id_, kind_, Enazwa->text(), Edni->value()});
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        return;
+    }
+    accept();
+}
+
+} // namespace kw
