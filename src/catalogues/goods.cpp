@@ -44,14 +44,6 @@ std::optional<GoodsData> LoadGoods(qint64 id) {
     return goodsFromRow(q);
 }
 
-std::optional<std::pair<qint64, GoodsData>> FindGoodsByName(const QString& name) {
-    QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM towary WHERE nazwa=? ORDER BY ID"),
-                                 {name.trimmed()});
-    if (!q.next())
-        return std::nullopt;
-    return std::make_pair(column(q, "ID").toLongLong(), goodsFromRow(q));
-}
-
 qint64 StoreGoods(qint64 id, const GoodsData& data) {
     Database& base = db();
     const QVariant now = base.dialect().dateTimeValue(clock().now());
@@ -149,9 +141,9 @@ void GoodsEditorLogic::prepare() {
     }
 }
 
-void GoodsEditorLogic::pickEntry(const QString& name) {
+void GoodsEditorLogic::pickEntry(qint64 goodsId) {
     saveChangesCaption_ = false;
-    if (name.trimmed().isEmpty()) {
+    if (goodsId < 0) {
         fields_.name.clear();
         fields_.nrKat.clear();
         fields_.pkwiu.clear();
@@ -161,15 +153,15 @@ void GoodsEditorLogic::pickEntry(const QString& name) {
         return;
     }
     saveChangesCaption_ = true;
-    const auto found = FindGoodsByName(name);
+    const auto found = LoadGoods(goodsId);
     if (!found)
         return;
-    fields_.goodsId = found->first;
-    fields_.unitId = found->second.unitId;
-    fields_.name = found->second.name;
-    fields_.nrKat = found->second.nrKat;
-    fields_.pkwiu = found->second.pkwiu;
-    fields_.price = FormatPrice(found->second.price);
+    fields_.goodsId = goodsId;
+    fields_.unitId = found->unitId;
+    fields_.name = found->name;
+    fields_.nrKat = found->nrKat;
+    fields_.pkwiu = found->pkwiu;
+    fields_.price = FormatPrice(found->price);
     fields_.quantity = QStringLiteral("1");
 }
 

@@ -19,8 +19,6 @@ struct GoodsData {
 };
 
 std::optional<GoodsData> LoadGoods(qint64 id);
-// The first entry with exactly this (trimmed) name, with its id.
-std::optional<std::pair<qint64, GoodsData>> FindGoodsByName(const QString& name);
 // Writes the trimmed values, cut to their column widths: updates the row `id` when it
 // exists, else appends a new one. Returns the row's ID. Throws DbError.
 qint64 StoreGoods(qint64 id, const GoodsData& data);
@@ -64,9 +62,9 @@ public:
     // Prepares the fields for showing in the current mode (the catalogue entry is
     // loaded, a new item is cleared, an edited item is kept as the caller set it).
     void prepare();
-    // Picking a catalogue entry by name in "Szukaj nazwy:"; an empty name is the first
-    // list item, which makes the item a new entry.
-    void pickEntry(const QString& name);
+    // Picking a catalogue entry in "Szukaj nazwy:" by its ID (entries may share a
+    // name); -1 is the first list item, which makes the item a new entry.
+    void pickEntry(qint64 goodsId);
     // Checks, writes the catalogue when the mode or the check box says so and touches
     // the "towary" mark. True when the window may close with OK.
     bool save();

@@ -1,0 +1,430 @@
+#include "catalogues/catalogue_list_window.h"
+
+#include "db/database.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kw {
+
+namespace {
+const QColor kSortedTint(255, 255, 128);
+const QColor kLinkColour(0, 128, 0);
+constexpr int kPollMs = 10000;
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+// ---- model ----
+
+CatalogueGridModel::CatalogueGridModel(IncrementalSearch* search, QVector<CatalogueColumn> columns,
+                                       QObject* parent)
+    : QAbstractTableModel(parent)
+    , search_(search)
+    , columns_(std::move(columns)) {}
+
+int CatalogueGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : search_->visibleCount();
+}
+
+int CatalogueGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant CatalogueGridModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    const int column = index.column();
+    const CatalogueColumn& spec = columns_[column];
+    const bool ticked = isTicked && isTicked(row);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == checkColumn)
+            return {};
+        if (spec.link)
+            return spec.linkText;
+        return spec.format ? spec.format(search_->cell(row, column))
+                           : search_->cellText(row, column);
+    case Qt::CheckStateRole:
+        if (column == checkColumn)
+            return ticked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return int(spec.link || column == checkColumn ? Qt::AlignCenter : spec.alignment);
+    case Qt::BackgroundRole:
+        if (column == search_->sortColumn())
+            return kSortedTint;
+        if (ticked)
+            return QColor(185, 211, 175);
+        return {};
+    case Qt::ForegroundRole:
+        if (spec.link)
+            return kLinkColour;
+        return {};
+    case Qt::FontRole:
+        if (ticked) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant CatalogueGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return columns_[section].header;
+    if (role == Qt::FontRole && boldSortedHeader && section == search_->sortColumn()) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    return {};
+}
+
+Qt::ItemFlags CatalogueGridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == checkColumn)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool CatalogueGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || index.column() != checkColumn || !setTicked)
+        return false;
+    setTicked(index.row(), value.toInt() == Qt::Checked);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+void CatalogueGridModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+// ---- window ----
+
+CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* parent)
+    : QDialog(parent)
+    , setup_(std::move(setup))
+    , search_(setup_.behaviour) {
+    setWindowTitle(setup_.title);
+    model_ = new CatalogueGridModel(&search_, setup_.columns, this);
+
+    auto* heading =
+        new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(setup_.heading, setup_.subheading));
+    auto* closeButton = new QPushButton(QStringLiteral("Zakończ"));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto* top = new QHBoxLayout;
+    top->addWidget(heading, 1);
+    top->addWidget(closeButton);
+
+    auto* searchRow = new QHBoxLayout;
+    for (int f = 0; f < setup_.fieldCaptions.size(); ++f) {
+        auto* edit = new QLineEdit;
+        edit->setPlaceholderText(setup_.fieldCaptions[f]);
+        edit->setToolTip(setup_.fieldCaptions[f]);
+        if (f == setup_.nipField)
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9\\- ]*")), edit));
+        edit->installEventFilter(this);
+        auto* box = new QVBoxLayout;
+        box->addWidget(new QLabel(setup_.fieldCaptions[f]));
+        box->addWidget(edit);
+        searchRow->addLayout(box);
+        fields_.append(edit);
+        lastTexts_.append(QString());
+    }
+    prefixBox_ = new QCheckBox(QStringLiteral("znajdywanie nazwy po pierwszych znakach"));
+    filterBox_ = new QCheckBox(QStringLiteral("zawężanie znalezionych wyników"));
+    auto* options = new QVBoxLayout;
+    options->addWidget(prefixBox_);
+    options->addWidget(filterBox_);
+    searchRow->addLayout(options);
+    connect(prefixBox_, &QCheckBox::clicked, this, [this](bool on) {
+        SavePrefixMode(setup_.options, on);
+        search_.setPrefixMode(on);
+        if (setup_.prefixSearchesAgain)
+            search_.searchAgain({0, int(fields_.size()) - 1});
+        afterSearch();
+    });
+    connect(filterBox_, &QCheckBox::clicked, this, [this](bool on) {
+        SaveFilterMode(setup_.options, on);
+        search_.setFilterMode(on);
+        afterSearch();
+    });
+
+    view_ = new QTableView;
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setDefaultSectionSize(22);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    view_->installEventFilter(this);
+    QVector<int> widths;
+    for (const auto& c : setup_.columns)
+        widths.append(c.width);
+    if (!setup_.widthsSection.isEmpty())
+        widths = ReadGridWidths(setup_.widthsSection, widths);
+    for (int c = 0; c < widths.size(); ++c) {
+        view_->setColumnWidth(c, widths[c]);
+        view_->setColumnHidden(c, widths[c] == 0);
+    }
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool again =
+            search_.sortColumn() == column && search_.sortOrder() == Qt::AscendingOrder;
+        search_.sortBy(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+        afterSearch();
+    });
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        search_.setCursor(index.row());
+        const CatalogueColumn& column = setup_.columns[index.column()];
+        if (!column.link)
+            return;
+        const QRect cell = view_->visualRect(index);
+        linkClicked(view_->viewport()->mapFromGlobal(QCursor::pos()).x() > cell.center().x());
+    });
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        search_.setCursor(index.row());
+        activateRow();
+    });
+
+    alphabet_ = new QListWidget;
+    alphabet_->setFixedWidth(36);
+    connect(alphabet_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (setup_.alphabetClearsSearch) {
+            for (auto* f : fields_)
+                f->clear();
+            search_.clearTexts();
+            search_.clearFilter();
+        }
+        const int row = search_.firstRowWithInitial(setup_.nameColumn, item->text());
+        model_->refresh();
+        moveCursor(row >= 0 ? row : search_.cursor());
+    });
+
+    countLabel_ = new QLabel;
+    countLabel_->setTextFormat(Qt::RichText);
+    side_ = new QVBoxLayout;
+    auto* sideBox = new QWidget;
+    sideBox->setLayout(side_);
+    sideBox->setFixedWidth(190);
+
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(sideBox);
+    gridRow->addWidget(view_, 1);
+    gridRow->addWidget(alphabet_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(searchRow);
+    layout->addLayout(gridRow, 1);
+    layout->addWidget(countLabel_);
+
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(kPollMs);
+    connect(pollTimer_, &QTimer::timeout, this, &CatalogueListWindow::pollRefreshMark);
+    resize(900, 600);
+}
+
+QPushButton* CatalogueListWindow::addSideButton(const QString& caption,
+                                                const std::function<void()>& action) {
+    auto* button = new QPushButton(caption);
+    connect(button, &QPushButton::clicked, this, action);
+    side_->addWidget(button);
+    return button;
+}
+
+void CatalogueListWindow::prepareForShow() {
+    ReadSearchOptions(search_, setup_.options);
+    prefixBox_->setChecked(search_.prefixMode());
+    filterBox_->setChecked(search_.filterMode());
+    search_.clearTexts();
+    for (int f = 0; f < fields_.size(); ++f) {
+        fields_[f]->clear();
+        lastTexts_[f].clear();
+    }
+}
+
+void CatalogueListWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitNameColumn();
+    if (!fields_.isEmpty())
+        fields_[0]->setFocus();
+}
+
+void CatalogueListWindow::reload() {
+    if (!db().isOpen())
+        return;
+    pollTimer_->stop();
+    {
+        BusyCursor busy;
+        search_.setRows(loadRows());
+        model_->refresh();
+    }
+    countLabel_->setText(setup_.countPrefix + QString::number(search_.loadedCount()) +
+                         setup_.countSuffix);
+    fillAlphabet();
+    moveCursor(0);
+    if (!setup_.refreshTable.isEmpty() && db().serverMode()) {
+        notedMark_ = db().ReadRefreshMark(setup_.refreshTable);
+        pollTimer_->start();
+    }
+}
+
+void CatalogueListWindow::pollRefreshMark() {
+    pollTimer_->stop();
+    const QDateTime mark = db().ReadRefreshMark(setup_.refreshTable);
+    if (mark != notedMark_) {
+        const int row = search_.cursor();
+        reload();
+        moveCursor(row);
+    }
+    pollTimer_->start();
+}
+
+void CatalogueListWindow::fillAlphabet() {
+    alphabet_->clear();
+    alphabet_->addItems(search_.initials(setup_.nameColumn));
+}
+
+qint64 CatalogueListWindow::currentId() const {
+    const int row = search_.cursor();
+    if (row < 0 || row >= search_.visibleCount())
+        return -1;
+    const QVariant id = search_.cell(row, setup_.idColumn);
+    return id.isNull() || id.toString().isEmpty() ? -1 : id.toLongLong();
+}
+
+QString CatalogueListWindow::currentCell(int column) const {
+    const int row = search_.cursor();
+    return row < 0 || row >= search_.visibleCount() ? QString() : search_.cellText(row, column);
+}
+
+void CatalogueListWindow::moveCursor(int visibleRow) {
+    search_.setCursor(visibleRow);
+    const int row = search_.cursor();
+    if (row < 0) {
+        view_->clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row, setup_.nameColumn);
+    view_->setCurrentIndex(index);
+    view_->scrollTo(index);
+}
+
+void CatalogueListWindow::afterSearch() {
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (fields_[f]->text() != search_.text(f)) {
+            const QSignalBlocker block(fields_[f]);
+            fields_[f]->setText(search_.text(f));
+        }
+        lastTexts_[f] = search_.text(f);
+    }
+    model_->refresh();
+    moveCursor(search_.cursor());
+}
+
+void CatalogueListWindow::typeInField(int field, const QString& text) {
+    fields_[field]->setText(text);
+    fieldKeyReleased(field, Qt::Key_A);
+}
+
+void CatalogueListWindow::fieldKeyReleased(int field, int key) {
+    const QString text = fields_[field]->text();
+    SearchKey searchKey = SearchKey::Other;
+    if (key == Qt::Key_Down)
+        searchKey = SearchKey::Down;
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        searchKey = SearchKey::Enter;
+    else if (text == lastTexts_[field])
+        return; // a key that changed nothing (Shift, arrows) does not search again
+    search_.setText(field, text);
+    search_.keyReleased(field, searchKey);
+    afterSearch();
+    if (searchKey == SearchKey::Down)
+        view_->setFocus();
+}
+
+bool CatalogueListWindow::eventFilter(QObject* watched, QEvent* event) {
+    const int field = int(fields_.indexOf(static_cast<QLineEdit*>(watched)));
+    if (field >= 0) {
+        if (event->type() == QEvent::FocusIn) {
+            search_.enterField(field);
+            afterSearch();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterInField())
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            fieldKeyReleased(field, static_cast<QKeyEvent*>(event)->key());
+        }
+    } else if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            search_.setCursor(view_->currentIndex().row());
+            activateRow();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            search_.setCursor(view_->currentIndex().row());
+            deleteKey();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int CatalogueListWindow::currentNameWidth() const {
+    return view_->columnWidth(setup_.nameColumn);
+}
+
+void CatalogueListWindow::fitNameColumn() {
+    int others = 0;
+    for (int c = 0; c < setup_.columns.size(); ++c)
+        if (c != setup_.nameColumn && !view_->isColumnHidden(c))
+            others += view_->columnWidth(c);
+    view_->setColumnWidth(setup_.nameColumn,
+                          std::max(100, view_->viewport()->width() - others - 30));
+}
+
+void CatalogueListWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitNameColumn();
+}
+
+void CatalogueListWindow::storeWidths() {
+    if (setup_.widthsSection.isEmpty())
+        return;
+    QVector<int> widths;
+    for (int c = 0; c < setup_.columns.size(); ++c)
+        widths.append(view_->isColumnHidden(c) ? 0 : view_->columnWidth(c));
+    WriteGridWidths(setup_.widthsSection, widths);
+}
+
+void CatalogueListWindow::done(int result) {
+    pollTimer_->stop();
+    storeWidths();
+    QDialog::done(result);
+}
+
+} // namespace kw

@@ -1,0 +1,495 @@
+#include "catalogues/tfklientdodaj.h"
+
+#include "catalogues/dictionaries_combo.h"
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/prompter.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "ui/period_selector.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kw {
+
+namespace {
+const QColor kMandatory(251, 242, 181);
+const QColor kInvalidNip(255, 125, 129);
+const QColor kSortedTint(255, 255, 128);
+const QString kSection = QStringLiteral("FklientDodaj");
+const QString kDocumentsPeriodKey = QStringLiteral("VDDataSelect1_index");
+const QString kGoodsPeriodKey = QStringLiteral("VDDataSelect2_index");
+
+enum Tab { DataTab, DocumentsTab, GoodsTab };
+
+// Documents grid columns.
+enum DocColumn {
+    DId,
+    DKindCode,
+    DKind,
+    DNumber,
+    DValue,
+    DToPay,
+    DIssued,
+    DMethod,
+    DDays,
+    DDue,
+    DShow,
+    DRej,
+    DNr,
+    DYear,
+    DMonth,
+    DPaid,
+    DCount
+};
+
+void paint(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLineEdit* lineEdit(int maxLength) {
+    auto* edit = new QLineEdit;
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QString dateText(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+TFklientDodaj::TFklientDodaj(QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Dane klienta"));
+    auto* heading = new QLabel(
+        QStringLiteral("<b>Dane klienta</b><br>Dodawanie lub edytowanie danych klienta"));
+    auto* closeButton = new QPushButton(QStringLiteral("Zakończ"));
+    closeButton->setAutoDefault(false);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto* top = new QHBoxLayout;
+    top->addWidget(heading, 1);
+    top->addWidget(closeButton);
+
+    tabs_ = new QTabBar;
+    tabs_->addTab(QStringLiteral("Dane podstawowe"));
+    tabs_->addTab(QStringLiteral("Rachunki klienta"));
+    tabs_->addTab(QStringLiteral("Towary sprzedane klientowi"));
+    panels_ = new QStackedWidget;
+    panels_->addWidget(buildDataTab());
+    panels_->addWidget(buildDocumentsTab());
+    panels_->addWidget(buildGoodsTab());
+    // The panel follows the click, not the strip's selection, so that the strip can
+    // snap back to the first tab for a client not yet saved.
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int tab) {
+        if (tab >= 0)
+            openTab(tab);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(tabs_);
+    layout->addWidget(panels_, 1);
+
+    auto* saveShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
+    connect(saveShortcut, &QShortcut::activated, this, &TFklientDodaj::save);
+    resize(760, 560);
+}
+
+QWidget* TFklientDodaj::buildDataTab() {
+    Mnazwa = new QPlainTextEdit;
+    Mnazwa->setTabChangesFocus(true);
+    Mnazwa->setFixedHeight(54);
+    Eprefix = lineEdit(0);
+    Eprefix->setFixedWidth(50);
+    Enip = lineEdit(20);
+    Eregon = lineEdit(20);
+    Eadres = lineEdit(255);
+    Emiasto = lineEdit(150);
+    Ekod = lineEdit(20);
+    EimieNazwisko = lineEdit(255);
+    EnrTel = lineEdit(30);
+    EnrFax = lineEdit(30);
+    Email = lineEdit(100);
+    Mopis = new QPlainTextEdit;
+    Mopis->setTabChangesFocus(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{Mnazwa, Enip, Eadres, Emiasto, Ekod})
+        paint(w, kMandatory);
+
+    auto* nipRow = new QHBoxLayout;
+    nipRow->addWidget(Eprefix);
+    nipRow->addWidget(new QLabel(QStringLiteral("/")));
+    nipRow->addWidget(Enip, 1);
+    nipRow->addWidget(new QLabel(QStringLiteral(" Regon:")));
+    nipRow->addWidget(Eregon, 1);
+
+    auto* client = new QFormLayout;
+    client->addRow(QStringLiteral("Nazwa:"), Mnazwa);
+    client->addRow(QStringLiteral("Prefix / NIP:"), nipRow);
+    client->addRow(QStringLiteral("Adres:"), Eadres);
+    client->addRow(QStringLiteral("Miasto:"), Emiasto);
+    client->addRow(QStringLiteral("Kod Pocz.:"), Ekod);
+    auto* clientBox = new QGroupBox(QStringLiteral("Dane klienta"));
+    clientBox->setLayout(client);
+
+    auto* contact = new QFormLayout;
+    contact->addRow(QStringLiteral("Imię i Nazwisko:"), EimieNazwisko);
+    contact->addRow(QStringLiteral("Nr Tel.:"), EnrTel);
+    contact->addRow(QStringLiteral("Nr Fax:"), EnrFax);
+    contact->addRow(QStringLiteral("E-mail:"), Email);
+    contact->addRow(new QLabel(QStringLiteral("Notatka / opis")));
+    contact->addRow(Mopis);
+    auto* contactBox = new QGroupBox(QStringLiteral("Dane kontaktowe"));
+    contactBox->setLayout(contact);
+
+    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz->setToolTip(QStringLiteral("Zapisz (Ctrl+S)"));
+    Bzapisz->setAutoDefault(false);
+    connect(Bzapisz, &QPushButton::clicked, this, &TFklientDodaj::save);
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"));
+    cancel->setToolTip(QStringLiteral("Anuluj (Esc)"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Bzapisz);
+    buttons->addWidget(cancel);
+
+    connect(Ekod, &QLineEdit::textEdited, this,
+            [this](const QString& code) { Emiasto->setText(CityForPostcode(code)); });
+    connect(Enip, &QLineEdit::textEdited, this,
+            [this](const QString& nip) { markNip(NipMarkWhileTyping(nip)); });
+    connect(Enip, &QLineEdit::editingFinished, this,
+            [this] { markNip(NipMarkOnLeaving(Enip->text())); });
+    for (QLineEdit* e :
+         {Eprefix, Enip, Eregon, Eadres, Emiasto, Ekod, EimieNazwisko, EnrTel, EnrFax, Email})
+        e->installEventFilter(this);
+
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(clientBox, 1);
+    boxes->addWidget(contactBox, 1);
+    layout->addLayout(boxes, 1);
+    layout->addLayout(buttons);
+    return panel;
+}
+
+QWidget* TFklientDodaj::buildDocumentsTab() {
+    documentsPeriod = new PeriodSelector;
+    CBzaplaty = new QComboBox;
+    CBzaplaty->addItems(PaymentFilterTexts());
+    CBrejestr = new QComboBox;
+    auto* print = new QPushButton(QStringLiteral("Drukuj listę rachunków klienta"));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (clientPrintHooks().billsList)
+            clientPrintHooks().billsList(documents_, Mnazwa->toPlainText().trimmed());
+    });
+    connect(documentsPeriod, &PeriodSelector::periodChanged, this, [this] {
+        documentsPeriod->storeIndex(app().settings(), kSection, kDocumentsPeriodKey);
+        loadDocuments();
+    });
+    connect(CBzaplaty, &QComboBox::activated, this, &TFklientDodaj::loadDocuments);
+    connect(CBrejestr, &QComboBox::activated, this, &TFklientDodaj::loadDocuments);
+
+    SGrachunki = new QTableWidget(0, DCount);
+    SGrachunki->setHorizontalHeaderLabels(
+        {QString(), QString(), QStringLiteral("Typ Dokumentu"), QStringLiteral("Rejestr "),
+         QStringLiteral("Wartość Brutto"), QStringLiteral("Do zapłaty"),
+         QStringLiteral("Data wystawienia"), QStringLiteral("Forma płatności"),
+         QStringLiteral("Dni"), QStringLiteral("Termin zapłaty"), QStringLiteral("Opcje"),
+         QString(), QString(), QString(), QString(), QString()});
+    const int widths[DCount] = {0, 0, 140, 100, 90, 90, 80, 80, 25, 80, 64, 0, 0, 0, 0, 0};
+    for (int c = 0; c < DCount; ++c) {
+        SGrachunki->setColumnWidth(c, widths[c]);
+        SGrachunki->setColumnHidden(c, widths[c] == 0);
+    }
+    SGrachunki->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGrachunki->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGrachunki->verticalHeader()->hide();
+    SGrachunki->installEventFilter(this);
+    connect(SGrachunki, &QTableWidget::cellDoubleClicked, this, [this] { openCurrentDocument(); });
+    connect(SGrachunki, &QTableWidget::cellClicked, this, [this](int, int column) {
+        if (column == DShow)
+            openCurrentDocument();
+    });
+    connect(SGrachunki->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TFklientDodaj::sortDocuments);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(documentsPeriod);
+    controls->addWidget(new QLabel(QStringLiteral("Zapłaty:")));
+    controls->addWidget(CBzaplaty);
+    controls->addWidget(new QLabel(QStringLiteral("Rejestr:")));
+    controls->addWidget(CBrejestr);
+    controls->addStretch();
+    controls->addWidget(print);
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->addLayout(controls);
+    layout->addWidget(SGrachunki, 1);
+    return panel;
+}
+
+QWidget* TFklientDodaj::buildGoodsTab() {
+    goodsPeriod = new PeriodSelector;
+    auto* print = new QPushButton(QStringLiteral("Drukuj zestawienie"));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (clientPrintHooks().goodsSalesReport)
+            clientPrintHooks().goodsSalesReport(logic_.id(), Mnazwa->toPlainText(), true,
+                                                goodsPeriod->firstDay(), goodsPeriod->lastDay());
+    });
+    SGtowary = new QTableWidget(0, 3);
+    SGtowary->setHorizontalHeaderLabels({QStringLiteral("Nazwa towaru/usługi"),
+                                         QStringLiteral("Ilość"), QStringLiteral("Wartość netto")});
+    SGtowary->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    SGtowary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGtowary->verticalHeader()->hide();
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("<b>Towary/usługi sprzedane klientowi</b>")));
+    controls->addWidget(goodsPeriod);
+    controls->addStretch();
+    controls->addWidget(print);
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->addLayout(controls);
+    layout->addWidget(SGtowary, 1);
+    return panel;
+}
+
+void TFklientDodaj::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    clearAndLoad();
+}
+
+void TFklientDodaj::clearAndLoad() {
+    tabs_->setCurrentIndex(DataTab);
+    panels_->setCurrentIndex(DataTab);
+    markNip(NipMark::Mandatory);
+    logic_.load();
+    fillFields(logic_.data());
+    Mnazwa->setFocus();
+}
+
+void TFklientDodaj::fillFields(const ClientData& d) {
+    Mnazwa->setPlainText(d.name);
+    Eprefix->setText(d.nipPrefix);
+    Enip->setText(d.nip);
+    Eregon->setText(d.regon);
+    Eadres->setText(d.address);
+    Emiasto->setText(d.city);
+    Ekod->setText(d.postcode);
+    EimieNazwisko->setText(d.contactPerson);
+    EnrTel->setText(d.phone);
+    EnrFax->setText(d.fax);
+    Email->setText(d.mail);
+    Mopis->setPlainText(d.note);
+}
+
+ClientData TFklientDodaj::clientData() const {
+    return {Mnazwa->toPlainText(), Eprefix->text(), Enip->text(),  Eregon->text(),
+            Eadres->text(),        Emiasto->text(), Ekod->text(),  EimieNazwisko->text(),
+            EnrTel->text(),        EnrFax->text(),  Email->text(), Mopis->toPlainText()};
+}
+
+void TFklientDodaj::markNip(NipMark mark) {
+    paint(Enip, mark == NipMark::Invalid ? kInvalidNip : kMandatory);
+}
+
+bool TFklientDodaj::save() {
+    logic_.data() = clientData();
+    try {
+        if (!logic_.save())
+            return false;
+    } catch (const DbError& error) {
+        prompter().message(QStringLiteral("UWAGA"),
+                           QStringLiteral("Nie udało się zapisać danych klienta.\n") + error.text(),
+                           MessageIcon::Error);
+        return false;
+    }
+    fillFields(logic_.data());
+    accept();
+    return true;
+}
+
+int TFklientDodaj::shownPanel() const {
+    return panels_->currentIndex();
+}
+
+void TFklientDodaj::openTab(int tab) {
+    panels_->setCurrentIndex(tab);
+    if (tab == DocumentsTab) {
+        documentsPeriod->restoreIndex(app().settings(), kSection, kDocumentsPeriodKey);
+        FillDictionaryCombo(CBrejestr, -1, QStringLiteral("RejDok"), true);
+        loadDocuments();
+    } else if (tab == GoodsTab) {
+        goodsPeriod->restoreIndex(app().settings(), kSection, kGoodsPeriodKey);
+        loadGoods();
+    }
+    if (logic_.id() < 0)
+        QTimer::singleShot(0, this, [this] { tabs_->setCurrentIndex(DataTab); });
+}
+
+void TFklientDodaj::loadDocuments() {
+    ClientDocumentsQuery query;
+    query.clientId = logic_.id();
+    query.registerName = CBrejestr->currentText();
+    query.first = documentsPeriod->firstDay();
+    query.last = documentsPeriod->lastDay();
+    query.payment = static_cast<PaymentFilter>(std::max(0, CBzaplaty->currentIndex()));
+    {
+        BusyCursor busy;
+        documents_ = LoadClientDocuments(query);
+    }
+    documentsSortColumn_ = DIssued;
+    documentsAscending_ = false;
+    showDocuments();
+}
+
+void TFklientDodaj::showDocuments() {
+    const QDate today = clock().today();
+    SGrachunki->setRowCount(int(documents_.size()));
+    for (int r = 0; r < documents_.size(); ++r) {
+        const ClientDocumentRow& d = documents_[r];
+        const QStringList texts = {QString::number(d.id),
+                                   d.kind,
+                                   d.kindText,
+                                   d.number,
+                                   FormatMoney(d.value),
+                                   FormatMoney(d.toPay),
+                                   dateText(d.issued),
+                                   d.paymentMethod,
+                                   QString::number(d.days),
+                                   dateText(d.due),
+                                   QStringLiteral("Pokaż"),
+                                   d.registerName,
+                                   QString::number(d.sequence),
+                                   d.year,
+                                   d.month,
+                                   FormatMoney(d.paid)};
+        for (int c = 0; c < DCount; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            if (c == DValue || c == DToPay || c == DIssued || c == DDays || c == DDue)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == DShow) {
+                item->setTextAlignment(Qt::AlignCenter);
+                item->setForeground(QColor(0, 128, 0));
+            }
+            if (c == documentsSortColumn_)
+                item->setBackground(kSortedTint);
+            if ((c == DToPay || c == DDue) && DocumentUnpaid(d)) {
+                if (c == DToPay)
+                    item->setForeground(Qt::red);
+                if (DocumentOverdue(d, today)) {
+                    QFont font = item->font();
+                    font.setBold(true);
+                    item->setFont(font);
+                }
+            }
+            SGrachunki->setItem(r, c, item);
+        }
+    }
+}
+
+void TFklientDodaj::sortDocuments(int column) {
+    documentsAscending_ = column == documentsSortColumn_ ? !documentsAscending_ : true;
+    documentsSortColumn_ = column;
+    const bool ascending = documentsAscending_;
+    auto byValue = [&](auto key) {
+        std::stable_sort(documents_.begin(), documents_.end(), [&](const auto& a, const auto& b) {
+            return ascending ? key(a) < key(b) : key(b) < key(a);
+        });
+    };
+    switch (column) {
+    case DNumber:
+    case DIssued:
+    case DMethod:
+    case DDue:
+        SortDocumentsByNumber(documents_, ascending);
+        break;
+    case DValue:
+        byValue([](const ClientDocumentRow& d) { return d.value; });
+        break;
+    case DToPay:
+        byValue([](const ClientDocumentRow& d) { return d.toPay; });
+        break;
+    case DDays:
+        byValue([](const ClientDocumentRow& d) { return d.days; });
+        break;
+    default:
+        byValue([](const ClientDocumentRow& d) { return d.kindText; });
+        break;
+    }
+    showDocuments();
+}
+
+void TFklientDodaj::openCurrentDocument() {
+    const int row = SGrachunki->currentRow();
+    if (row < 0 || row >= documents_.size() || !clientPrintHooks().showDocument)
+        return;
+    clientPrintHooks().showDocument(documents_[row].id,
+                                    documents_[row].kind == QLatin1String("KOR"));
+}
+
+void TFklientDodaj::loadGoods() {
+    const auto rows =
+        LoadGoodsSoldToClient(logic_.id(), goodsPeriod->firstDay(), goodsPeriod->lastDay());
+    SGtowary->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        SGtowary->setItem(r, 0, new QTableWidgetItem(rows[r].name));
+        auto* quantity = new QTableWidgetItem(FormatQuantity(rows[r].quantity));
+        quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        quantity->setForeground(QColor(0, 0, 128));
+        QFont bold = quantity->font();
+        bold.setBold(true);
+        quantity->setFont(bold);
+        SGtowary->setItem(r, 1, quantity);
+        auto* value = new QTableWidgetItem(FormatMoney(rows[r].value));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SGtowary->setItem(r, 2, value);
+    }
+}
+
+bool TFklientDodaj::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == SGrachunki)
+                openCurrentDocument();
+            else
+                save();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kw

@@ -1,0 +1,230 @@
+#include "catalogues/tftowardodaj.h"
+
+#include "catalogues/dictionaries.h"
+#include "catalogues/dictionaries_combo.h"
+#include "core/prompter.h"
+#include "core/values.h"
+#include "db/database.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace kw {
+
+namespace {
+const QColor kMandatory(251, 242, 181);
+
+void paint(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, kMandatory);
+    p.setColor(QPalette::Button, kMandatory);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QValidator* numberValidator(QObject* parent) {
+    return new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9 ]*([.,][0-9]*)?")), parent);
+}
+} // namespace
+
+std::function<bool(QComboBox*)>& TFtowarDodaj::addUnitHook() {
+    static std::function<bool(QComboBox*)> hook;
+    return hook;
+}
+
+TFtowarDodaj::TFtowarDodaj(QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Towar / usługa"));
+    Mnazwa = new QPlainTextEdit;
+    Mnazwa->setTabChangesFocus(true);
+    Mnazwa->setFixedHeight(48);
+    paint(Mnazwa);
+    Epkwiu = new QLineEdit;
+    Epkwiu->setMaxLength(20);
+    EnrKat = new QLineEdit;
+    EnrKat->setMaxLength(100);
+    CBJedMia = new QComboBox;
+    paint(CBJedMia);
+    BdodajJedMia = new QPushButton(QStringLiteral("+"));
+    BdodajJedMia->setAutoDefault(false);
+    BdodajJedMia->setFixedWidth(28);
+    Ecena = new QLineEdit;
+    Ecena->setAlignment(Qt::AlignRight);
+    Ecena->setValidator(numberValidator(Ecena));
+    Eil = new QLineEdit;
+    Eil->setAlignment(Qt::AlignRight);
+    Eil->setValidator(numberValidator(Eil));
+    CBszukaj = new QComboBox;
+    CBdopisz = new QCheckBox;
+    LBdopisz = new QLabel;
+    LBdopisz->setTextFormat(Qt::RichText);
+    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"));
+    cancel->setAutoDefault(false);
+
+    Psearch = new QWidget;
+    auto* searchRow = new QHBoxLayout(Psearch);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->addWidget(new QLabel(QStringLiteral("Szukaj nazwy:")));
+    searchRow->addWidget(CBszukaj, 1);
+
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(CBJedMia, 1);
+    unitRow->addWidget(BdodajJedMia);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Nazwa:"), Mnazwa);
+    form->addRow(QStringLiteral("PKWiU:"), Epkwiu);
+    form->addRow(QStringLiteral("Nr katalogowy:"), EnrKat);
+    form->addRow(QStringLiteral("Jedn. miary:"), unitRow);
+    form->addRow(QStringLiteral("Cena jednostkowa:"), Ecena);
+
+    Pquantity = new QWidget;
+    auto* quantityRow = new QFormLayout(Pquantity);
+    quantityRow->setContentsMargins(0, 0, 0, 0);
+    quantityRow->addRow(QStringLiteral("Ilość:"), Eil);
+    auto* tickRow = new QHBoxLayout;
+    tickRow->addWidget(CBdopisz);
+    tickRow->addWidget(LBdopisz, 1);
+    quantityRow->addRow(tickRow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Bzapisz);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Psearch);
+    layout->addLayout(form);
+    layout->addWidget(Pquantity);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(Bzapisz, &QPushButton::clicked, this, &TFtowarDodaj::save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CBdopisz, &QCheckBox::clicked, this,
+            [this](bool on) { logic_.setWritesCatalogue(on); });
+    connect(CBszukaj, &QComboBox::activated, this,
+            [this] { pickFromList(CurrentItemId(CBszukaj)); });
+    connect(CBJedMia, &QComboBox::activated, this, [this] {
+        logic_.fields().unitId =
+            DictionaryIdByTypeAndName(CBJedMia->currentText(), QStringLiteral("JedMia"));
+    });
+    connect(BdodajJedMia, &QPushButton::clicked, this, [this] {
+        if (addUnitHook() && addUnitHook()(CBJedMia))
+            logic_.fields().unitId = CurrentItemId(CBJedMia);
+    });
+    Ecena->installEventFilter(this);
+    Eil->installEventFilter(this);
+}
+
+void TFtowarDodaj::setItem(const GoodsItemFields& item, int decimals) {
+    logic_.fields() = item;
+    quantityDecimals_ = decimals;
+}
+
+GoodsItemFields TFtowarDodaj::item() const {
+    return logic_.fields();
+}
+
+void TFtowarDodaj::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    prepare();
+}
+
+void TFtowarDodaj::prepare() {
+    logic_.prepare();
+    CBdopisz->setChecked(logic_.writesCatalogue());
+    const bool item = logic_.itemMode();
+    Bzapisz->setText(item ? QStringLiteral("Dodaj") : QStringLiteral("Zapisz"));
+    Psearch->setVisible(item);
+    Pquantity->setVisible(item);
+    setFixedHeight(item ? 335 : 255);
+    if (logic_.mode() == GoodsEditorMode::AddItem)
+        quantityDecimals_ = 0;
+    if (item)
+        FillGoodsCombo(CBszukaj, logic_.fields().goodsId);
+    showFields();
+    FillUnitCombo(CBJedMia, logic_.fields().unitId);
+    updateCaption();
+    Mnazwa->setFocus();
+}
+
+void TFtowarDodaj::showFields() {
+    const GoodsItemFields& f = logic_.fields();
+    Mnazwa->setPlainText(f.name);
+    Epkwiu->setText(f.pkwiu);
+    EnrKat->setText(f.nrKat);
+    Ecena->setText(f.price);
+    Eil->setText(f.quantity);
+}
+
+void TFtowarDodaj::readFields() {
+    GoodsItemFields& f = logic_.fields();
+    f.name = Mnazwa->toPlainText();
+    f.pkwiu = Epkwiu->text();
+    f.nrKat = EnrKat->text();
+    f.price = Ecena->text();
+    f.quantity = Eil->text();
+    f.unitName = CBJedMia->currentText();
+}
+
+void TFtowarDodaj::updateCaption() {
+    LBdopisz->setText(logic_.saveChangesCaptionShown() ? SaveChangesCaption()
+                                                       : AddToCatalogueCaption());
+}
+
+void TFtowarDodaj::pickFromList(qint64 goodsId) {
+    readFields();
+    logic_.pickEntry(goodsId);
+    showFields();
+    if (goodsId >= 0)
+        FillUnitCombo(CBJedMia, logic_.fields().unitId);
+    CBdopisz->show();
+    updateCaption();
+}
+
+bool TFtowarDodaj::save() {
+    readFields();
+    try {
+        if (!logic_.save())
+            return false;
+    } catch (const DbError& error) {
+        prompter().message(QStringLiteral("UWAGA"),
+                           QStringLiteral("Nie udało się zapisać towaru.\n") + error.text(),
+                           MessageIcon::Error);
+        return false;
+    }
+    accept();
+    return true;
+}
+
+void TFtowarDodaj::setQuantityDecimals(int decimals) {
+    quantityDecimals_ = decimals;
+}
+
+bool TFtowarDodaj::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            save();
+            return true;
+        }
+        // A decimal separator in the quantity switches it to three decimals.
+        if (watched == Eil &&
+            (key->text() == QLatin1String(",") || key->text() == QLatin1String(".")))
+            setQuantityDecimals(3);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kw

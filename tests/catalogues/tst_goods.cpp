@@ -1,0 +1,226 @@
+#include "catalogues/goods.h"
+#include "catalogues/goods_register.h"
+#include "core/app_context.h"
+#include "core/messages.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "support/scripted_prompter.h"
+#include "support/test_env.h"
+
+#include <QTest>
+
+using namespace kw;
+using kw::test::ScriptedPrompter;
+
+namespace {
+qint64 goodsCount() {
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM towary")).toLongLong();
+}
+
+qint64 unitId(const QString& name) {
+    return db()
+        .scalar(QStringLiteral("SELECT ID FROM slowniki WHERE typ='JedMia' AND nazwa=?"), {name})
+        .toLongLong();
+}
+
+qint64 storeEntry(const QString& name, double price, const QString& unit) {
+    return StoreGoods(-1,
+                      {name, QStringLiteral("K-1"), QStringLiteral("10.1"), price, unitId(unit)});
+}
+} // namespace
+
+class TstGoods : public QObject {
+    Q_OBJECT
+    std::unique_ptr<kw::test::TempDataDir> dir_;
+
+private Q_SLOTS:
+    void init() {
+        dir_ = std::make_unique<kw::test::TempDataDir>();
+        kw::test::openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        SetPricePrecision(QStringLiteral("0,01"));
+    }
+    void cleanup() {
+        db().Disconnect();
+        dir_.reset();
+    }
+
+    void catalogueModeWritesWhateverTheCheckBox() {
+        ScriptedPrompter prompter;
+        app().settings().writeBool(QStringLiteral("FtowarDodaj"), QStringLiteral("CBdopisz"),
+                                   false);
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorModeFromText(QStringLiteral("KARTOTEKA")));
+        editor.fields().goodsId = -1;
+        editor.prepare();
+        QCOMPARE(editor.fields().goodsId, qint64(-1));
+        QVERIFY(!editor.writesCatalogue());
+        editor.fields().name = QStringLiteral("  Woda \"Żywiec\"; 0,5 l O'Neil ");
+        editor.fields().price = QStringLiteral("2,555");
+        editor.fields().unitName = QStringLiteral("kg");
+        editor.fields().quantity = QStringLiteral("0"); // not checked in this mode
+        QVERIFY(editor.save());
+        QVERIFY(prompter.shown.isEmpty());
+        const auto stored = LoadGoods(editor.fields().goodsId);
+        QVERIFY(stored);
+        QCOMPARE(stored->name, QStringLiteral("Woda \"Żywiec\"; 0,5 l O'Neil"));
+        QCOMPARE(stored->price, 2.56);
+        QCOMPARE(stored->unitId, unitId(QStringLiteral("kg")));
+
+        // Showing it again loads the entry.
+        GoodsEditorLogic again;
+        again.fields().goodsId = editor.fields().goodsId;
+        again.prepare();
+        QCOMPARE(again.fields().name, stored->name);
+        QCOMPARE(again.fields().price, QStringLiteral("2,56"));
+        QCOMPARE(again.fields().unitId, stored->unitId);
+    }
+
+    void addItemWithoutTickWritesNothing() {
+        ScriptedPrompter prompter;
+        const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorMode::AddItem);
+        editor.prepare();
+        QCOMPARE(editor.fields().quantity, QStringLiteral("1"));
+        QCOMPARE(editor.fields().price, QStringLiteral("0,00"));
+        editor.setWritesCatalogue(false);
+        editor.pickEntry(water);
+        QVERIFY(editor.saveChangesCaptionShown());
+        QCOMPARE(editor.fields().price, QStringLiteral("1,50"));
+        editor.fields().price = QStringLiteral("9,99");
+        editor.fields().quantity = QStringLiteral("2,5");
+        QVERIFY(editor.save());
+        QCOMPARE(editor.fields().goodsId, water);
+        QCOMPARE(LoadGoods(water)->price, 1.5);
+        QCOMPARE(goodsCount(), 1);
+        QCOMPARE(ParseQuantity(editor.fields().quantity), 2.5);
+        QVERIFY(!app().settings().readBool(QStringLiteral("FtowarDodaj"),
+                                           QStringLiteral("CBdopisz"), true));
+    }
+
+    void pickedEntryChangesAndFirstItemAddsNew() {
+        ScriptedPrompter prompter;
+        const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorMode::AddItem);
+        editor.prepare();
+        editor.setWritesCatalogue(true);
+        editor.pickEntry(water);
+        editor.fields().price = QStringLiteral("1,75");
+        editor.fields().unitName = QStringLiteral("szt");
+        QVERIFY(editor.save());
+        QCOMPARE(LoadGoods(water)->price, 1.75);
+        QCOMPARE(goodsCount(), 1);
+
+        editor.prepare();
+        editor.pickEntry(water);
+        editor.pickEntry(-1);
+        QVERIFY(!editor.saveChangesCaptionShown());
+        QCOMPARE(editor.fields().name, QString());
+        editor.fields().name = QStringLiteral("Sok");
+        editor.fields().price = QStringLiteral("3");
+        QVERIFY(editor.save());
+        QVERIFY(editor.fields().goodsId != water);
+        QCOMPARE(goodsCount(), 2);
+        QCOMPARE(LoadGoods(water)->name, QStringLiteral("Woda"));
+        QCOMPARE(LoadGoods(editor.fields().goodsId)->unitId, qint64(-1)); // empty unit list
+    }
+
+    void editItemKeepsCallerFields() {
+        ScriptedPrompter prompter;
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorModeFromText(QStringLiteral("POZEDYTUJ")));
+        GoodsItemFields item;
+        item.name = QStringLiteral("Usługa");
+        item.quantity = QStringLiteral("3");
+        item.price = QStringLiteral("10,00");
+        editor.fields() = item;
+        editor.prepare();
+        QCOMPARE(editor.fields().name, QStringLiteral("Usługa"));
+        QCOMPARE(editor.fields().quantity, QStringLiteral("3"));
+        editor.setWritesCatalogue(false);
+        QVERIFY(editor.save());
+        QCOMPARE(goodsCount(), 0);
+        QCOMPARE(editor.fields().goodsId, qint64(-1));
+    }
+
+    void itemChecks_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<int>("message");
+        QTest::newRow("empty name") << "POZDODAJ"
+                                    << " \n"
+                                    << "1" << 1;
+        QTest::newRow("zero quantity") << "POZDODAJ"
+                                       << "Woda"
+                                       << "0" << 3;
+        QTest::newRow("negative quantity") << "POZEDYTUJ"
+                                           << "Woda"
+                                           << "-2" << 3;
+        QTest::newRow("text quantity") << "POZDODAJ"
+                                       << "Woda"
+                                       << "abc" << 3;
+        QTest::newRow("catalogue ignores quantity") << "KARTOTEKA"
+                                                    << "Woda"
+                                                    << "0" << 0;
+        QTest::newRow("catalogue empty name") << "KARTOTEKA"
+                                              << ""
+                                              << "1" << 1;
+    }
+    void itemChecks() {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QFETCH(QString, quantity);
+        QFETCH(int, message);
+        ScriptedPrompter prompter;
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorModeFromText(mode));
+        editor.prepare();
+        editor.setWritesCatalogue(false);
+        editor.fields().name = name;
+        editor.fields().quantity = quantity;
+        QCOMPARE(editor.save(), message == 0);
+        if (message) {
+            QCOMPARE(prompter.shown.size(), 1);
+            QCOMPARE(prompter.last().text, InfoMessageText(message));
+        }
+    }
+
+    void overlongCodesAreCut() {
+        const qint64 id =
+            StoreGoods(-1, {QString(400, QLatin1Char('n')), QString(150, QLatin1Char('k')),
+                            QString(30, QLatin1Char('p')), 1.0, -1});
+        const auto stored = LoadGoods(id);
+        QCOMPARE(stored->name.size(), 400);
+        QCOMPARE(stored->nrKat.size(), 100);
+        QCOMPARE(stored->pkwiu.size(), 20);
+    }
+
+    void deleteKeepsDocumentItems() {
+        const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
+        QVERIFY(db().ExecuteSql(
+            QStringLiteral("INSERT INTO rachunki_pozycje (id_towaru, nazwa, cena) VALUES (?,?,?)"),
+            {water, QStringLiteral("Woda"), 1.5}));
+        QVERIFY(DeleteGoods(water));
+        QCOMPARE(goodsCount(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT nazwa FROM rachunki_pozycje")).toString(),
+                 QStringLiteral("Woda"));
+    }
+
+    void registerRowsAndPrices() {
+        storeEntry(QStringLiteral("Woda"), 12.5, QStringLiteral("kg"));
+        const auto rows = LoadGoodsRegisterRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][GoodsRegisterColumn::Unit].toString(), QStringLiteral("kg"));
+        SetPricePrecision(QStringLiteral("0,001"));
+        QCOMPARE(GoodsRegisterPriceText(12.5), QStringLiteral("12,500"));
+        QCOMPARE(GoodsPickerPriceText(12.5), QStringLiteral("12,5"));
+        SetPricePrecision(QStringLiteral("0,01"));
+        QCOMPARE(GoodsPickerPriceText(1234.5), QStringLiteral("1 234,50"));
+        QCOMPARE(LoadGoodsPickerRows().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstGoods)
+#include "tst_goods.moc"
