@@ -4,6 +4,7 @@
 #include "core/app_context.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -13,7 +14,8 @@
 namespace kw {
 
 Startup::Startup(const QString& programDir, QObject* parent)
-    : QObject(parent), prompter_(std::make_unique<WidgetPrompter>()) {
+    : QObject(parent)
+    , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
     mainWindow_ = std::make_unique<TFrachunek>();
@@ -23,6 +25,21 @@ Startup::Startup(const QString& programDir, QObject* parent)
         return messageDialog && messageDialog->showMessage(html, mode, size);
     });
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
+    wirePrintPreview();
+}
+
+// The print preview, created once and shown for every printout of the register.
+void Startup::wirePrintPreview() {
+    QPointer<TFPodglad> preview = new TFPodglad(nullptr, mainWindow_.get());
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.showBillPrint = [preview](qint64 id) {
+        if (preview)
+            preview->ShowBillPrint(id, DocumentTables::Stored);
+    };
+    commands.showSalesDocumentPrint = [preview](qint64 id) {
+        if (preview)
+            preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
+    };
 }
 
 Startup::~Startup() {

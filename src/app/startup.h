@@ -30,6 +30,8 @@ public:
     void requestReload() { activationDone_ = false; }
 
 private:
+    void wirePrintPreview();
+
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
     QPointer<TFintro> splash_;

@@ -1,49 +1,705 @@
 #include "register/tfrachunek.h"
 
+#include "catalogues/dictionaries_combo.h"
 #include "core/app_context.h"
+#include "core/messages.h"
+#include "core/prompter.h"
 #include "core/version.h"
+#include "db/database.h"
+#include "register/register_delegate.h"
+#include "register/register_model.h"
+#include "ui/period_selector.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStandardItemModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kw {
 namespace {
+
 const QString kGridSection = QStringLiteral("grid_rachunek");
+const QString kWindowSection = QStringLiteral("Frachunek");
+const QString kPeriodKey = QStringLiteral("VDDataSelect1_index");
+const QString kRefreshTable = QStringLiteral("rachunki");
+constexpr int kStoredWidthColumns = 15; // columns 0 to 14 take their widths from the file
+
+struct WidthLimit {
+    int min;
+    int max;
+};
+
+// How far the user may drag a column; columns without limits give nothing.
+std::optional<WidthLimit> dragLimit(int column) {
+    switch (column) {
+    case ColNumber:
+        return WidthLimit{65, 90};
+    case ColClientName:
+        return WidthLimit{100, std::numeric_limits<int>::max()};
+    case ColClientNip:
+        return WidthLimit{80, 100};
+    case ColValue:
+    case ColUnpaid:
+        return WidthLimit{50, 100};
+    case ColIssueDate:
+        return WidthLimit{65, 100};
+    case ColPaymentMethod:
+        return WidthLimit{50, 120};
+    case ColDays:
+        return WidthLimit{25, 30};
+    case ColDueDate:
+        return WidthLimit{72, 100};
+    case ColOptions:
+        return WidthLimit{80, 90};
+    default:
+        return std::nullopt;
+    }
 }
+
+QString columnKey(int column) {
+    return QStringLiteral("Col%1").arg(column);
+}
+
+// A side panel: a caption and a list of links whose anchors name the commands.
+QWidget* linkPanel(const QString& caption, const QString& linksHtml, QWidget* parent,
+                   const std::function<void(const QString&)>& onLink) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(panel);
+    auto* title = new QLabel(caption, panel);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* links = new QLabel(linksHtml, panel);
+    links->setObjectName(caption.trimmed());
+    links->setTextFormat(Qt::RichText);
+    links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QObject::connect(links, &QLabel::linkActivated, panel, onLink);
+    layout->addWidget(title);
+    layout->addWidget(links);
+    return panel;
+}
+
+QString link(const QString& anchor, const QString& text) {
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(anchor, text);
+}
+
+// Tool button captions break lines where the caption holds "\r\n".
+QToolButton* toolButton(const QString& caption, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(QString(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+} // namespace
 
 int TFrachunek::builtInColumnWidth(int column) {
-    static const int widths[] = {80, 131, 80, 65, 70, 80, 80, 25, 80, 0, 0, 0, 0, 0, 80};
-    return column >= 0 && column < 15 ? widths[column] : 0;
+    return RegisterModel::builtInWidth(column);
 }
 
-TFrachunek::TFrachunek(QWidget* parent) : QMainWindow(parent) {
+TFrachunek::TFrachunek(QWidget* parent)
+    : QMainWindow(parent) {
     setObjectName(QStringLiteral("TFrachunek"));
     setWindowTitle(QStringLiteral("Kwitolan v.") + ProgramVersionText());
-    SGrachunki = new QTableView(this);
-    SGrachunki->setObjectName(QStringLiteral("SGrachunki"));
-    model_ = new QStandardItemModel(0, kColumnCount, this);
-    SGrachunki->setModel(model_);
-    setCentralWidget(SGrachunki);
+    model_ = new RegisterModel(this);
+    delegate_ = new RegisterDelegate(this);
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(kRefreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &TFrachunek::pollRefreshMark);
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->addWidget(buildSidePanels());
+    layout->addWidget(buildRegisterArea(), 1);
+    setCentralWidget(central);
+    setUpGrid();
     readColumnWidths();
+}
+
+TFrachunek::~TFrachunek() = default;
+
+void TFrachunek::buildActions() {
+    PMrachunki = new QMenu(this);
+    PMrachunki->setObjectName(QStringLiteral("PMrachunki"));
+    actShow = PMrachunki->addAction(QStringLiteral("Pokaż"), this, &TFrachunek::showDocument);
+    actEdit = PMrachunki->addAction(QStringLiteral("Edytuj"), this, &TFrachunek::editDocument);
+    actDelete = PMrachunki->addAction(QStringLiteral("Usuń"), this, &TFrachunek::deleteDocument);
+    PMrachunki->addSeparator();
+    actFromProForma = PMrachunki->addAction(QStringLiteral("Wystaw Rachunek z Pro-formy"), this,
+                                            &TFrachunek::billFromProForma);
+    actFromReceipt = PMrachunki->addAction(QStringLiteral("Wystaw Rachunek z Paragonu"), this,
+                                           &TFrachunek::billFromReceipt);
+    actClone =
+        PMrachunki->addAction(QStringLiteral("Klonuj Rachunek"), this, &TFrachunek::cloneDocument);
+    PMrachunki->addSeparator();
+    actColor =
+        PMrachunki->addAction(QStringLiteral("Zaznacz kolorem"), this, &TFrachunek::markWithColor);
+}
+
+void TFrachunek::buildMenus() {
+    auto hook = [this](std::function<void()> RegisterCommands::*member) {
+        return [this, member] { runCommand(commands_.*member); };
+    };
+    QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
+    program->addAction(QStringLiteral("Dane twojej Firmy"), this,
+                       hook(&RegisterCommands::companyData));
+    program->addAction(QStringLiteral("Wybór bazy sieciowej"), this,
+                       hook(&RegisterCommands::connectionWizard));
+    program->addAction(QStringLiteral("Koniec pracy"), this, &QWidget::close);
+    QMenu* newDocumentMenu = menuBar()->addMenu(QStringLiteral("Nowy dokument"));
+    newDocumentMenu->addAction(QStringLiteral("Nowy Rachunek"), this,
+                               [this] { newDocument(QStringLiteral("RA")); });
+    QMenu* registers = menuBar()->addMenu(QStringLiteral("Kartoteki"));
+    registers->addAction(QStringLiteral("Kartoteka Towarów i usług"), this,
+                         hook(&RegisterCommands::goods));
+    registers->addAction(QStringLiteral("Kartoteka Klientów"), this,
+                         hook(&RegisterCommands::clients));
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Ustawienia"));
+    settings->addAction(QStringLiteral("Słowniki"), this, hook(&RegisterCommands::dictionaries));
+    settings->addAction(QStringLiteral("Ustawienia programu"), this,
+                        hook(&RegisterCommands::settings));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    help->addAction(QStringLiteral("O programie"), this, hook(&RegisterCommands::about));
+    help->addAction(QStringLiteral("Strona producenta"), this,
+                    hook(&RegisterCommands::makerWebPage));
+    help->addAction(QStringLiteral("Lokalizacja bazy"), this,
+                    hook(&RegisterCommands::databaseLocation));
+}
+
+void TFrachunek::buildToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Narzędzia"));
+    bar->setObjectName(QStringLiteral("toolBar"));
+    bar->setMovable(false);
+    auto add = [&](const QString& caption, const std::function<void()>& action) {
+        QToolButton* button = toolButton(caption, bar);
+        connect(button, &QToolButton::clicked, this, action);
+        bar->addWidget(button);
+        return button;
+    };
+    auto hook = [this](std::function<void()> RegisterCommands::*member) {
+        return [this, member] { runCommand(commands_.*member); };
+    };
+    add(QStringLiteral("Nowy\r\nRachunek"), [this] { newDocument(QStringLiteral("RA")); });
+    add(QStringLiteral("Klienci"), hook(&RegisterCommands::clients));
+    add(QStringLiteral("Towary\r\ni Usługi"), hook(&RegisterCommands::goods));
+    add(QStringLiteral("Słowniki"), hook(&RegisterCommands::dictionaries));
+    add(QStringLiteral("Ustawienia"), hook(&RegisterCommands::settings));
+    add(QStringLiteral("Dane twojej \r\nFirmy"), hook(&RegisterCommands::companyData));
+    add(QStringLiteral("Aktualizacja"), hook(&RegisterCommands::update));
+    btKopia = add(QStringLiteral("Archiwum"), hook(&RegisterCommands::archive));
+    btKopia->setObjectName(QStringLiteral("btKopia"));
+
+    QToolButton* reports = toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), bar);
+    reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L)"));
+    reports->setPopupMode(QToolButton::InstantPopup);
+    auto* reportsMenu = new QMenu(reports);
+    reportsMenu->addAction(QStringLiteral("Ewidencja sprzedaży"), this,
+                           hook(&RegisterCommands::salesStatement));
+    reportsMenu->addAction(QStringLiteral("Raport ilościowy sprzedanych towarów za dany okres"),
+                           this, hook(&RegisterCommands::goodsSalesReport));
+    reports->setMenu(reportsMenu);
+    bar->addWidget(reports);
+
+    add(QStringLiteral("Koniec \r\npracy"), [this] { close(); });
+}
+
+QWidget* TFrachunek::buildSidePanels() {
+    auto* side = new QWidget(this);
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto onLink = [this](const QString& anchor) { runAnchor(anchor); };
+    const QString br = QStringLiteral("<br>");
+    layout->addWidget(
+        linkPanel(QStringLiteral(" Opcje"),
+                  link(QStringLiteral("WPLATA"), QStringLiteral("Wprowadź wpłatę")) + br +
+                      link(QStringLiteral("SHOW"), QStringLiteral("Pokaż rachunek")) + br +
+                      link(QStringLiteral("EDIT"), QStringLiteral("Edytuj dokument")) + br +
+                      link(QStringLiteral("DEL"), QStringLiteral("Usuń dokument")),
+                  side, onLink));
+    layout->addWidget(linkPanel(
+        QStringLiteral(" Wystaw"),
+        QStringLiteral("<b>") + link(QStringLiteral("RA"), QStringLiteral("Nowy Rachunek")) +
+            QStringLiteral("</b>") + br +
+            link(QStringLiteral("RAKOR"), QStringLiteral("Rachunek Korygujący")) + br +
+            link(QStringLiteral("RAPRO"), QStringLiteral("Rachunek PRO-forma")) + br +
+            link(QStringLiteral("PAR"), QStringLiteral("Paragon fiskalny")),
+        side, onLink));
+    layout->addWidget(linkPanel(QStringLiteral("Inne dokumenty"),
+                                link(QStringLiteral("DS"), QStringLiteral("Dowód Sprzedaży")), side,
+                                onLink));
+    auto* statement = new QPushButton(QStringLiteral("Zestawienie sprzedaży"), side);
+    connect(statement, &QPushButton::clicked, this,
+            [this] { runCommand(commands_.salesStatement); });
+    layout->addWidget(statement);
+    layout->addStretch(1);
+    return side;
+}
+
+QWidget* TFrachunek::buildRegisterArea() {
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Linfo = new QLabel(area);
+    Linfo->setObjectName(QStringLiteral("Linfo"));
+    Linfo->setTextFormat(Qt::RichText);
+    layout->addWidget(Linfo);
+
+    auto* filters = new QHBoxLayout();
+    filters->addWidget(new QLabel(QStringLiteral("Rejestr:"), area));
+    CBRej = new QComboBox(area);
+    CBRej->setObjectName(QStringLiteral("CBRej"));
+    CBRej->addItem(kAllRegisters);
+    filters->addWidget(CBRej);
+    VDDataSelect1 = new PeriodSelector(area);
+    VDDataSelect1->setObjectName(QStringLiteral("VDDataSelect1"));
+    filters->addWidget(VDDataSelect1);
+    filters->addWidget(new QLabel(QStringLiteral("Szukaj klienta"), area));
+    EszNazwa = new QLineEdit(area);
+    EszNazwa->setObjectName(QStringLiteral("EszNazwa"));
+    filters->addWidget(EszNazwa, 1);
+    filters->addWidget(new QLabel(QStringLiteral("Szukaj NIP klienta"), area));
+    EszNip = new QLineEdit(area);
+    EszNip->setObjectName(QStringLiteral("EszNip"));
+    filters->addWidget(EszNip);
+    layout->addLayout(filters);
+
+    SGrachunki = new QTableView(area);
+    SGrachunki->setObjectName(QStringLiteral("SGrachunki"));
+    layout->addWidget(SGrachunki, 1);
+
+    auto* bottom = new QHBoxLayout();
+    Lilosc = new QLabel(area);
+    Lilosc->setObjectName(QStringLiteral("Lilosc"));
+    Lilosc->setTextFormat(Qt::RichText);
+    Lsuma = new QLabel(area);
+    Lsuma->setObjectName(QStringLiteral("Lsuma"));
+    Lsuma->setTextFormat(Qt::RichText);
+    bottom->addWidget(Lilosc);
+    bottom->addStretch(1);
+    bottom->addWidget(Lsuma);
+    layout->addLayout(bottom);
+
+    connect(CBRej, &QComboBox::activated, this, [this] { LoadRegister(); });
+    connect(VDDataSelect1, &PeriodSelector::periodChanged, this, &TFrachunek::periodPicked);
+    connect(EszNazwa, &QLineEdit::textEdited, this,
+            [this](const QString& text) { searchTyped(ColClientName, text); });
+    connect(EszNip, &QLineEdit::textEdited, this,
+            [this](const QString& text) { searchTyped(ColClientNip, text); });
+    EszNazwa->installEventFilter(this);
+    EszNip->installEventFilter(this);
+    return area;
+}
+
+void TFrachunek::setUpGrid() {
+    SGrachunki->setModel(model_);
+    SGrachunki->setItemDelegate(delegate_);
+    SGrachunki->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGrachunki->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGrachunki->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGrachunki->setContextMenuPolicy(Qt::CustomContextMenu);
+    SGrachunki->verticalHeader()->hide();
+    SGrachunki->setWordWrap(false);
+    QHeaderView* header = SGrachunki->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(ColIssueDate, Qt::AscendingOrder);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    connect(header, &QHeaderView::sectionClicked, this, &TFrachunek::headerClicked);
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int column, int, int newWidth) { limitDraggedWidth(column, newWidth); });
+    connect(SGrachunki->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { applySelectionStyle(); });
+    connect(SGrachunki, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() != ColOptions)
+            showDocument();
+    });
+    connect(SGrachunki, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!selectedRow())
+            return;
+        prepareGridMenu();
+        PMrachunki->popup(SGrachunki->viewport()->mapToGlobal(pos));
+    });
+    connect(delegate_, &RegisterDelegate::linkActivated, this,
+            [this](int row, const QString& anchor) {
+                selectRow(row);
+                runAnchor(anchor);
+            });
+    SGrachunki->installEventFilter(this);
 }
 
 void TFrachunek::readColumnWidths() {
     const IniFile grid(app().gridIniPath());
-    for (int n = 0; n < 15; ++n)
-        SGrachunki->setColumnWidth(
-            n, grid.readInteger(kGridSection, QStringLiteral("Col%1").arg(n), builtInColumnWidth(n)));
+    layingOut_ = true;
+    for (int n = 0; n < kColumnCount; ++n) {
+        const int width = n < kStoredWidthColumns
+                              ? grid.readInteger(kGridSection, columnKey(n), builtInColumnWidth(n))
+                              : builtInColumnWidth(n);
+        SGrachunki->setColumnHidden(n, width <= 0);
+        if (width > 0)
+            SGrachunki->setColumnWidth(n, width);
+    }
+    layingOut_ = false;
 }
 
 void TFrachunek::storeColumnWidths() {
     IniFile grid(app().gridIniPath());
     for (int n = 0; n < kColumnCount; ++n)
-        grid.writeInteger(kGridSection, QStringLiteral("Col%1").arg(n), SGrachunki->columnWidth(n));
+        grid.writeInteger(kGridSection, columnKey(n), SGrachunki->columnWidth(n));
 }
 
-void TFrachunek::afterDatabaseOpened() {}
+void TFrachunek::limitDraggedWidth(int column, int newWidth) {
+    const auto limit = dragLimit(column);
+    if (layingOut_ || !limit || SGrachunki->isColumnHidden(column))
+        return;
+    const int bounded = std::clamp(newWidth, limit->min, limit->max);
+    if (bounded != newWidth) {
+        layingOut_ = true;
+        SGrachunki->setColumnWidth(column, bounded);
+        layingOut_ = false;
+    }
+}
+
+void TFrachunek::fillClientColumn() {
+    int others = 0;
+    for (int n = 0; n < kColumnCount; ++n) {
+        if (n != ColClientName)
+            others += SGrachunki->columnWidth(n);
+    }
+    layingOut_ = true;
+    SGrachunki->setColumnWidth(ColClientName, SGrachunki->width() - others - 30);
+    if (SGrachunki->columnWidth(ColNumber) < 65)
+        SGrachunki->setColumnWidth(ColNumber, 80);
+    if (SGrachunki->columnWidth(ColClientName) < 50)
+        SGrachunki->setColumnWidth(ColClientName, 100);
+    layingOut_ = false;
+}
+
+void TFrachunek::afterDatabaseOpened() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    btKopia->setVisible(!db().serverMode());
+    fillRegisterFilter();
+    fillClientColumn();
+    selectRow(0);
+    model_->setSortColumn(ColIssueDate);
+    descending_ = false;
+    SGrachunki->horizontalHeader()->setSortIndicator(ColIssueDate, Qt::AscendingOrder);
+    SGrachunki->setFocus();
+    VDDataSelect1->restoreIndex(app().settings(), kWindowSection, kPeriodKey);
+    QApplication::restoreOverrideCursor();
+    LoadRegister();
+}
+
+void TFrachunek::fillRegisterFilter() {
+    // Without a connection the list keeps its "Wszystkie" and the register stays empty.
+    if (!db().isOpen())
+        return;
+    try {
+        FillDictionaryCombo(CBRej, -1, QStringLiteral("RejDok"), true);
+    } catch (const DbError& error) {
+        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+    }
+}
+
+RegisterQuery TFrachunek::currentQuery() const {
+    RegisterQuery query;
+    query.registerText = CBRej->currentText();
+    query.firstDay = VDDataSelect1->firstDay();
+    query.lastDay = VDDataSelect1->lastDay();
+    query.sortColumn = model_->sortColumn();
+    query.descending = descending_;
+    return query;
+}
+
+void TFrachunek::LoadRegister() {
+    if (!db().isOpen())
+        return;
+    refreshTimer_->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int keptRow = std::max(currentRow(), 0);
+    try {
+        model_->setRows(DocumentRegister::load(db(), currentQuery()));
+    } catch (const DbError& error) {
+        QApplication::restoreOverrideCursor();
+        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+        return;
+    }
+    Lilosc->setText(DocumentRegister::countLabel(model_->rowCount()));
+    Lsuma->setText(DocumentRegister::totalsLabel(DocumentRegister::totals(model_->rows())));
+    if (db().serverMode()) {
+        refreshMark_ = db().ReadRefreshMark(kRefreshTable);
+        refreshTimer_->start();
+    }
+    selectRow(std::min(keptRow, model_->rowCount() - 1));
+    applySelectionStyle();
+    QApplication::restoreOverrideCursor();
+}
+
+void TFrachunek::pollRefreshMark() {
+    refreshTimer_->stop();
+    if (db().ReadRefreshMark(kRefreshTable) != refreshMark_)
+        LoadRegister();
+    if (db().serverMode())
+        refreshTimer_->start();
+}
+
+int TFrachunek::sortColumn() const {
+    return model_->sortColumn();
+}
+
+void TFrachunek::headerClicked(int column) {
+    descending_ = column == model_->sortColumn() ? !descending_ : false;
+    model_->setSortColumn(column);
+    SGrachunki->horizontalHeader()->setSortIndicator(column, descending_ ? Qt::DescendingOrder
+                                                                         : Qt::AscendingOrder);
+    LoadRegister();
+}
+
+int TFrachunek::currentRow() const {
+    const QModelIndex current = SGrachunki->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TFrachunek::selectRow(int row) {
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const int column = std::max(SGrachunki->currentIndex().column(), 0);
+    SGrachunki->setCurrentIndex(model_->index(row, column));
+    SGrachunki->selectRow(row);
+    SGrachunki->scrollTo(model_->index(row, column));
+}
+
+const RegisterRow* TFrachunek::selectedRow() const {
+    return model_->rowAt(currentRow());
+}
+
+void TFrachunek::applySelectionStyle() {
+    const RegisterRow* row = selectedRow();
+    delegate_->setSelectionStyle(DocumentRegister::selectionStyle(row ? row->color : 0));
+    SGrachunki->viewport()->update();
+}
+
+void TFrachunek::periodPicked() {
+    VDDataSelect1->storeIndex(app().settings(), kWindowSection, kPeriodKey);
+    LoadRegister();
+}
+
+void TFrachunek::enterSearchBox(int column) {
+    (column == ColClientName ? EszNip : EszNazwa)->clear();
+    if (model_->sortColumn() == column)
+        return;
+    descending_ = false;
+    model_->setSortColumn(column);
+    SGrachunki->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+    LoadRegister();
+}
+
+void TFrachunek::searchTyped(int column, const QString& text) {
+    if (text.isEmpty()) {
+        selectRow(0);
+        return;
+    }
+    const int found = DocumentRegister::findRow(model_->rows(), column, text, 0);
+    if (found >= 0)
+        selectRow(found);
+}
+
+void TFrachunek::searchNext(int column) {
+    const QString text = (column == ColClientName ? EszNazwa : EszNip)->text();
+    const int found = DocumentRegister::findRow(model_->rows(), column, text, currentRow() + 1);
+    if (found >= 0)
+        selectRow(found);
+}
+
+bool TFrachunek::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SGrachunki) {
+        if (event->type() == QEvent::Resize)
+            fillClientColumn();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                showDocument();
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                deleteDocument();
+                return true;
+            }
+        }
+    } else if (watched == EszNazwa || watched == EszNip) {
+        const int column = watched == EszNazwa ? ColClientName : ColClientNip;
+        if (event->type() == QEvent::FocusIn)
+            enterSearchBox(column);
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                searchNext(column);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrachunek::afterEditor(bool confirmed) {
+    if (confirmed)
+        LoadRegister();
+}
+
+void TFrachunek::showDocument() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    if (row->kind == QLatin1String("KOR"))
+        runCommand(commands_.showCorrectionPrint, row->id);
+    else if (row->kind == QLatin1String("DS"))
+        runCommand(commands_.showSalesDocumentPrint, row->id);
+    else
+        runCommand(commands_.showBillPrint, row->id);
+}
+
+void TFrachunek::editDocument() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    const qint64 id = row->id;
+    if (row->kind == QLatin1String("DS"))
+        afterEditor(runCommand(commands_.salesDocumentEditor, id));
+    else if (row->kind == QLatin1String("KOR"))
+        afterEditor(runCommand(commands_.correctionEditor, qint64(-1), id, row->kind));
+    else
+        afterEditor(runCommand(commands_.billEditor, id, QString(), QString()));
+}
+
+void TFrachunek::deleteDocument() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    const qint64 id = row->id;
+    if (!ConfirmWarning(QStringLiteral("Usunąć dokument ") + row->number + QStringLiteral("?")))
+        return;
+    refreshTimer_->stop();
+    // A refused delete changes nothing; the reload shows the document still there.
+    DocumentRegister::deleteDocument(db(), id);
+    LoadRegister();
+}
+
+void TFrachunek::markWithColor() {
+    const int rowIndex = currentRow();
+    const RegisterRow* row = model_->rowAt(rowIndex);
+    const QColor initial =
+        row && row->color > 10 ? DocumentRegister::colorFromValue(row->color) : QColor(Qt::white);
+    const std::optional<QColor> chosen = prompter().chooseColor(initial);
+    if (!chosen || !row)
+        return;
+    const int value = DocumentRegister::colorToValue(*chosen);
+    DocumentRegister::setColorMark(db(), row->id, value);
+    model_->setRowColor(rowIndex, value);
+    applySelectionStyle();
+}
+
+void TFrachunek::enterPayment() {
+    if (const RegisterRow* row = selectedRow())
+        afterEditor(runCommand(commands_.payment, row->id));
+}
+
+void TFrachunek::cloneDocument() {
+    if (const RegisterRow* row = selectedRow())
+        afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
+}
+
+void TFrachunek::billFromProForma() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    if (row->proFormaLink.size() > 2 && !AskQuestion(5, row->proFormaLink))
+        return;
+    afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("RAZPRO")));
+}
+
+void TFrachunek::billFromReceipt() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    if (row->receiptLink.size() > 2 && !AskQuestion(5, row->receiptLink))
+        return;
+    afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("RAZPAR")));
+}
+
+void TFrachunek::newCorrection() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    if (row->kind != QLatin1String("RA")) {
+        ShowNoticeDialog(81);
+        return;
+    }
+    const qint64 id = row->id;
+    try {
+        if (const auto correction = DocumentRegister::existingCorrection(db(), id)) {
+            ShowNoticeDialog(80, correction->first, correction->second);
+            return;
+        }
+    } catch (const DbError& error) {
+        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+        return;
+    }
+    afterEditor(runCommand(commands_.correctionEditor, id, qint64(-1), QStringLiteral("KOR")));
+}
+
+void TFrachunek::newDocument(const QString& kind) {
+    if (kind == QLatin1String("DS"))
+        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1)));
+    else
+        afterEditor(runCommand(commands_.billEditor, qint64(-1), kind, QString()));
+}
+
+void TFrachunek::runAnchor(const QString& anchor) {
+    if (anchor == QLatin1String("WPLATA"))
+        enterPayment();
+    else if (anchor == QLatin1String("SHOW")) {
+        if (const RegisterRow* row = selectedRow())
+            runCommand(commands_.showBillPrint, row->id);
+    } else if (anchor == QLatin1String("EDIT") || anchor == QLatin1String("EDYTUJ"))
+        editDocument();
+    else if (anchor == QLatin1String("DEL") || anchor == QLatin1String("USUN"))
+        deleteDocument();
+    else if (anchor == QLatin1String("RAKOR"))
+        newCorrection();
+    else if (anchor == QLatin1String("RA") || anchor == QLatin1String("RAPRO") ||
+             anchor == QLatin1String("PAR") || anchor == QLatin1String("DS"))
+        newDocument(anchor);
+}
+
+void TFrachunek::prepareGridMenu() {
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    const RegisterMenuState state = DocumentRegister::menuState(row->kind);
+    actFromProForma->setVisible(state.showBillFromProForma);
+    actFromReceipt->setVisible(state.showBillFromReceipt);
+    actClone->setText(state.cloneCaption);
+    actClone->setVisible(state.showClone);
+}
 
 void TFrachunek::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
@@ -53,6 +709,8 @@ void TFrachunek::changeEvent(QEvent* event) {
 
 void TFrachunek::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    EszNazwa->clear();
+    EszNip->clear();
     if (!shownOnce_) {
         shownOnce_ = true;
         // Platforms without window activation (offscreen) still get the first activation.

@@ -1,0 +1,328 @@
+#include "printing/print_data.h"
+
+#include "core/amount_words.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "db/sql_dialect.h"
+#include "documents/numbering.h"
+#include "printing/company_settings.h"
+#include "printing/export.h"
+#include "printing/report/report.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kw {
+
+namespace {
+
+// Line breaks inside texts handed to templates are carriage returns.
+const QString kLineBreak = QStringLiteral("\r");
+
+QString text(const QSqlQuery& query, const char* column) {
+    return ValueToText(query.value(QLatin1String(column)));
+}
+
+QString dateText(const QSqlQuery& query, const char* column) {
+    const QDate date = SqlDialect::toDate(query.value(QLatin1String(column)));
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+bool isYes(const QString& flag) {
+    return flag == QLatin1String("T");
+}
+
+QString lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
+    const QString pkwiu = text(line, "pkwiu");
+    const QString catalogueNumber = text(line, "nrKat");
+    const double value = ParseNumber(line.value(QStringLiteral("cena"))) *
+                         ParseQuantity(line.value(QStringLiteral("ilosc")));
+    QString record;
+    record = AppendTag(record, QStringLiteral("nazwa"), text(line, "nazwa"));
+    record = AppendTag(record, QStringLiteral("JedMia"), text(line, "JedMia_nazwa"));
+    record = AppendTag(record, QStringLiteral("ilosc"),
+                       FormatQuantity(line.value(QStringLiteral("ilosc"))));
+    record = AppendTag(record, QStringLiteral("pkwiu"),
+                       pkwiu.isEmpty()
+                           ? QString()
+                           : kLineBreak + QStringLiteral("(PKWiU: ") + pkwiu + QLatin1Char(')'));
+    record =
+        AppendTag(record, QStringLiteral("cena"), FormatPrice(line.value(QStringLiteral("cena"))));
+    record = AppendTag(record, QStringLiteral("cena_przedrabatem"),
+                       FormatPrice(line.value(QStringLiteral("cena_przedrabatem"))));
+    record = AppendTag(record, QStringLiteral("rabat"),
+                       FormatPrice(line.value(QStringLiteral("rabat"))));
+    record = AppendTag(record, QStringLiteral("wartosc"), FormatMoney(value));
+    record = AppendTag(record, QStringLiteral("nrKat"),
+                       printCatalogueNumber && !catalogueNumber.isEmpty()
+                           ? kLineBreak + QStringLiteral("(nr katalogowy: ") + catalogueNumber +
+                                 QLatin1Char(')')
+                           : QString());
+    return record;
+}
+
+// Appends one row record per line of the document and notes whether a line has a discount.
+void readLines(Database& db, qint64 documentId, DocumentTables tables,
+               const CompanySettings& company, PrintData& data) {
+    QSqlQuery lines =
+        db.OpenQuery(QStringLiteral("SELECT * FROM rachunki_pozycje") + tableSuffix(tables) +
+                         QStringLiteral(" WHERE ID_rachunki=? ORDER BY ID"),
+                     {documentId});
+    const bool printCatalogueNumber = isYes(company.print.wydruk_NrKat);
+    while (lines.next()) {
+        data.rows.append(lineRecord(lines, printCatalogueNumber));
+        if (ParseMoney(lines.value(QStringLiteral("rabat"))) > 0)
+            data.anyDiscount = true;
+    }
+    data.setVisible(QStringLiteral("Mrabat"), data.anyDiscount);
+    data.setVisible(QStringLiteral("MDrabat"), data.anyDiscount);
+}
+
+QString nipText(const QString& prefix, const QString& nip) {
+    return nip.isEmpty() ? QString() : QStringLiteral("NIP: ") + prefix + nip;
+}
+
+QString regonText(const QString& regon) {
+    return regon.isEmpty() ? QString() : QStringLiteral(" REGON: ") + regon;
+}
+
+// Name, street address, postcode and town, NIP and REGON of the seller ("firma") or the
+// buyer ("klient") as stored on the document.
+QString partyBlock(const QSqlQuery& header, const QString& party, const char* regonColumn) {
+    auto column = [&](const char* name) {
+        return ValueToText(header.value(party + QLatin1Char('_') + QLatin1String(name)));
+    };
+    return column("nazwa") + kLineBreak + column("adres") + kLineBreak + column("kod") +
+           QLatin1Char(' ') + column("miasto") + kLineBreak +
+           nipText(column("nip-prefix"), column("nip")) + regonText(column(regonColumn));
+}
+
+QString placeOfIssue(const QSqlQuery& header) {
+    const QString place = text(header, "firma_miejsceWystawienia");
+    return place.isEmpty() ? text(header, "firma_miasto") : place;
+}
+
+QString documentNumber(const QSqlQuery& header) {
+    return FormatDocumentNumber(text(header, "rej"), text(header, "nr"), text(header, "mc"),
+                                text(header, "Rej_uklad"), text(header, "rok"));
+}
+
+// The header steps both printouts share: title, parties, order number, number, dates,
+// total and remarks.
+void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
+                      bool salesDocumentLayout, PrintData& data) {
+    data.documentType = text(header, "TypDok");
+    data.setVariable(QStringLiteral("TYPDOK"),
+                     DocumentTitle(data.documentType, salesDocumentLayout));
+
+    data.setText(QStringLiteral("sprzedawca"),
+                 partyBlock(header, QStringLiteral("firma"), "regon"));
+    if (!salesDocumentLayout)
+        data.setText(QStringLiteral("klient"),
+                     partyBlock(header, QStringLiteral("klient"), "regon"));
+    const QString orderNumber = text(header, "nr_zamowienia");
+    data.setVariable(QStringLiteral("nrZam"), orderNumber);
+    data.setVisible(QStringLiteral("wydruk_NrZam"), !orderNumber.isEmpty());
+    data.setText(QStringLiteral("kontakt"),
+                 company.phone.isEmpty() ? QString() : QStringLiteral("Tel: ") + company.phone);
+    data.setVariable(QStringLiteral("miejsceWystawienia"), placeOfIssue(header));
+
+    data.documentNumber = documentNumber(header);
+    data.exportFileName = exportNameForDocumentNumber(data.documentNumber);
+    data.setVariable(QStringLiteral("rejestr"), data.documentNumber);
+
+    data.setVariable(QStringLiteral("data_wystawienia"), dateText(header, "data_wystawienia"));
+    data.setVariable(QStringLiteral("data_sprzedazy"), dateText(header, "data_sprzedazy"));
+    data.setVariable(QStringLiteral("data_zaplaty"), dateText(header, "data_platnosci"));
+    data.setVariable(QStringLiteral("suma"), FormatMoney(header.value(QStringLiteral("wartosc"))));
+
+    const QString remarks = text(header, "uwagi");
+    data.setText(QStringLiteral("Muwagi"), remarks);
+    data.setVisible(QStringLiteral("Muwagi"), remarks.size() >= 2);
+}
+
+// Payment method, amount in words, amount paid and due, and the bank lines of a bill.
+void readBillPayment(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
+    const double total = ParseMoney(header.value(QStringLiteral("wartosc")));
+    const double paid = ParseMoney(header.value(QStringLiteral("wplacono")));
+    data.setVariable(QStringLiteral("SpoZap"), text(header, "SpoPla_nazwa"));
+    data.setVariable(QStringLiteral("slownie"), AmountInWords(company.print.wal, total));
+    data.setVariable(QStringLiteral("zaplacono"),
+                     FormatMoney(header.value(QStringLiteral("wplacono"))));
+    data.setVariable(QStringLiteral("dozaplaty"), FormatMoney(total - paid));
+    data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.print.PozDoZap));
+
+    const QString bankName = text(header, "KonBan_nazwa");
+    const QString bankAccount = text(header, "KonBan_nr");
+    const bool hasBank = !bankName.isEmpty() || !bankAccount.isEmpty();
+    data.setVisible(QStringLiteral("lbank"), hasBank);
+    data.setVariable(QStringLiteral("KonBan_nazwa"), hasBank ? bankName : QString());
+    data.setVariable(QStringLiteral("KonBan_nr"), hasBank ? bankAccount : QString());
+}
+
+// The switches of a bill that follow the company's print options.
+void applyBillOptions(const CompanySettings& company, PrintData& data) {
+    data.setVisible(QStringLiteral("wydruk_dataSprzedazy"), isYes(company.print.dataSprze));
+    data.setVisible(QStringLiteral("wydruk_terminPlatnosci1"), isYes(company.print.terminPlat));
+    data.setVisible(QStringLiteral("wydruk_terminPlatnosci2"), isYes(company.print.terminPlat));
+    data.setVisible(QStringLiteral("wydruk_MPodOdb"), isYes(company.print.PodOdb));
+
+    const QString note = QStringLiteral("wydruk_zwolniony");
+    data.setVisible(note, false);
+    data.setHeightMm(note, 0);
+    if (isYes(company.print.zwolniony)) {
+        data.setVisible(note, true);
+        data.setText(note, QString::fromUtf8(kExemptNote));
+        data.setHeightMm(note, 2 * kOneLineHeightMm);
+    }
+    if (isYes(company.print.niejestplatnikiem)) {
+        data.setVisible(note, true);
+        data.setText(note, QString::fromUtf8(kNotVatPayerNote));
+        data.setHeightMm(note, kOneLineHeightMm);
+    }
+}
+
+std::optional<QSqlQuery> openHeader(Database& db, qint64 documentId, DocumentTables tables) {
+    QSqlQuery header = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki") + tableSuffix(tables) +
+                                        QStringLiteral(" WHERE ID=?"),
+                                    {documentId});
+    if (!header.next())
+        return std::nullopt;
+    return header;
+}
+
+std::optional<PrintData> buildPrintData(Database& db, qint64 documentId, DocumentTables tables,
+                                        const CompanySettings& company, bool salesDocumentLayout) {
+    PrintData data;
+    data.printKind =
+        QString::fromLatin1(salesDocumentLayout ? kPrintKindSalesDocument : kPrintKindBill);
+    data.setVariable(QStringLiteral("wal"), company.print.wal);
+    if (!salesDocumentLayout)
+        applyBillOptions(company, data);
+    ApplyFooter(data, company);
+    readLines(db, documentId, tables, company, data);
+
+    const std::optional<QSqlQuery> header = openHeader(db, documentId, tables);
+    if (!header)
+        return std::nullopt;
+    readCommonHeader(*header, company, salesDocumentLayout, data);
+    if (!salesDocumentLayout)
+        readBillPayment(*header, company, data);
+    data.setVariable(QStringLiteral("rodzaj"), QString::fromUtf8(kKindOriginal));
+    return data;
+}
+
+} // namespace
+
+QString tableSuffix(DocumentTables tables) {
+    return tables == DocumentTables::Temporary ? QStringLiteral("_tmp") : QString();
+}
+
+void PrintData::setVariable(const QString& name, const QString& value) {
+    variables_[name.toLower()] = value;
+}
+
+QString PrintData::variable(const QString& name) const {
+    return variables_.value(name.toLower());
+}
+
+ObjectSetting& PrintData::objectForWrite(const QString& name) {
+    return objects_[name.toLower()];
+}
+
+void PrintData::setText(const QString& object, const QString& text) {
+    objectForWrite(object).text = text;
+}
+
+void PrintData::setVisible(const QString& object, bool visible) {
+    objectForWrite(object).visible = visible;
+}
+
+void PrintData::setHeightMm(const QString& object, double heightMm) {
+    objectForWrite(object).heightMm = heightMm;
+}
+
+void PrintData::setFontColor(const QString& object, const QColor& color) {
+    objectForWrite(object).fontColor = color;
+}
+
+void PrintData::setPicture(const QString& object, const QString& file) {
+    objectForWrite(object).pictureFile = file;
+}
+
+const ObjectSetting* PrintData::object(const QString& name) const {
+    const auto it = objects_.constFind(name.toLower());
+    return it == objects_.constEnd() ? nullptr : &it.value();
+}
+
+QString DocumentTitle(const QString& documentType, bool salesDocumentLayout) {
+    if (documentType == QLatin1String("PAR") && !salesDocumentLayout)
+        return QStringLiteral("Paragon");
+    if (documentType == QLatin1String("RAPRO"))
+        return QStringLiteral("Rachunek PRO-forma");
+    if (documentType == QLatin1String("DS"))
+        return QStringLiteral("Dowód sprzedaży");
+    return QStringLiteral("Rachunek");
+}
+
+std::optional<PrintData> BuildBillPrintData(Database& db, qint64 documentId, DocumentTables tables,
+                                            const CompanySettings& company) {
+    return buildPrintData(db, documentId, tables, company, false);
+}
+
+std::optional<PrintData> BuildSalesDocumentPrintData(Database& db, qint64 documentId,
+                                                     DocumentTables tables,
+                                                     const CompanySettings& company) {
+    return buildPrintData(db, documentId, tables, company, true);
+}
+
+void ApplyFooter(PrintData& data, const CompanySettings& company) {
+    const bool shown = isYes(company.print.stopka);
+    data.setVisible(QStringLiteral("stopka"), shown);
+
+    for (size_t i = 0; i < company.print.txt.size(); ++i) {
+        const QString name = QStringLiteral("txt%1").arg(i);
+        const QString line = shown ? company.print.txt[i] : QString();
+        data.setText(name, line);
+        data.setVariable(name, line);
+    }
+}
+
+void ApplyLogo(PrintData& data, const QString& dataDir) {
+    // Without a logo the picture is emptied rather than hidden: it keeps its place, so
+    // the texts under it stay where the layout puts them.
+    const QString logo = dataDir + QStringLiteral("logo.jpg");
+    data.setPicture(QStringLiteral("Plogo"), QFileInfo(logo).isFile() ? logo : QString());
+}
+
+void ApplyDocumentKindColour(PrintData& data, bool colourPrinting) {
+    if (data.documentType != QLatin1String("RA") && data.documentType != QLatin1String("KOR"))
+        return;
+    data.setFontColor(QStringLiteral("MRodzajDok"),
+                      colourPrinting ? QColor(255, 0, 0) : QColor(Qt::black));
+}
+
+void ApplyPrintData(const PrintData& data, report::Report& report) {
+    for (auto it = data.variables().cbegin(); it != data.variables().cend(); ++it)
+        report.setVariable(it.key(), it.value());
+    report.setRows(data.rows);
+    for (auto it = data.objects().cbegin(); it != data.objects().cend(); ++it) {
+        const QString& name = it.key();
+        const ObjectSetting& setting = it.value();
+        if (setting.text)
+            report.setObjectText(name, *setting.text);
+        if (setting.visible)
+            report.setObjectVisible(name, *setting.visible);
+        if (setting.heightMm)
+            report.setObjectHeight(name, *setting.heightMm);
+        if (setting.fontColor)
+            report.setObjectFontColor(name, *setting.fontColor);
+        if (setting.pictureFile)
+            report.setObjectPicture(
+                name, setting.pictureFile->isEmpty() ? QImage() : QImage(*setting.pictureFile));
+    }
+}
+
+} // namespace kw

@@ -1,0 +1,135 @@
+#include "printing/print_data_printout.h"
+
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "printing/company_settings.h"
+#include "printing/report/kwr_format.h"
+#include "printing/report/print_sink.h"
+#include "printing/report/report.h"
+
+#include <QFile>
+
+namespace kw {
+
+namespace {
+
+report::ReportTemplate builtInTemplate(const QString& resource) {
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    report::TemplateLoadResult loaded = report::parseTemplate(file.readAll());
+    Q_ASSERT_X(loaded.tmpl.has_value(), "builtInTemplate", qPrintable(loaded.error));
+    return loaded.tmpl.value_or(report::ReportTemplate{});
+}
+
+} // namespace
+
+report::ReportTemplate BuiltInBillTemplate() {
+    return builtInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
+}
+
+report::ReportTemplate BuiltInSalesDocumentTemplate() {
+    return builtInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
+}
+
+report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
+                                          QString* error) {
+    const QString file = BillTemplateFile(setting, templatesDir);
+    if (file.isEmpty())
+        return BuiltInBillTemplate();
+    report::TemplateLoadResult loaded = report::readTemplateFile(file);
+    if (loaded.tmpl)
+        return std::move(*loaded.tmpl);
+    if (error)
+        *error = QStringLiteral("Nie można odczytać szablonu wydruku \"") + setting +
+                 QStringLiteral("\": ") + loaded.error +
+                 QStringLiteral("\nDokument zostanie pokazany jako wydruk standardowy.");
+    return BuiltInBillTemplate();
+}
+
+bool DocumentPrintout::loadBill(Database& db, qint64 documentId, DocumentTables tables,
+                                const CompanySettings& company) {
+    return load(db, documentId, tables, company, false);
+}
+
+bool DocumentPrintout::loadSalesDocument(Database& db, qint64 documentId, DocumentTables tables,
+                                         const CompanySettings& company) {
+    return load(db, documentId, tables, company, true);
+}
+
+bool DocumentPrintout::reload(Database& db, const CompanySettings& company) {
+    if (!data_)
+        return false;
+    const bool salesDocument = data_->printKind == QLatin1String(kPrintKindSalesDocument);
+    return load(db, documentId_, tables_, company, salesDocument);
+}
+
+bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tables,
+                            const CompanySettings& company, bool salesDocument) {
+    std::optional<PrintData> data =
+        salesDocument ? BuildSalesDocumentPrintData(db, documentId, tables, company)
+                      : BuildBillPrintData(db, documentId, tables, company);
+    if (!data)
+        return false;
+    QString error;
+    template_ = salesDocument
+                    ? BuiltInSalesDocumentTemplate()
+                    : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
+    if (!error.isEmpty())
+        prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
+    ApplyLogo(*data, app().dataDir());
+    data_ = std::move(data);
+    documentId_ = documentId;
+    tables_ = tables;
+    colourPrinting_ = company.colourPrinting;
+    ApplyDocumentKindColour(*data_, colourPrinting_);
+    return true;
+}
+
+void DocumentPrintout::setKindText(const QString& kind) {
+    if (data_)
+        data_->setVariable(QStringLiteral("rodzaj"), kind);
+}
+
+void DocumentPrintout::setColourPrinting(bool colour) {
+    colourPrinting_ = colour;
+    if (data_)
+        ApplyDocumentKindColour(*data_, colour);
+}
+
+const report::LaidOutReport& DocumentPrintout::render() {
+    pages_ = renderWith(template_);
+    return pages_;
+}
+
+report::LaidOutReport DocumentPrintout::renderWith(const report::ReportTemplate& tmpl) const {
+    report::Report report(tmpl);
+    if (data_)
+        ApplyPrintData(*data_, report);
+    return report.layout();
+}
+
+bool DocumentPrintout::printCounts(report::PrintSink& sink, const QString& printerName,
+                                   const PrintCounts& counts, const QDate& today, QString* error) {
+    const QString number = data_ ? data_->documentNumber : QString();
+    bool ok = true;
+    for (const PrintJobPlan& plan : PlanPrintJobs(counts, number, today)) {
+        setKindText(plan.kindText);
+        render();
+        if (!sink.print(pages_, {printerName, plan.jobName, plan.copies}, error)) {
+            ok = false;
+            break;
+        }
+    }
+    render();
+    return ok;
+}
+
+bool DocumentPrintout::printOnce(report::PrintSink& sink, const QString& printerName,
+                                 const QString& jobName, QString* error) {
+    render();
+    const bool ok = sink.print(pages_, {printerName, jobName, 1}, error);
+    render();
+    return ok;
+}
+
+} // namespace kw

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "printing/print_data.h"
+#include "printing/print_data_preview.h"
+#include "printing/report/page_layout.h"
+#include "printing/report/report_template.h"
+
+#include <QString>
+#include <optional>
+
+namespace kw {
+
+namespace report {
+class PrintSink;
+}
+
+// The built-in layouts, read from the program's resources.
+report::ReportTemplate BuiltInBillTemplate();
+report::ReportTemplate BuiltInSalesDocumentTemplate();
+
+// The bill template for a setting: the named file of the templates folder when it is
+// there and can be read; otherwise the built-in bill layout. `error` gets a Polish
+// message when a named file was there but could not be read.
+report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
+                                          QString* error);
+
+// The document a preview shows: which document, its print data and its template, and
+// the pages as last rendered. Holds no window; the preview window drives it.
+class DocumentPrintout {
+public:
+    // Reads the document and picks its template. False, and nothing changes, when the
+    // document is not there. A bill template that cannot be read is reported through the
+    // prompter and replaced by the built-in layout. Throws DbError.
+    bool loadBill(Database& db, qint64 documentId, DocumentTables tables,
+                  const CompanySettings& company);
+    bool loadSalesDocument(Database& db, qint64 documentId, DocumentTables tables,
+                           const CompanySettings& company);
+    // Reads the same document again (after a change of template). False when it is gone.
+    bool reload(Database& db, const CompanySettings& company);
+
+    bool isLoaded() const { return data_.has_value(); }
+    const PrintData& data() const { return *data_; }
+    QString printKind() const { return data_ ? data_->printKind : QString(); }
+    qint64 documentId() const { return documentId_; }
+    DocumentTables tables() const { return tables_; }
+    const report::ReportTemplate& currentTemplate() const { return template_; }
+
+    // The kind line ("rodzaj") and the colour of the document-kind line.
+    void setKindText(const QString& kind);
+    void setColourPrinting(bool colour);
+
+    // Lays the pages out again; `pages()` keeps the result.
+    const report::LaidOutReport& render();
+    const report::LaidOutReport& pages() const { return pages_; }
+    // The document's pages through another template (the template editor's preview).
+    report::LaidOutReport renderWith(const report::ReportTemplate& tmpl) const;
+
+    // Prints the counts as PlanPrintJobs says, each job rendered with its kind line,
+    // then renders once more. Stops at the first failed job; false with its message.
+    bool printCounts(report::PrintSink& sink, const QString& printerName, const PrintCounts& counts,
+                     const QDate& today, QString* error);
+    // Prints the pages as they are, once, as one job.
+    bool printOnce(report::PrintSink& sink, const QString& printerName, const QString& jobName,
+                   QString* error);
+
+private:
+    bool load(Database& db, qint64 documentId, DocumentTables tables,
+              const CompanySettings& company, bool salesDocument);
+
+    std::optional<PrintData> data_;
+    report::ReportTemplate template_;
+    qint64 documentId_ = -1;
+    DocumentTables tables_ = DocumentTables::Stored;
+    bool colourPrinting_ = true;
+    report::LaidOutReport pages_;
+};
+
+} // namespace kw

@@ -1,0 +1,525 @@
+#include "printing/tfpodglad.h"
+
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/prompter.h"
+#include "db/database.h"
+#include "printing/company_settings.h"
+#include "printing/export.h"
+#include "printing/report/kwr_format.h"
+#include "printing/report/printer_output.h"
+#include "printing/report/report_output.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSlider>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kw {
+
+namespace {
+
+// Shows the hourglass for the lifetime of the guard.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void showDatabaseError(const DbError& error) {
+    prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
+}
+
+} // namespace
+
+// ---- PageView ----
+
+PageView::PageView(QWidget* parent)
+    : QWidget(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+    setBackgroundRole(QPalette::Dark);
+}
+
+void PageView::setPages(const report::LaidOutReport* pages) {
+    pages_ = pages;
+    page_ = 0;
+    updateSize();
+}
+
+void PageView::setPage(int index) {
+    page_ = index;
+    update();
+}
+
+void PageView::setZoom(int percent) {
+    zoom_ = percent;
+    updateSize();
+}
+
+double PageView::pixelsPerMm() const {
+    return logicalDpiX() / 25.4 * zoom_ / 100.0;
+}
+
+void PageView::updateSize() {
+    const report::PageSetup page = pages_ ? pages_->page : report::PageSetup{};
+    setFixedSize(qRound(page.widthMm * pixelsPerMm()), qRound(page.heightMm * pixelsPerMm()));
+    update();
+}
+
+void PageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!pages_ || page_ < 0 || page_ >= pages_->pageCount()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    report::paintPage(painter, *pages_, page_, pixelsPerMm());
+}
+
+void PageView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+// ---- TFPodglad ----
+
+TFPodglad::TFPodglad(report::PrintSink* sink, QWidget* parent)
+    : QDialog(parent)
+    , sink_(sink) {
+    if (!sink_) {
+        ownSink_ = std::make_unique<report::PrinterOutput>();
+        sink_ = ownSink_.get();
+    }
+    setWindowTitle(QStringLiteral("Podgląd wydruku"));
+    buildControls();
+    chooseStartupPrinter();
+}
+
+TFPodglad::~TFPodglad() = default;
+
+void TFPodglad::buildControls() {
+    auto* top = new QHBoxLayout;
+    top->addWidget(buildKindPanel());
+    top->addWidget(buildColourPanel());
+    top->addWidget(buildPrintPanel());
+    top->addWidget(buildPagePanel());
+    top->addWidget(buildExportPanel());
+    top->addStretch(1);
+    auto* closeButton = new QPushButton(QStringLiteral("Koniec"));
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    top->addWidget(closeButton);
+
+    pageView_ = new PageView;
+    pageView_->setPages(&printout_.pages());
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(pageView_);
+    scroll_->setAlignment(Qt::AlignHCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(scroll_, 1);
+
+    auto* ctrlP = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(ctrlP, &QShortcut::activated, this, [this] { printCounts(kCtrlPCounts); });
+}
+
+QWidget* TFPodglad::buildKindPanel() {
+    ProdzajDok = new QGroupBox(QStringLiteral("Rodzaj dokumentu"));
+    CBrodzaj = new QComboBox;
+    CBrodzaj->addItems(DocumentKindEntries());
+    connect(CBrodzaj, &QComboBox::activated, this, &TFPodglad::onDocumentKindChosen);
+    auto* layout = new QVBoxLayout(ProdzajDok);
+    layout->addWidget(CBrodzaj);
+    return ProdzajDok;
+}
+
+QWidget* TFPodglad::buildColourPanel() {
+    Pkolor = new QGroupBox;
+    RBkolor = new QRadioButton(QStringLiteral("Wydruk w kolorze"));
+    RBczarnoBialy = new QRadioButton(QStringLiteral("Wydruk czarno-biały"));
+    Lszablon = new QLabel(QStringLiteral("Szablon"));
+    CBszablon = new QComboBox;
+    CBszablon->setMinimumContentsLength(20);
+    BTedytuj = new QPushButton(QStringLiteral("Edytuj"));
+    connect(RBkolor, &QRadioButton::clicked, this, [this] { onColourChosen(true); });
+    connect(RBczarnoBialy, &QRadioButton::clicked, this, [this] { onColourChosen(false); });
+    connect(CBszablon, &QComboBox::currentIndexChanged, this, &TFPodglad::onTemplateChosen);
+    connect(BTedytuj, &QPushButton::clicked, this, &TFPodglad::onEditTemplate);
+    colourLayout_ = new QGridLayout(Pkolor);
+    colourLayout_->addWidget(RBkolor, 0, 0);
+    colourLayout_->addWidget(RBczarnoBialy, 0, 1);
+    colourLayout_->addWidget(Lszablon, 1, 0);
+    colourLayout_->addWidget(CBszablon, 1, 1);
+    colourLayout_->addWidget(BTedytuj, 1, 2);
+    return Pkolor;
+}
+
+QWidget* TFPodglad::buildPrintPanel() {
+    auto* panel = new QWidget;
+    BTdrukuj = new QToolButton;
+    BTdrukuj->setText(QStringLiteral("Drukuj"));
+    BTdrukuj->setPopupMode(QToolButton::InstantPopup);
+    PMDrukuj = new QMenu(this);
+    for (const PrintMenuEntry& entry : PrintMenuEntries()) {
+        const PrintCounts counts = entry.counts;
+        PMDrukuj->addAction(entry.caption, this, [this, counts] { printCounts(counts); });
+    }
+    BTopcje = new QToolButton;
+    BTopcje->setText(QStringLiteral("Opcje"));
+    BTopcje->setPopupMode(QToolButton::InstantPopup);
+    PMopcje = new QMenu(this);
+    QAction* pageSetup = PMopcje->addAction(QStringLiteral("Ustawienia wydruku"));
+    pageSetup->setEnabled(false); // the page comes from the template
+    PMopcje->addAction(QStringLiteral("Ustawienia drukarki"), this, &TFPodglad::onChoosePrinter);
+    BTopcje->setMenu(PMopcje);
+    auto* layout = new QHBoxLayout(panel);
+    layout->addWidget(BTdrukuj);
+    layout->addWidget(BTopcje);
+    return panel;
+}
+
+QWidget* TFPodglad::buildPagePanel() {
+    auto* panel = new QWidget;
+    BTpoprzednia = new QToolButton;
+    BTpoprzednia->setArrowType(Qt::LeftArrow);
+    BTnastepna = new QToolButton;
+    BTnastepna->setArrowType(Qt::RightArrow);
+    Lstrona = new QLabel;
+    connect(BTpoprzednia, &QToolButton::clicked, this, [this] { goToPage(pageView_->page() - 1); });
+    connect(BTnastepna, &QToolButton::clicked, this, [this] { goToPage(pageView_->page() + 1); });
+    TBzoom = new QSlider(Qt::Horizontal);
+    TBzoom->setRange(kMinZoom, kMaxZoom);
+    TBzoom->setMinimumWidth(120);
+    Lzoom = new QLabel;
+    connect(TBzoom, &QSlider::valueChanged, this, &TFPodglad::onZoomMoved);
+    connect(TBzoom, &QSlider::sliderReleased, this,
+            [this] { StoreZoom(app().settings(), TBzoom->value()); });
+    auto* layout = new QHBoxLayout(panel);
+    layout->addWidget(BTpoprzednia);
+    layout->addWidget(Lstrona);
+    layout->addWidget(BTnastepna);
+    layout->addWidget(TBzoom);
+    layout->addWidget(Lzoom);
+    return panel;
+}
+
+QWidget* TFPodglad::buildExportPanel() {
+    auto* panel = new QGroupBox(QStringLiteral("Zapis do pliku"));
+    BTpdf = new QPushButton(QStringLiteral("PDF"));
+    BThtml = new QPushButton(QStringLiteral("HTML"));
+    BTjpg = new QPushButton(QStringLiteral("JPG"));
+    connect(BTpdf, &QPushButton::clicked, this, [this] { onExport(int(ExportFormat::Pdf)); });
+    connect(BThtml, &QPushButton::clicked, this, [this] { onExport(int(ExportFormat::Html)); });
+    connect(BTjpg, &QPushButton::clicked, this, [this] { onExport(int(ExportFormat::Jpeg)); });
+    auto* layout = new QHBoxLayout(panel);
+    layout->addWidget(BTpdf);
+    layout->addWidget(BThtml);
+    layout->addWidget(BTjpg);
+    return panel;
+}
+
+QPushButton* TFPodglad::exportButton(int index) const {
+    const QPushButton* buttons[] = {BTpdf, BThtml, BTjpg};
+    return const_cast<QPushButton*>(buttons[index]);
+}
+
+void TFPodglad::chooseStartupPrinter() {
+    const QString stored = StoredPrinterName(app().settings());
+    if (stored.trimmed().isEmpty())
+        return;
+    printerName_ = MatchPrinter(sink_->printerNames(), stored);
+}
+
+// ---- showing a document ----
+
+void TFPodglad::ShowBillPrint(qint64 documentId, DocumentTables tables, const PrintCounts& counts,
+                              bool showWindow) {
+    if (prepareBillPrint(documentId, tables))
+        showPrepared(counts, showWindow);
+}
+
+void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
+                                       const PrintCounts& counts, bool showWindow) {
+    if (prepareSalesDocumentPrint(documentId, tables))
+        showPrepared(counts, showWindow);
+}
+
+bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
+    try {
+        if (!printout_.loadBill(db(), documentId, tables, companySettings()))
+            return false;
+    } catch (const DbError& error) {
+        showDatabaseError(error);
+        return false;
+    }
+    layOutFor(printout_.printKind());
+    render();
+    return true;
+}
+
+bool TFPodglad::prepareSalesDocumentPrint(qint64 documentId, DocumentTables tables) {
+    try {
+        if (!printout_.loadSalesDocument(db(), documentId, tables, companySettings()))
+            return false;
+    } catch (const DbError& error) {
+        showDatabaseError(error);
+        return false;
+    }
+    layOutFor(printout_.printKind());
+    render();
+    return true;
+}
+
+void TFPodglad::showPrepared(const PrintCounts& counts, bool showWindow) {
+    if (!showWindow) {
+        printCounts(counts);
+        return;
+    }
+    if (isVisible())
+        return;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TFPodglad::layOutFor(const QString& printKind) {
+    const bool bill = printKind == QLatin1String(kPrintKindBill);
+    ProdzajDok->setVisible(true);
+    Pkolor->setVisible(true);
+    Lszablon->setVisible(bill);
+    CBszablon->setVisible(bill);
+    BTedytuj->setVisible(bill);
+    BTdrukuj->setMenu(PMDrukuj);
+    // An unsaved document on the shared server is previewed only, never printed or saved.
+    const bool enabled =
+        !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
+    for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
+        w->setEnabled(enabled);
+}
+
+void TFPodglad::render() {
+    printout_.render();
+    pageView_->setPages(&printout_.pages());
+    goToPage(0);
+}
+
+void TFPodglad::goToPage(int index) {
+    const int count = printout_.pages().pageCount();
+    pageView_->setPage(std::clamp(index, 0, std::max(0, count - 1)));
+    updatePageControls();
+}
+
+void TFPodglad::updatePageControls() {
+    const int page = pageView_->page() + 1;
+    const int count = printout_.pages().pageCount();
+    Lstrona->setText(PageLabelText(page, count));
+    const PageButtons buttons = PageButtonsFor(page, count);
+    BTpoprzednia->setEnabled(buttons.previous);
+    BTnastepna->setEnabled(buttons.next);
+}
+
+void TFPodglad::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CBrodzaj->setCurrentIndex(0);
+    printout_.setKindText(DocumentKindText(0, clock().today()));
+    fillTemplateList();
+    const bool colour = StoredColourPrinting(app().settings());
+    (colour ? RBkolor : RBczarnoBialy)->setChecked(true);
+    const int zoom = StoredZoom(app().settings());
+    TBzoom->setValue(zoom);
+    onZoomMoved(zoom);
+    render();
+}
+
+void TFPodglad::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+}
+
+void TFPodglad::done(int result) {
+    printout_ = DocumentPrintout();
+    pageView_->setPages(&printout_.pages());
+    QDialog::done(result);
+}
+
+// ---- choices ----
+
+void TFPodglad::fillTemplateList() {
+    fillingTemplates_ = true;
+    CBszablon->clear();
+    const QStringList entries = TemplateListEntries(app().templatesDir());
+    CBszablon->addItems(entries);
+    CBszablon->setCurrentIndex(SelectedTemplateEntry(entries, companySettings().billTemplate));
+    fillingTemplates_ = false;
+}
+
+void TFPodglad::onTemplateChosen(int index) {
+    if (fillingTemplates_ || index < 0)
+        return;
+    const QString setting = TemplateSettingForEntry(index, CBszablon->itemText(index));
+    app().settings().writeString(QStringLiteral("WYDRUK"), QStringLiteral("def_szablon_Rachunek"),
+                                 setting);
+    companySettings().billTemplate = setting;
+    if (prepareBillPrint(printout_.documentId(), printout_.tables()))
+        printout_.setKindText(DocumentKindText(CBrodzaj->currentIndex(), clock().today()));
+    render();
+    pageView_->setFocus();
+}
+
+void TFPodglad::onEditTemplate() {
+    const int index = CBszablon->currentIndex();
+    if (index <= 0) {
+        prompter().message(QStringLiteral("UWAGA"),
+                           QStringLiteral("Nie można edytować podstawowego wydruku, wybierz inny."),
+                           MessageIcon::Information);
+        return;
+    }
+    const QString file = BillTemplateFile(
+        TemplateSettingForEntry(index, CBszablon->itemText(index)), app().templatesDir());
+    if (!file.isEmpty()) {
+        TFSzablonEdytor editor(file, printout_, this);
+        editor.exec();
+    }
+    fillTemplateList();
+    onTemplateChosen(CBszablon->currentIndex());
+}
+
+void TFPodglad::onDocumentKindChosen(int index) {
+    printout_.setKindText(DocumentKindText(index, clock().today()));
+    render();
+    pageView_->setFocus();
+}
+
+void TFPodglad::onColourChosen(bool colour) {
+    StoreColourPrinting(app().settings(), colour);
+    companySettings().colourPrinting = colour;
+    printout_.setColourPrinting(colour);
+    render();
+}
+
+void TFPodglad::onZoomMoved(int value) {
+    pageView_->setZoom(value);
+    Lzoom->setText(ZoomLabelText(value));
+}
+
+void TFPodglad::onChoosePrinter() {
+    WaitCursor wait;
+    const QString chosen = prompter().choosePrinter(sink_->printerNames(), printerName_);
+    if (chosen.isEmpty())
+        return;
+    printerName_ = chosen;
+    StorePrinterName(app().settings(), chosen);
+}
+
+void TFPodglad::printCounts(const PrintCounts& counts) {
+    if (!printout_.isLoaded())
+        return;
+    QString error;
+    bool ok = true;
+    {
+        WaitCursor wait;
+        ok = printout_.printCounts(*sink_, printerName_, counts, clock().today(), &error);
+        pageView_->setPages(&printout_.pages());
+        goToPage(0);
+    }
+    if (!ok)
+        prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
+}
+
+void TFPodglad::onExport(int format) {
+    exportPages(ExportFormat(format), printout_.pages(), printout_.data().exportFileName);
+}
+
+// ---- TFSzablonEdytor ----
+
+TFSzablonEdytor::TFSzablonEdytor(QString path, const DocumentPrintout& document, QWidget* parent)
+    : QDialog(parent)
+    , path_(std::move(path))
+    , document_(document) {
+    setWindowTitle(QStringLiteral("Edycja szablonu: ") + QFileInfo(path_).fileName());
+    Mtekst = new QPlainTextEdit;
+    Mtekst->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly))
+        Mtekst->setPlainText(QString::fromUtf8(file.readAll()));
+    Lstatus = new QLabel;
+    Lstatus->setWordWrap(true);
+    preview_ = new PageView;
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(preview_);
+    scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* left = new QWidget;
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(Mtekst, 1);
+    leftLayout->addWidget(Lstatus);
+    auto* splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(scroll);
+
+    auto* saveButton = new QPushButton(QStringLiteral("Zapisz"));
+    auto* closeButton = new QPushButton(QStringLiteral("Zamknij"));
+    connect(saveButton, &QPushButton::clicked, this, &TFSzablonEdytor::save);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    resize(1200, 800);
+
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(400);
+    connect(timer, &QTimer::timeout, this, &TFSzablonEdytor::refreshPreview);
+    connect(Mtekst, &QPlainTextEdit::textChanged, timer, qOverload<>(&QTimer::start));
+    refreshPreview();
+}
+
+void TFSzablonEdytor::refreshPreview() {
+    const report::TemplateLoadResult loaded = report::parseTemplate(Mtekst->toPlainText().toUtf8());
+    if (!loaded.tmpl) {
+        Lstatus->setText(loaded.error);
+        return;
+    }
+    Lstatus->setText(loaded.warnings.join(QLatin1Char('\n')));
+    pages_ = document_.renderWith(*loaded.tmpl);
+    preview_->setPages(&pages_);
+}
+
+bool TFSzablonEdytor::save() {
+    QSaveFile file(path_);
+    if (file.open(QIODevice::WriteOnly) && file.write(Mtekst->toPlainText().toUtf8()) >= 0 &&
+        file.commit())
+        return true;
+    prompter().message(QStringLiteral("UWAGA"),
+                       QStringLiteral("Nie można zapisać szablonu ") + path_ +
+                           QStringLiteral(": ") + file.errorString(),
+                       MessageIcon::Warning);
+    return false;
+}
+
+} // namespace kw

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "printing/print_data_printout.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QToolButton;
+class QGroupBox;
+class QGridLayout;
+
+namespace kw {
+
+namespace report {
+class PrintSink;
+}
+
+// Paints one laid-out page at a zoom; a click gives it the keyboard focus.
+class PageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageView(QWidget* parent = nullptr);
+    void setPages(const report::LaidOutReport* pages);
+    void setPage(int index);
+    void setZoom(int percent);
+    int page() const { return page_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    double pixelsPerMm() const;
+    void updateSize();
+
+    const report::LaidOutReport* pages_ = nullptr;
+    int page_ = 0;
+    int zoom_ = 100;
+};
+
+// The print preview: shows a document's pages and prints, marks and exports them.
+// Created once and shown again for every printout.
+class TFPodglad : public QDialog {
+    Q_OBJECT
+public:
+    // `sink` receives the print jobs (not owned); nullptr prints on the system printers.
+    explicit TFPodglad(report::PrintSink* sink = nullptr, QWidget* parent = nullptr);
+    ~TFPodglad() override;
+
+    // Render the document and show the window modally. With `showWindow` off the counts
+    // are printed at once without showing anything; with the window already open the
+    // document is only rendered into it. A document that is not there shows nothing.
+    void ShowBillPrint(qint64 documentId, DocumentTables tables, const PrintCounts& counts = {},
+                       bool showWindow = true);
+    void ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
+                                const PrintCounts& counts = {}, bool showWindow = true);
+
+    // Reads the document and renders it, without showing the window. False when the
+    // document is not there.
+    bool prepareBillPrint(qint64 documentId, DocumentTables tables);
+    bool prepareSalesDocumentPrint(qint64 documentId, DocumentTables tables);
+
+    // Prints the counts on the chosen printer without a dialog.
+    void printCounts(const PrintCounts& counts);
+
+    DocumentPrintout& printout() { return printout_; }
+    const QString& printerName() const { return printerName_; }
+
+    // The controls, for the wiring's tests.
+    QComboBox* documentKindList() const { return CBrodzaj; }
+    QComboBox* templateList() const { return CBszablon; }
+    QPushButton* editButton() const { return BTedytuj; }
+    QRadioButton* colourButton() const { return RBkolor; }
+    QRadioButton* blackAndWhiteButton() const { return RBczarnoBialy; }
+    QLabel* pageLabel() const { return Lstrona; }
+    QToolButton* previousPageButton() const { return BTpoprzednia; }
+    QToolButton* nextPageButton() const { return BTnastepna; }
+    QSlider* zoomSlider() const { return TBzoom; }
+    QLabel* zoomLabel() const { return Lzoom; }
+    QMenu* printMenu() const { return PMDrukuj; }
+    QMenu* optionsMenu() const { return PMopcje; }
+    QToolButton* printButton() const { return BTdrukuj; }
+    QPushButton* exportButton(int index) const; // 0 PDF, 1 HTML, 2 JPG
+    PageView* pageView() const { return pageView_; }
+
+    // Moves to a page (0-based) and updates the label and buttons.
+    void goToPage(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildControls();
+    QWidget* buildKindPanel();
+    QWidget* buildColourPanel();
+    QWidget* buildPrintPanel();
+    QWidget* buildPagePanel();
+    QWidget* buildExportPanel();
+    void chooseStartupPrinter();
+
+    void layOutFor(const QString& printKind);
+    void showPrepared(const PrintCounts& counts, bool showWindow);
+    void render();
+    void updatePageControls();
+
+    void fillTemplateList();
+    void onTemplateChosen(int index);
+    void onEditTemplate();
+    void onDocumentKindChosen(int index);
+    void onColourChosen(bool colour);
+    void onZoomMoved(int value);
+    void onChoosePrinter();
+    void onExport(int format);
+
+    report::PrintSink* sink_;
+    std::unique_ptr<report::PrintSink> ownSink_;
+    DocumentPrintout printout_;
+    QString printerName_;
+    bool fillingTemplates_ = false;
+
+    QGroupBox* ProdzajDok = nullptr;
+    QComboBox* CBrodzaj = nullptr;
+    QGroupBox* Pkolor = nullptr;
+    QGridLayout* colourLayout_ = nullptr;
+    QRadioButton* RBkolor = nullptr;
+    QRadioButton* RBczarnoBialy = nullptr;
+    QLabel* Lszablon = nullptr;
+    QComboBox* CBszablon = nullptr;
+    QPushButton* BTedytuj = nullptr;
+    QToolButton* BTdrukuj = nullptr;
+    QToolButton* BTopcje = nullptr;
+    QMenu* PMDrukuj = nullptr;
+    QMenu* PMopcje = nullptr;
+    QToolButton* BTpoprzednia = nullptr;
+    QToolButton* BTnastepna = nullptr;
+    QLabel* Lstrona = nullptr;
+    QSlider* TBzoom = nullptr;
+    QLabel* Lzoom = nullptr;
+    QPushButton* BTpdf = nullptr;
+    QPushButton* BThtml = nullptr;
+    QPushButton* BTjpg = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    PageView* pageView_ = nullptr;
+};
+
+// The template editor: the .kwr text of a template with a live preview of the current
+// document rendered through it. Saving writes the file.
+class TFSzablonEdytor : public QDialog {
+    Q_OBJECT
+public:
+    TFSzablonEdytor(QString path, const DocumentPrintout& document, QWidget* parent = nullptr);
+
+    QPlainTextEdit* editor() const { return Mtekst; }
+    QLabel* statusLabel() const { return Lstatus; }
+    const report::LaidOutReport& previewPages() const { return pages_; }
+    // Parses the text and renders the preview at once.
+    void refreshPreview();
+    bool save();
+
+private:
+    QString path_;
+    const DocumentPrintout& document_;
+    report::LaidOutReport pages_;
+    QPlainTextEdit* Mtekst = nullptr;
+    QLabel* Lstatus = nullptr;
+    PageView* preview_ = nullptr;
+};
+
+} // namespace kw

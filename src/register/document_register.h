@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+namespace kw {
+
+class Database;
+
+// The columns of the document register grid, in their fixed order.
+enum RegisterColumn {
+    ColNumber = 0,
+    ColClientName = 1,
+    ColClientNip = 2,
+    ColValue = 3,
+    ColUnpaid = 4,
+    ColIssueDate = 5,
+    ColPaymentMethod = 6,
+    ColDays = 7,
+    ColDueDate = 8,
+    ColRej = 9,
+    ColNr = 10,
+    ColMonth = 11,
+    ColYear = 12,
+    ColId = 13,
+    ColOptions = 14,
+    ColPaid = 15,
+    ColKind = 16,
+    ColProFormaLink = 17,
+    ColReceiptLink = 18,
+    ColColor = 19,
+    kRegisterColumnCount = 20
+};
+
+// The register filter item that lists documents of every register.
+inline const QString kAllRegisters = QStringLiteral("Wszystkie");
+
+// One document as the register shows it.
+struct RegisterRow {
+    qint64 id = 0;
+    QString number; // as column 0 shows it; empty when the row has no number template
+    QString rej, nr, month, year;
+    QString clientName, clientNip;
+    std::optional<double> value; // `wartosc`; empty when NULL
+    double paid = 0;             // `wplacono`
+    QString issueDate;           // "yyyy-MM-dd"
+    QString paymentMethod;
+    QString days;
+    QString dueDate; // "yyyy-MM-dd", empty when none
+    QString kind;    // `TypDok`
+    QString proFormaLink, receiptLink;
+    int color = 0; // `kolor`, a colour value with red in the low byte
+
+    // The amount column 4 shows; nothing when `wartosc` is NULL.
+    std::optional<double> unpaid() const;
+    QString valueText() const;
+    QString unpaidText() const;
+    // Overdue: the due date text sorts before today's (an empty one counts as overdue).
+    bool isOverdue(const QDate& today) const;
+    // A pro-forma or receipt already turned into a bill.
+    bool isConverted() const;
+};
+
+// What the register lists: a register filter, a period of issue dates and the sort.
+struct RegisterQuery {
+    QString registerText = kAllRegisters;
+    QDate firstDay;
+    QDate lastDay;
+    int sortColumn = ColIssueDate;
+    bool descending = false;
+};
+
+struct RegisterTotals {
+    double all = 0;    // sum of column 3
+    double unpaid = 0; // sum of the shown values of column 4
+};
+
+// The context menu of a row: which conversion items show and the copy item's caption.
+struct RegisterMenuState {
+    bool showBillFromProForma = false;
+    bool showBillFromReceipt = false;
+    bool showClone = true;
+    QString cloneCaption;
+};
+
+// How the selection of the current row is drawn.
+struct RegisterSelectionStyle {
+    QColor color;
+    bool focusRectangle = false;
+};
+
+// The document register: reading the list, what it shows and the changes made from it.
+namespace DocumentRegister {
+
+// The ORDER BY clause for a sort column; empty for a column that does not sort.
+QString orderClause(int sortColumn, bool descending);
+// The SELECT with its bound values for a query.
+QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params);
+// Reads the documents of a query. Throws DbError.
+std::vector<RegisterRow> load(Database& db, const RegisterQuery& query);
+
+RegisterTotals totals(const std::vector<RegisterRow>& rows);
+QString countLabel(int rowCount);
+QString totalsLabel(const RegisterTotals& totals);
+
+// The first row from `from` on whose client name (column 1) or NIP (column 2) contains
+// `text`, ignoring letter case; -1 when there is none.
+int findRow(const std::vector<RegisterRow>& rows, int column, const QString& text, int from);
+
+// Deletes a document with its lines in one transaction and frees the pro-forma the
+// document was made from; then touches the register's refresh mark. False when the
+// database refused (nothing is changed then).
+bool deleteDocument(Database& db, qint64 id);
+// Stores a colour mark (a colour value with red in the low byte).
+bool setColorMark(Database& db, qint64 id, int color);
+// The number of a correction already issued to a bill, with its issue date
+// ("dd.MM.yyyy"); nothing when the bill has none. Throws DbError.
+std::optional<std::pair<QString, QString>> existingCorrection(Database& db, qint64 billId);
+
+RegisterMenuState menuState(const QString& kind);
+RegisterSelectionStyle selectionStyle(int color);
+// Colour values (red in the low byte) to and from QColor.
+QColor colorFromValue(int value);
+int colorToValue(const QColor& color);
+
+} // namespace DocumentRegister
+
+} // namespace kw

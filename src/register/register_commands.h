@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace kw {
+
+// What the main window opens in other windows. Each hook is filled by the code that
+// creates the window it opens; an empty hook does nothing. Hooks that open a modal
+// editor return true when it closed with OK (the register then reloads).
+struct RegisterCommands {
+    // Bill editor (bills, pro-formas, receipts): `documentId` -1 for a new document,
+    // `kind` "RA", "RAPRO" or "PAR" for a new one, `mode` empty, "KLONUJ", "RAZPRO" or "RAZPAR".
+    std::function<bool(qint64 documentId, const QString& kind, const QString& mode)> billEditor;
+    // Sales document editor: -1 for a new document.
+    std::function<bool(qint64 documentId)> salesDocumentEditor;
+    // Correction editor: a new correction of `correctedBillId` (correction id -1), or the
+    // stored correction `correctionId` with its kind.
+    std::function<bool(qint64 correctedBillId, qint64 correctionId, const QString& kind)>
+        correctionEditor;
+    // Payment window for a document.
+    std::function<bool(qint64 documentId)> payment;
+
+    // Print preview of a document.
+    std::function<void(qint64 documentId)> showBillPrint;
+    std::function<void(qint64 documentId)> showSalesDocumentPrint;
+    std::function<void(qint64 documentId)> showCorrectionPrint;
+
+    // Other windows.
+    std::function<void()> clients;
+    std::function<void()> goods;
+    std::function<void()> dictionaries;
+    std::function<void()> settings;
+    std::function<void()> companyData;
+    std::function<void()> update;
+    std::function<void()> archive;
+    std::function<void()> salesStatement;
+    std::function<void()> goodsSalesReport;
+    std::function<void()> connectionWizard;
+    std::function<void()> about;
+    std::function<void()> makerWebPage;
+    std::function<void()> databaseLocation;
+};
+
+// Calls a hook when it is filled; an empty one counts as "not confirmed".
+template <typename Hook, typename... Args> auto runCommand(const Hook& hook, Args&&... args) {
+    using Result = decltype(hook(std::forward<Args>(args)...));
+    if (!hook)
+        return Result();
+    return hook(std::forward<Args>(args)...);
+}
+
+} // namespace kw

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "register/document_register.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+namespace kw {
+
+// The rows of the document register for its grid, with the register's cell colours:
+// the sort column highlighted, unpaid amounts red and overdue ones bold, converted
+// pro-formas and receipts grey, and the user's colour marks.
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RegisterModel(QObject* parent = nullptr);
+
+    static QString headerText(int column);
+    // Built-in width of a column; hidden columns are 0 wide.
+    static int builtInWidth(int column);
+
+    void setRows(std::vector<RegisterRow> rows);
+    const std::vector<RegisterRow>& rows() const { return rows_; }
+    const RegisterRow* rowAt(int row) const;
+
+    int sortColumn() const { return sortColumn_; }
+    void setSortColumn(int column);
+
+    // Takes a new colour mark into the shown row at once.
+    void setRowColor(int row, int color);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QVariant displayText(const RegisterRow& row, int column) const;
+    QVariant background(const RegisterRow& row, int column) const;
+    QVariant foreground(const RegisterRow& row, int column) const;
+    QVariant font(const RegisterRow& row, int column) const;
+
+    std::vector<RegisterRow> rows_;
+    int sortColumn_ = ColIssueDate;
+};
+
+} // namespace kw

@@ -1,0 +1,340 @@
+#include "print_fixture.h"
+
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/values.h"
+#include "printing/print_data_preview.h"
+#include "printing/report/kwr_format.h"
+#include "printing/report/print_sink.h"
+#include "printing/tfpodglad.h"
+#include "support/scripted_prompter.h"
+#include "support/test_env.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace kw;
+using kw::test::insertDocument;
+using kw::test::insertLine;
+
+namespace {
+
+// Records every print job instead of printing.
+class RecordingSink : public report::PrintSink {
+public:
+    struct Job {
+        report::PrintJob job;
+        QString firstPageText;
+    };
+    QList<Job> jobs;
+    QStringList printers{QStringLiteral("Biuro"), QStringLiteral("Magazyn HP")};
+
+    QStringList printerNames() const override { return printers; }
+    QString defaultPrinterName() const override { return printers.first(); }
+    bool print(const report::LaidOutReport& report, const report::PrintJob& job,
+               QString*) override {
+        jobs.append({job, report.pageText(0)});
+        return true;
+    }
+};
+
+QAction* menuAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TstPreview : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDataDir> dir_;
+    std::unique_ptr<test::ScriptedPrompter> prompter_;
+    FixedClock clock_{QDateTime(QDate(2024, 3, 5), QTime(12, 0))};
+    RecordingSink sink_;
+    std::unique_ptr<TFPodglad> window_;
+    qint64 billId_ = -1;
+
+    QString shownText() const {
+        return window_->printout().pages().pageText(window_->pageView()->page());
+    }
+
+    // Opens the fixture bill in the window, shown without a modal loop.
+    void openBill(qint64 id) {
+        QVERIFY(window_->prepareBillPrint(id, DocumentTables::Stored));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+private Q_SLOTS:
+    void init() {
+        dir_ = std::make_unique<test::TempDataDir>();
+        prompter_ = std::make_unique<test::ScriptedPrompter>();
+        setClock(&clock_);
+        test::openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        companySettings() = test::defaultCompany();
+        SetPricePrecision(QStringLiteral("0,01"));
+        billId_ = insertDocument(db());
+        insertLine(db(), billId_);
+        sink_.jobs.clear();
+        window_ = std::make_unique<TFPodglad>(&sink_);
+    }
+
+    void cleanup() {
+        window_.reset();
+        db().Disconnect();
+        setClock(nullptr);
+        prompter_.reset();
+        dir_.reset();
+    }
+
+    void documentKindChangesTheKindLine_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Oryginał") << 0 << "Oryginał";
+        QTest::newRow("Kopia") << 1 << "Kopia";
+        QTest::newRow("Duplikat") << 2 << "Duplikat wystawiony dnia: 05.03.2024";
+    }
+
+    void documentKindChangesTheKindLine() {
+        QFETCH(int, index);
+        QFETCH(QString, line);
+        openBill(billId_);
+        QCOMPARE(window_->documentKindList()->currentIndex(), 0);
+        window_->documentKindList()->setCurrentIndex(index);
+        emit window_->documentKindList()->activated(index);
+        QCOMPARE(window_->printout().data().variable(QStringLiteral("rodzaj")), line);
+        QVERIFY2(shownText().contains(line), qPrintable(shownText()));
+    }
+
+    void templateListOfAnEmptyFolder() {
+        openBill(billId_);
+        QCOMPARE(window_->templateList()->count(), 1);
+        QCOMPARE(window_->templateList()->currentText(), QStringLiteral("Wydruk standardowy"));
+        QVERIFY(window_->templateList()->isVisible());
+        window_->editButton()->click();
+        QCOMPARE(prompter_->last().caption, QStringLiteral("UWAGA"));
+        QCOMPARE(prompter_->last().text,
+                 QStringLiteral("Nie można edytować podstawowego wydruku, wybierz inny."));
+    }
+
+    void templateSettingMatchesExactly_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("exact") << "Mój rachunek.kwr"
+                               << "Mój rachunek";
+        QTest::newRow("other letter case") << "mój rachunek.kwr"
+                                           << "Wydruk standardowy";
+        QTest::newRow("built-in") << "$drukdomyslny$"
+                                  << "Wydruk standardowy";
+    }
+
+    void templateSettingMatchesExactly() {
+        QFETCH(QString, setting);
+        QFETCH(QString, selected);
+        writeFile(app().templatesDir() + QStringLiteral("Mój rachunek.kwr"),
+                  report::writeTemplate(BuiltInBillTemplate()));
+        companySettings().billTemplate = setting;
+        openBill(billId_);
+        QCOMPARE(window_->templateList()->count(), 2);
+        QCOMPARE(window_->templateList()->currentText(), selected);
+    }
+
+    void choosingATemplateStoresItAndRendersAgain() {
+        report::ReportTemplate own = BuiltInBillTemplate();
+        own.findObject(QStringLiteral("MRodzajDok"))->text = QStringLiteral("WŁASNY [rodzaj]");
+        writeFile(app().templatesDir() + QStringLiteral("wlasny.kwr"), report::writeTemplate(own));
+        openBill(billId_);
+        window_->templateList()->setCurrentIndex(1);
+        QCOMPARE(app().settings().readString(QStringLiteral("WYDRUK"),
+                                             QStringLiteral("def_szablon_Rachunek")),
+                 QStringLiteral("wlasny.kwr"));
+        QCOMPARE(companySettings().billTemplate, QStringLiteral("wlasny.kwr"));
+        QVERIFY(shownText().contains(QStringLiteral("WŁASNY Oryginał")));
+        window_->templateList()->setCurrentIndex(0);
+        QCOMPARE(app().settings().readString(QStringLiteral("WYDRUK"),
+                                             QStringLiteral("def_szablon_Rachunek")),
+                 QStringLiteral("$drukdomyslny$"));
+        QVERIFY(!shownText().contains(QStringLiteral("WŁASNY")));
+    }
+
+    void unreadableTemplateFallsBackWithAMessage() {
+        writeFile(app().templatesDir() + QStringLiteral("zly.kwr"), "to nie jest szablon");
+        companySettings().billTemplate = QStringLiteral("zly.kwr");
+        openBill(billId_);
+        QCOMPARE(prompter_->last().caption, QStringLiteral("UWAGA"));
+        QVERIFY(prompter_->last().text.contains(QStringLiteral("zly.kwr")));
+        QVERIFY(shownText().contains(QStringLiteral("Rachunek nr: R/5/2012")));
+    }
+
+    void pageLabelAndButtons() {
+        openBill(billId_);
+        QCOMPARE(window_->pageLabel()->text(), QStringLiteral("1 z 1"));
+        QVERIFY(!window_->previousPageButton()->isEnabled());
+        QVERIFY(!window_->nextPageButton()->isEnabled());
+
+        const qint64 longBill = insertDocument(db(), {{QStringLiteral("Nr"), 6}});
+        for (int i = 0; i < 110; ++i)
+            insertLine(db(), longBill,
+                       {{QStringLiteral("nazwa"), QStringLiteral("Pozycja %1").arg(i)}});
+        window_->ShowBillPrint(longBill, DocumentTables::Stored); // renders into the open window
+        const int pages = window_->printout().pages().pageCount();
+        QVERIFY(pages >= 3);
+        QCOMPARE(window_->pageLabel()->text(), QStringLiteral("1 z %1").arg(pages));
+        QVERIFY(!window_->previousPageButton()->isEnabled());
+        QVERIFY(window_->nextPageButton()->isEnabled());
+        window_->nextPageButton()->click();
+        QCOMPARE(window_->pageLabel()->text(), QStringLiteral("2 z %1").arg(pages));
+        QVERIFY(window_->previousPageButton()->isEnabled());
+        QVERIFY(window_->nextPageButton()->isEnabled());
+        window_->goToPage(pages - 1);
+        QVERIFY(window_->previousPageButton()->isEnabled());
+        QVERIFY(!window_->nextPageButton()->isEnabled());
+    }
+
+    void originalAndTwoCopiesMakeTwoJobs() {
+        openBill(billId_);
+        QAction* entry = menuAction(window_->printMenu(), QStringLiteral("Oryginał + dwie kopie"));
+        QVERIFY(entry);
+        entry->trigger();
+        QCOMPARE(sink_.jobs.size(), 2);
+        QCOMPARE(sink_.jobs[0].job.jobName,
+                 QStringLiteral("Drukowanie dokumentu: R/5/2012 Oryginał"));
+        QCOMPARE(sink_.jobs[0].job.copies, 1);
+        QVERIFY(sink_.jobs[0].firstPageText.contains(QStringLiteral("Oryginał")));
+        QCOMPARE(sink_.jobs[1].job.jobName, QStringLiteral("Drukowanie dokumentu: R/5/2012 Kopia"));
+        QCOMPARE(sink_.jobs[1].job.copies, 2);
+        QVERIFY(sink_.jobs[1].firstPageText.contains(QStringLiteral("Kopia")));
+        QVERIFY(shownText().contains(QStringLiteral("Kopia")));
+    }
+
+    void printMenuAndCtrlP() {
+        openBill(billId_);
+        QStringList captions;
+        for (QAction* action : window_->printMenu()->actions())
+            captions << action->text();
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("Oryginał + kopia"),
+                              QStringLiteral("Oryginał + dwie kopie"), QStringLiteral("Oryginał"),
+                              QStringLiteral("kopia"), QStringLiteral("Duplikat")}));
+        menuAction(window_->printMenu(), QStringLiteral("Duplikat"))->trigger();
+        QCOMPARE(sink_.jobs.last().job.jobName,
+                 QStringLiteral("Drukowanie dokumentu: R/5/2012 Duplikat z dnia: 05.03.2024"));
+        sink_.jobs.clear();
+        QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(sink_.jobs.size(), 2);
+        QCOMPARE(sink_.jobs[1].job.jobName, QStringLiteral("Drukowanie dokumentu: R/5/2012 Kopia"));
+    }
+
+    void printerChosenAtStartAndStored() {
+        app().settings().writeString(QStringLiteral("DRUKARKA"),
+                                     QStringLiteral("DOMYSLNA_DRUKARKA"),
+                                     QStringLiteral(" Magazyn HP "));
+        TFPodglad window(&sink_);
+        QCOMPARE(window.printerName(), QStringLiteral("Magazyn HP"));
+        openBill(billId_);
+        prompter_->paths.enqueue(QStringLiteral("Biuro"));
+        menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia drukarki"))->trigger();
+        QCOMPARE(window_->printerName(), QStringLiteral("Biuro"));
+        QCOMPARE(app().settings().readString(QStringLiteral("DRUKARKA"),
+                                             QStringLiteral("DOMYSLNA_DRUKARKA")),
+                 QStringLiteral("Biuro"));
+        menuAction(window_->printMenu(), QStringLiteral("Oryginał"))->trigger();
+        QCOMPARE(sink_.jobs.last().job.printerName, QStringLiteral("Biuro"));
+    }
+
+    void zoomFromTheSettings() {
+        app().settings().writeInteger(QStringLiteral("FPodglad"), QStringLiteral("ZOOM"), 150);
+        openBill(billId_);
+        QCOMPARE(window_->zoomSlider()->value(), 150);
+        QCOMPARE(window_->zoomLabel()->text(), QStringLiteral("150%"));
+    }
+
+    void colourChoiceIsStored() {
+        openBill(billId_);
+        QVERIFY(window_->colourButton()->isChecked());
+        window_->blackAndWhiteButton()->click();
+        QCOMPARE(app().settings().readString(QStringLiteral("DRUKARKA"), QStringLiteral("KOLOR")),
+                 QStringLiteral("N"));
+        const ObjectSetting* kind = window_->printout().data().object(QStringLiteral("MRodzajDok"));
+        QVERIFY(kind && kind->fontColor);
+        QCOMPARE(*kind->fontColor, QColor(Qt::black));
+        window_->colourButton()->click();
+        QCOMPARE(*window_->printout().data().object(QStringLiteral("MRodzajDok"))->fontColor,
+                 QColor(255, 0, 0));
+    }
+
+    void exportProposesTheNumberWithUnderscores() {
+        openBill(billId_);
+        window_->documentKindList()->setCurrentIndex(1);
+        emit window_->documentKindList()->activated(1);
+        prompter_->paths.enqueue(dir_->file(QStringLiteral("kopia")));
+        window_->exportButton(0)->click();
+        QCOMPARE(prompter_->last().kind, QStringLiteral("save"));
+        QCOMPARE(prompter_->last().caption, QStringLiteral("Zapisz dokument do pliku PDF"));
+        QVERIFY2(prompter_->last().text.startsWith(QStringLiteral("R_5_2012.PDF|")),
+                 qPrintable(prompter_->last().text));
+        QVERIFY(QFile::exists(dir_->file(QStringLiteral("kopia.PDF"))));
+        window_->exportButton(1)->click(); // the scripted dialog cancels
+        QCOMPARE(prompter_->last().caption, QStringLiteral("Zapisz dokument do pliku HTML"));
+    }
+
+    void salesDocumentHasNoTemplateChoice() {
+        const qint64 id = insertDocument(db(), {{QStringLiteral("TypDok"), QStringLiteral("DS")}});
+        QVERIFY(window_->prepareSalesDocumentPrint(id, DocumentTables::Stored));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(!window_->templateList()->isVisible());
+        QVERIFY(!window_->editButton()->isVisible());
+        QVERIFY(window_->documentKindList()->isVisible());
+        QVERIFY(shownText().contains(QStringLiteral("Dowód sprzedaży nr: R/5/2012")));
+        QVERIFY(!shownText().contains(QStringLiteral("Nabywca")));
+    }
+
+    void deletedDocumentShowsNothing() {
+        db().ExecuteSql(QStringLiteral("DELETE FROM rachunki WHERE ID=?"), {billId_});
+        window_->ShowBillPrint(billId_, DocumentTables::Stored); // would block if it showed
+        QVERIFY(!window_->isVisible());
+        QVERIFY(prompter_->shown.isEmpty());
+    }
+
+    void printingWithoutTheWindow() {
+        window_->ShowBillPrint(billId_, DocumentTables::Stored, {1, 0, 1}, false);
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(sink_.jobs.size(), 2);
+        QCOMPARE(sink_.jobs[0].job.jobName,
+                 QStringLiteral("Drukowanie dokumentu: R/5/2012 Oryginał"));
+        QVERIFY(sink_.jobs[1].firstPageText.contains(
+            QStringLiteral("Duplikat wystawiony dnia: 05.03.2024")));
+    }
+
+    void escapeCloses() {
+        openBill(billId_);
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+        QVERIFY(!window_->isVisible());
+        QVERIFY(!window_->printout().isLoaded());
+    }
+};
+
+QTEST_MAIN(TstPreview)
+#include "tst_preview.moc"
