@@ -1,19 +1,269 @@
 #include "report_fixture.h"
 
+#include "printing/report/row_record.h"
+
 #include <QTest>
 
 using namespace kw::report;
 
+namespace {
+
+const PageItem* itemNamed(const Page& page, const QString& name) {
+    for (const PageItem& item : page.items)
+        if (item.objectName.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+const PageItem* itemWithText(const Page& page, const QString& text) {
+    for (const PageItem& item : page.items)
+        if (item.plainText() == text)
+            return &item;
+    return nullptr;
+}
+
+// The printable bottom of a sample page less its 10 mm page footer.
+constexpr double kFooterTopMm = 297.0 - 10.0 - 10.0;
+
+} // namespace
+
 class TstReportLayout : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void smoke() {
+    void pageBreaksRepeatTheHeaderAndKeepTheFooter() {
         Report report(sampleTemplate());
-        report.setVariable(QStringLiteral("typdok"), QStringLiteral("Rachunek"));
-        report.setRows(sampleRows(3));
+        report.setVariable(QStringLiteral("txt0"), QStringLiteral("Stopka firmy"));
+        report.setVariable(QStringLiteral("suma"), QStringLiteral("1 830,00"));
+        report.setRows(sampleRows(60));
+        const LaidOutReport pages = report.layout();
+
+        QCOMPARE(pages.pageCount(), 2);
+        int nextLine = 1;
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            const Page& page = pages.pages[p];
+            QCOMPARE(itemNamed(page, QStringLiteral("strona"))->plainText(),
+                     QStringLiteral("Strona %1 z 2").arg(p + 1));
+            QVERIFY(itemWithText(page, QStringLiteral("Nazwa towaru")));
+            const PageItem* footer = itemNamed(page, QStringLiteral("txt0"));
+            QCOMPARE(footer->plainText(), QStringLiteral("Stopka firmy"));
+            QCOMPARE(footer->rectMm.top(), kFooterTopMm + 1.0);
+            for (const PageItem& item : page.items) {
+                if (item.band == BandKind::PageFooter)
+                    continue;
+                QVERIFY2(item.rectMm.bottom() <= kFooterTopMm + 0.01, qPrintable(item.plainText()));
+                if (item.band == BandKind::MasterData && item.rectMm.width() == 6.0)
+                    QCOMPARE(item.plainText(), QString::number(nextLine++));
+            }
+        }
+        QCOMPARE(nextLine, 61);
+        // The title only on the first page; the footer and the summary after the last row.
+        QVERIFY(itemNamed(pages.pages[0], QStringLiteral("MRodzajDok")));
+        QVERIFY(!itemNamed(pages.pages[1], QStringLiteral("MRodzajDok")));
+        const Page& last = pages.pages[1];
+        const PageItem* total = itemWithText(last, QStringLiteral("1 830,00"));
+        const PageItem* lastRow = itemWithText(last, QStringLiteral("Towar 60"));
+        QVERIFY(total && lastRow);
+        QCOMPARE(total->rectMm.top(), lastRow->rectMm.bottom());
+        QVERIFY(itemNamed(last, QStringLiteral("podpis"))->rectMm.top() > total->rectMm.top());
+        QVERIFY(!itemWithText(pages.pages[0], QStringLiteral("RAZEM")));
+    }
+
+    void aPageHeaderFollowsTheTitleOnTheFirstPage() {
+        Report report(sampleTemplate());
         const LaidOutReport pages = report.layout();
         QCOMPARE(pages.pageCount(), 1);
-        qDebug().noquote() << pages.pageText(0);
+        const Page& page = pages.pages[0];
+        QCOMPARE(itemNamed(page, QStringLiteral("MRodzajDok"))->rectMm.top(), 10.0);
+        QCOMPARE(itemNamed(page, QStringLiteral("strona"))->rectMm.top(), 10.0 + 20.0);
+        QCOMPARE(itemNamed(page, QStringLiteral("strona"))->plainText(),
+                 QStringLiteral("Strona 1 z 1"));
+    }
+
+    void aGrowingRowPushesTheNextRowDown() {
+        Report report(sampleTemplate());
+        report.setRows({itemRow(QStringLiteral("Śruba"), QStringLiteral("1,00")) +
+                            QStringLiteral("<PKWIU>\r(PKWiU: 25.94)\r(nr katalogowy: X-1)</PKWIU>"),
+                        itemRow(QStringLiteral("Nakrętka"), QStringLiteral("2,00"))});
+        const Page page = report.layout().pages[0];
+        const PageItem* grown =
+            itemWithText(page, QStringLiteral("Śruba\n(PKWiU: 25.94)\n(nr katalogowy: X-1)"));
+        QVERIFY(grown);
+        QVERIFY(grown->rectMm.height() > 8.0);
+        const PageItem* next = itemWithText(page, QStringLiteral("Nakrętka"));
+        QCOMPARE(next->rectMm.top(), grown->rectMm.bottom());
+        // The other objects of the grown row keep their own height.
+        QCOMPARE(itemWithText(page, QStringLiteral("1,00"))->rectMm.height(), 5.0);
+    }
+
+    void hiddenObjectsGiveWay() {
+        Report shown(sampleTemplate());
+        const double designTop =
+            itemNamed(shown.layout().pages[0], QStringLiteral("pod"))->rectMm.top();
+
+        Report hidden(sampleTemplate());
+        QVERIFY(hidden.setObjectVisible(QStringLiteral("KLIENT"), false));
+        const Page page = hidden.layout().pages[0];
+        QVERIFY(!itemNamed(page, QStringLiteral("klient")));
+        QCOMPARE(itemNamed(page, QStringLiteral("pod"))->rectMm.top(), designTop - 5.0);
+
+        Report shrunk(sampleTemplate());
+        QVERIFY(shrunk.setObjectHeight(QStringLiteral("klient"), 0));
+        QVERIFY(shrunk.setObjectText(QStringLiteral("klient"), QString()));
+        const Page shrunkPage = shrunk.layout().pages[0];
+        QVERIFY(itemNamed(shrunkPage, QStringLiteral("pod"))->rectMm.top() < designTop);
+    }
+
+    void aTallerObjectPushesTheObjectsBelowItDown() {
+        Report report(sampleTemplate());
+        report.setObjectText(QStringLiteral("Muwagi"), QStringLiteral("1\n2\n3\n4\n5\n6"));
+        const Page page = report.layout().pages[0];
+        const PageItem* remarks = itemNamed(page, QStringLiteral("Muwagi"));
+        const PageItem* signature = itemNamed(page, QStringLiteral("podpis"));
+        QVERIFY(remarks->rectMm.height() > 15.0);
+        QCOMPARE(signature->rectMm.top() - remarks->rectMm.bottom(), 5.0);
+    }
+
+    void hidingThePageFooterBandGivesItsSpaceToRows() {
+        Report withFooter(sampleTemplate());
+        withFooter.setRows(sampleRows(43));
+        QCOMPARE(withFooter.layout().pageCount(), 2);
+
+        Report withoutFooter(sampleTemplate());
+        withoutFooter.setRows(sampleRows(43));
+        QVERIFY(withoutFooter.setObjectVisible(QStringLiteral("Stopka"), false));
+        const LaidOutReport pages = withoutFooter.layout();
+        QCOMPARE(pages.pageCount(), 1);
+        QVERIFY(!itemNamed(pages.pages[0], QStringLiteral("txt0")));
+    }
+
+    void expressions_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("variable, other case") << "[TYPDOK] nr: [Rejestr]"
+                                              << "Rachunek nr: R/5/2012";
+        QTest::newRow("row element, other case") << "[NAZWA] [ilosc]"
+                                                 << "Śruba <M6> 2";
+        QTest::newRow("variable before row element") << "[wartosc]"
+                                                     << "z wariantu";
+        QTest::newRow("unknown name") << "a[brak]b"
+                                      << "ab";
+        QTest::newRow("line number") << "[Line#]."
+                                     << "1.";
+        QTest::newRow("unclosed bracket") << "50% [rabat"
+                                          << "50% [rabat";
+        QTest::newRow("nested bracket") << "[[TYPDOK]]"
+                                        << "[Rachunek]";
+        QTest::newRow("value with brackets is not evaluated") << "[uwagi]"
+                                                              << "[TYPDOK] & <b>";
+    }
+    void expressions() {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        ReportTemplate tmpl = sampleTemplate();
+        tmpl.findObject(QStringLiteral("nazwa"))->text = source;
+        tmpl.findObject(QStringLiteral("nazwa"))->markup = false;
+        Report report(tmpl);
+        report.setVariable(QStringLiteral("TypDok"), QStringLiteral("Rachunek"));
+        report.setVariable(QStringLiteral("rejestr"), QStringLiteral("R/5/2012"));
+        report.setVariable(QStringLiteral("WARTOSC"), QStringLiteral("z wariantu"));
+        report.setVariable(QStringLiteral("uwagi"), QStringLiteral("[TYPDOK] & <b>"));
+        report.setRows(
+            {QStringLiteral("<nazwa>Śruba <M6></nazwa><Ilosc>2</Ilosc><wartosc>9</wartosc>")});
+        const LaidOutReport pages = report.layout();
+        const PageItem* item = itemNamed(pages.pages[0], QStringLiteral("nazwa"));
+        QCOMPARE(item->plainText(), expected);
+    }
+
+    void markup_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QColor>("color");
+        const QColor none;
+        QTest::newRow("bold") << "x <B>[rodzaj]</b>"
+                              << "x Kopia" << true << int(HAlign::Left) << none;
+        QTest::newRow("line break") << "a<br>b<BR/>c"
+                                    << "a\nb\nc" << false << int(HAlign::Left) << none;
+        QTest::newRow("paragraph") << "<P align=\"right\">prawo</p>"
+                                   << "prawo" << false << int(HAlign::Right) << none;
+        QTest::newRow("Delphi colour")
+            << "<font color=\"clRed\">[rodzaj]</font>"
+            << "Kopia" << false << int(HAlign::Left) << QColor(255, 0, 0);
+        QTest::newRow("html colour") << "<font color=#0000ff>n</font>"
+                                     << "n" << false << int(HAlign::Left) << QColor(0, 0, 255);
+        QTest::newRow("other tags print") << "a <i x> <table>"
+                                          << "a  <table>" << false << int(HAlign::Left) << none;
+        QTest::newRow("value is never markup")
+            << "[klient]"
+            << "<b>A & B</b>" << false << int(HAlign::Left) << none;
+    }
+    void markup() {
+        QFETCH(QString, source);
+        QFETCH(QString, plain);
+        QFETCH(bool, bold);
+        QFETCH(int, align);
+        QFETCH(QColor, color);
+        const RichText text = buildRichText(source, true, HAlign::Left, [](const QString& name) {
+            return name == QLatin1String("rodzaj") ? QStringLiteral("Kopia")
+                                                   : QStringLiteral("<b>A & B</b>");
+        });
+        QCOMPARE(text.plainText(), plain);
+        const Paragraph& last = text.paragraphs.back();
+        QCOMPARE(int(last.align), align);
+        QCOMPARE(last.runs.back().bold, bold);
+        QCOMPARE(last.runs.back().color, color);
+    }
+
+    void plainObjectsPrintMarkupAsWritten() {
+        const RichText text = buildRichText(QStringLiteral("<b>[x]</b>"), false, HAlign::Right,
+                                            [](const QString&) { return QStringLiteral("1"); });
+        QCOMPARE(text.plainText(), QStringLiteral("<b>1</b>"));
+        QVERIFY(!text.paragraphs[0].runs[0].bold);
+        QCOMPARE(text.paragraphs[0].align, HAlign::Right);
+    }
+
+    void objectsAreSetByNameAndMissingOnesSkipped() {
+        Report report(sampleTemplate());
+        QVERIFY(report.setObjectText(QStringLiteral("KLIENT"),
+                                     QStringLiteral("Firma <b>[TYPDOK]</b>\rul. Długa 1")));
+        QVERIFY(report.setObjectFontColor(QStringLiteral("mrodzajdok"), Qt::red));
+        QVERIFY(!report.setObjectText(QStringLiteral("brak"), QStringLiteral("x")));
+        QVERIFY(!report.setObjectVisible(QStringLiteral("brak"), false));
+        QVERIFY(!report.setObjectHeight(QStringLiteral("brak"), 3));
+        QVERIFY(!report.setObjectPicture(QStringLiteral("brak"), QImage()));
+        QVERIFY(report.hasObject(QStringLiteral("STOPKA")));
+        const Page page = report.layout().pages[0];
+        QCOMPARE(itemNamed(page, QStringLiteral("klient"))->plainText(),
+                 QStringLiteral("Firma <b>[TYPDOK]</b>\nul. Długa 1"));
+        QCOMPARE(itemNamed(page, QStringLiteral("MRodzajDok"))->color, QColor(Qt::red));
+    }
+
+    void aPictureIsPlacedOnlyWhenSet() {
+        ReportTemplate tmpl = sampleTemplate();
+        ReportObject logo;
+        logo.kind = ObjectKind::Picture;
+        logo.name = QStringLiteral("Plogo");
+        logo.rectMm = QRectF(0, 0, 40, 15);
+        tmpl.bands[0].objects.push_back(logo);
+        Report report(tmpl);
+        QVERIFY(!itemNamed(report.layout().pages[0], QStringLiteral("plogo")));
+        QImage image(80, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(report.setObjectPicture(QStringLiteral("PLOGO"), image));
+        const LaidOutReport pages = report.layout();
+        const PageItem* placed = itemNamed(pages.pages[0], QStringLiteral("plogo"));
+        QVERIFY(placed);
+        QCOMPARE(placed->rectMm, QRectF(10, 10, 40, 15));
+        QCOMPARE(placed->picture.size(), QSize(80, 20));
+    }
+
+    void rowRecords() {
+        const auto values = parseRowRecord(
+            QStringLiteral("<nazwa>A<B & [c]</nazwa><Ilosc>2</Ilosc><ILOSC>3</ILOSC><x>bez końca"));
+        QCOMPARE(values.value(QStringLiteral("nazwa")), QStringLiteral("A<B & [c]"));
+        QCOMPARE(values.value(QStringLiteral("ilosc")), QStringLiteral("2"));
+        QVERIFY(!values.contains(QStringLiteral("x")));
     }
 };
 

@@ -112,14 +112,14 @@ private:
             ObjectPlacement p;
             p.object = &object;
             p.visible = object.visible;
-            p.height = object.visible ? object.rectMm.height() : 0.0;
+            p.height =
+                object.visible ? object.heightOverrideMm.value_or(object.rectMm.height()) : 0.0;
             if (object.visible && object.kind == ObjectKind::Text) {
                 p.text = objectText(object, page, -1, row);
                 p.deferred = mentionsPageCount(object);
-                if (object.canGrow) {
-                    const auto doc = detail::makeTextDocument(p.text, object.font, object.color,
-                                                              object.rectMm.width());
-                    p.height = std::max(p.height, detail::textHeightMm(*doc));
+                if (object.canGrow && !p.text.plainText().isEmpty()) {
+                    p.height = std::max(
+                        p.height, detail::textHeightMm(p.text, object.font, object.rectMm.width()));
                 }
             }
             placements.push_back(std::move(p));
@@ -361,7 +361,7 @@ bool Report::setObjectVisible(const QString& name, bool visible) {
 
 bool Report::setObjectHeight(const QString& name, double heightMm) {
     if (ReportObject* object = tmpl_.findObject(name)) {
-        object->rectMm.setHeight(std::max(0.0, heightMm));
+        object->heightOverrideMm = std::max(0.0, heightMm);
         return true;
     }
     if (Band* band = tmpl_.findBand(name)) {

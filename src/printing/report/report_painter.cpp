@@ -100,13 +100,11 @@ void paintText(QPainter& painter, const PageItem& item, double ppm) {
     paintFrame(painter, item, ppm);
     if (item.plainText().isEmpty())
         return;
-    const auto document =
-        detail::makeTextDocument(item.text, item.font, item.color, item.rectMm.width());
     painter.save();
     painter.translate(item.rectMm.left() * ppm, item.rectMm.top() * ppm);
     const double scale = ppm / detail::kLayoutUnitsPerMm;
     painter.scale(scale, scale);
-    document->drawContents(&painter);
+    detail::drawText(painter, item.text, item.font, item.color, item.rectMm.width());
     painter.restore();
 }
 

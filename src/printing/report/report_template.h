@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The model of a report template: a page and its bands, each band holding text
@@ -57,8 +58,10 @@ enum class PictureFit { None, Stretch, KeepAspect };
 struct ReportObject {
     ObjectKind kind = ObjectKind::Text;
     QString name;  // optional; matched case-insensitively
-    QRectF rectMm; // relative to the band's top-left corner
+    QRectF rectMm; // relative to the band's top-left corner, as designed
     bool visible = true;
+    // A height the program set; the objects below move by the difference to the design.
+    std::optional<double> heightOverrideMm;
 
     // Text: fixed text with [expressions]; markup objects render b, i, u, br, p align
     // and font color; in the others every character prints as written.

@@ -2,15 +2,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
-#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <memory>
 
 namespace kw::report::detail {
 
 namespace {
 
-// A fixed-resolution device for text layout, so that measurements do not depend on
-// the screen: kLayoutUnitsPerMm dots per millimetre.
 QPaintDevice* layoutDevice() {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -34,17 +34,6 @@ Qt::Alignment toQtAlignment(HAlign align) {
     return Qt::AlignLeft;
 }
 
-QTextCharFormat runFormat(const TextRun& run, const FontSpec& font, const QColor& color) {
-    QTextCharFormat format;
-    format.setFontWeight(run.bold || font.bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(run.italic || font.italic);
-    format.setFontUnderline(run.underline || font.underline);
-    format.setForeground(run.color.isValid() ? run.color : color);
-    return format;
-}
-
-} // namespace
-
 QFont toQFont(const FontSpec& font) {
     QFont f(font.family);
     f.setPointSizeF(font.sizePt > 0 ? font.sizePt : 8.0);
@@ -55,15 +44,87 @@ QFont toQFont(const FontSpec& font) {
     return f;
 }
 
-std::unique_ptr<QTextDocument> makeTextDocument(const RichText& text, const FontSpec& font,
-                                                const QColor& color, double widthMm) {
+double layoutWidth(double widthMm) {
+    return qMax(0.0, widthMm) * kLayoutUnitsPerMm;
+}
+
+QString withLineSeparators(QString text) {
+    return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+// ---- one paragraph in one format: a bare text layout ----
+
+bool isSimple(const RichText& text) {
+    return text.paragraphs.size() == 1 && text.paragraphs[0].runs.size() <= 1;
+}
+
+const TextRun* onlyRun(const RichText& text) {
+    const auto& runs = text.paragraphs[0].runs;
+    return runs.empty() ? nullptr : &runs[0];
+}
+
+FontSpec runFont(const FontSpec& font, const TextRun* run) {
+    FontSpec f = font;
+    if (run) {
+        f.bold = f.bold || run->bold;
+        f.italic = f.italic || run->italic;
+        f.underline = f.underline || run->underline;
+    }
+    return f;
+}
+
+class SimpleLayout {
+public:
+    SimpleLayout(const RichText& text, const FontSpec& font, double widthMm)
+        : run_(onlyRun(text))
+        , layout_(run_ ? withLineSeparators(run_->text) : QString(),
+                  QFont(toQFont(runFont(font, run_)), layoutDevice()), layoutDevice()) {
+        QTextOption option(toQtAlignment(text.paragraphs[0].align));
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setUseDesignMetrics(true);
+        layout_.setTextOption(option);
+        layout_.setCacheEnabled(true);
+        const double width = layoutWidth(widthMm);
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height_));
+            height_ += line.height();
+        }
+        layout_.endLayout();
+    }
+
+    double height() const { return height_; }
+    void draw(QPainter& painter, const QColor& color) {
+        painter.setPen(run_ && run_->color.isValid() ? run_->color : color);
+        layout_.draw(&painter, QPointF(0, 0));
+    }
+
+private:
+    const TextRun* run_;
+    QTextLayout layout_;
+    double height_ = 0;
+};
+
+// ---- anything else: a rich text document ----
+
+QTextCharFormat runFormat(const TextRun& run, const FontSpec& font, const QColor& color) {
+    QTextCharFormat format;
+    format.setFontWeight(run.bold || font.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(run.italic || font.italic);
+    format.setFontUnderline(run.underline || font.underline);
+    format.setForeground(run.color.isValid() ? run.color : color);
+    return format;
+}
+
+std::unique_ptr<QTextDocument> makeDocument(const RichText& text, const FontSpec& font,
+                                            const QColor& color, double widthMm) {
     auto document = std::make_unique<QTextDocument>();
     document->documentLayout()->setPaintDevice(layoutDevice());
     document->setUseDesignMetrics(true);
     document->setDocumentMargin(0);
     document->setDefaultFont(toQFont(font));
-    document->setTextWidth(qMax(0.0, widthMm) * kLayoutUnitsPerMm);
-
+    document->setTextWidth(layoutWidth(widthMm));
     QTextCursor cursor(document.get());
     bool first = true;
     for (const Paragraph& paragraph : text.paragraphs) {
@@ -74,17 +135,26 @@ std::unique_ptr<QTextDocument> makeTextDocument(const RichText& text, const Font
         else
             cursor.insertBlock(blockFormat);
         first = false;
-        for (const TextRun& run : paragraph.runs) {
-            QString runText = run.text;
-            runText.replace(QLatin1Char('\n'), QChar::LineSeparator);
-            cursor.insertText(runText, runFormat(run, font, color));
-        }
+        for (const TextRun& run : paragraph.runs)
+            cursor.insertText(withLineSeparators(run.text), runFormat(run, font, color));
     }
     return document;
 }
 
-double textHeightMm(const QTextDocument& document) {
-    return document.size().height() / kLayoutUnitsPerMm;
+} // namespace
+
+double textHeightMm(const RichText& text, const FontSpec& font, double widthMm) {
+    if (isSimple(text))
+        return SimpleLayout(text, font, widthMm).height() / kLayoutUnitsPerMm;
+    return makeDocument(text, font, Qt::black, widthMm)->size().height() / kLayoutUnitsPerMm;
+}
+
+void drawText(QPainter& painter, const RichText& text, const FontSpec& font, const QColor& color,
+              double widthMm) {
+    if (isSimple(text))
+        SimpleLayout(text, font, widthMm).draw(painter, color);
+    else
+        makeDocument(text, font, color, widthMm)->drawContents(&painter);
 }
 
 } // namespace kw::report::detail

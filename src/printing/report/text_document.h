@@ -2,21 +2,21 @@
 
 #include "printing/report/rich_text.h"
 
-#include <QTextDocument>
-#include <memory>
+#include <QPainter>
 
 // Text layout shared by the measuring layout and the painters, so that what was
-// measured is what gets drawn. Coordinates are layout units of kLayoutUnitsPerMm.
+// measured is what gets drawn. Texts are laid out on a fixed-resolution device of
+// kLayoutUnitsPerMm dots per millimetre, independent of the screen.
 namespace kw::report::detail {
 
 constexpr double kLayoutUnitsPerMm = 10.0;
 
-// A document holding `text` laid out `widthMm` wide.
-std::unique_ptr<QTextDocument> makeTextDocument(const RichText& text, const FontSpec& font,
-                                                const QColor& color, double widthMm);
+// The height `text` needs when wrapped `widthMm` wide.
+double textHeightMm(const RichText& text, const FontSpec& font, double widthMm);
 
-double textHeightMm(const QTextDocument& document);
-
-QFont toQFont(const FontSpec& font);
+// Draws `text` wrapped `widthMm` wide with its top-left corner at the painter's
+// origin; the painter's unit must be one layout unit.
+void drawText(QPainter& painter, const RichText& text, const FontSpec& font, const QColor& color,
+              double widthMm);
 
 } // namespace kw::report::detail

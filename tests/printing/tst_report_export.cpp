@@ -1,0 +1,210 @@
+#include "report_fixture.h"
+
+#include "printing/export.h"
+#include "printing/report/report_output.h"
+#include "support/scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kw::report;
+
+namespace {
+
+const QString kPolish = QStringLiteral("Zażółć gęślą jaźń ŻÓŁW");
+
+// A two-page report with Polish letters, markup-looking text and a picture.
+LaidOutReport twoPages() {
+    ReportTemplate tmpl = sampleTemplate();
+    ReportObject logo;
+    logo.kind = ObjectKind::Picture;
+    logo.name = QStringLiteral("Plogo");
+    logo.rectMm = QRectF(0, 0, 30, 10);
+    tmpl.bands[1].objects.push_back(logo); // page header: once per page
+    Report report(tmpl);
+    QImage image(60, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    report.setObjectPicture(QStringLiteral("Plogo"), image);
+    report.setVariable(QStringLiteral("TYPDOK"), kPolish);
+    report.setObjectText(QStringLiteral("klient"),
+                         QStringLiteral("<script>alert(1)</script> & [TYPDOK] <b>x</b>"));
+    report.setRows(sampleRows(60));
+    return report.layout();
+}
+
+QString runTool(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstReportExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pdfTextsAreSearchableWithEmbeddedFontsAndDocumentInformation() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("R_5_2012.PDF"));
+        PdfInfo info;
+        info.title = info.subject = QStringLiteral("R_5_2012");
+        const WriteResult result = writePdf(twoPages(), path, info);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.files, QStringList{path});
+
+        const QString text = runTool(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY2(text.contains(kPolish + QStringLiteral(" nr:")), qPrintable(text.left(400)));
+        QVERIFY(text.contains(QStringLiteral("<script>alert(1)</script> & [TYPDOK] <b>x</b>")));
+        QVERIFY(text.contains(QStringLiteral("Strona 1 z 2")));
+        QVERIFY(text.contains(QStringLiteral("Strona 2 z 2")));
+        QVERIFY(text.contains(QStringLiteral("Towar 60")));
+
+        const QString pdfInfo = runTool(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(pdfInfo.contains(QRegularExpression(QStringLiteral("Author:\\s+VELO-DATA\\n"))),
+                 qPrintable(pdfInfo));
+        QVERIFY(pdfInfo.contains(
+            QRegularExpression(QStringLiteral("Creator:\\s+Kwitolan Biuro Plus\\n"))));
+        QVERIFY(pdfInfo.contains(QRegularExpression(QStringLiteral("Subject:\\s+R_5_2012\\n"))));
+        QVERIFY(pdfInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+
+        const QStringList fonts = runTool(QStringLiteral("pdffonts"), {path})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& font : fonts) {
+            QVERIFY2(font.contains(QStringLiteral("DejaVu")), qPrintable(font));
+            QVERIFY2(
+                font.contains(QRegularExpression(QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\b"))),
+                qPrintable(font));
+        }
+    }
+
+    void jpegWritesOneImagePerPage() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("R_5_2012.JPG"));
+        const WriteResult result = writeJpeg(twoPages(), path, 100);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.files, QStringList({path, dir.filePath(QStringLiteral("R_5_2012_2.JPG"))}));
+        for (const QString& file : result.files) {
+            QImageReader reader(file);
+            QCOMPARE(reader.format(), QByteArray("jpeg"));
+            QCOMPARE(reader.size(), QSize(827, 1169)); // A4 at 100 dpi
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void htmlEscapesTextsAndWritesPicturesBesideThePage() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("R_5_2012.HTML"));
+        const WriteResult result = writeHtml(twoPages(), path, QStringLiteral("R_5_2012 <x>"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.files, QStringList({path, dir.filePath(QStringLiteral("R_5_2012_1.png"))}));
+        const QString html = QString::fromUtf8(readAll(path));
+        QVERIFY(!html.contains(QStringLiteral("<script")));
+        QVERIFY(!html.contains(QStringLiteral("<b>x")));
+        QVERIFY(html.contains(QStringLiteral(
+            "&lt;script&gt;alert(1)&lt;/script&gt; &amp; [TYPDOK] &lt;b&gt;x&lt;/b&gt;")));
+        QVERIFY(html.contains(QStringLiteral("<title>R_5_2012 &lt;x&gt;</title>")));
+        QVERIFY(html.contains(kPolish));
+        QCOMPARE(html.count(QStringLiteral("<div class=\"page\"")), 2);
+        QCOMPARE(html.count(QStringLiteral("src=\"R_5_2012_1.png\"")), 2);
+        QCOMPARE(QImage(dir.filePath(QStringLiteral("R_5_2012_1.png"))).pixelColor(5, 5),
+                 QColor(Qt::red));
+    }
+
+    void aFolderThatCannotBeWrittenLeavesNoFile_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("PDF") << int(kw::ExportFormat::Pdf);
+        QTest::newRow("HTML") << int(kw::ExportFormat::Html);
+        QTest::newRow("JPG") << int(kw::ExportFormat::Jpeg);
+    }
+    void aFolderThatCannotBeWrittenLeavesNoFile() {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        // A plain file stands where the folder should be.
+        QFile blocker(dir.filePath(QStringLiteral("nie_folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = dir.filePath(QStringLiteral("nie_folder/R_5_2012"));
+
+        kw::test::ScriptedPrompter prompter;
+        prompter.paths.enqueue(path);
+        const auto outcome =
+            kw::exportPages(kw::ExportFormat(format), twoPages(), QStringLiteral("R_5_2012"));
+        QCOMPARE(outcome, kw::ExportOutcome::Failed);
+        QCOMPARE(prompter.last().kind, QStringLiteral("message"));
+        QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
+        QVERIFY(prompter.last().text.startsWith(QStringLiteral("Nie można zapisać pliku \"")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("nie_folder")});
+    }
+
+    void exportAsksWithTheFormatsDialogAndAddsTheExtension_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("proposal");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("PDF") << int(kw::ExportFormat::Pdf) << "Zapisz dokument do pliku PDF"
+                             << "R_5_2012.PDF|Plik PDF |*.PDF"
+                             << "wynik.PDF";
+        QTest::newRow("HTML") << int(kw::ExportFormat::Html) << "Zapisz dokument do pliku HTML"
+                              << "R_5_2012.HTML|Plik HTML |*.HTML"
+                              << "wynik.HTML";
+        QTest::newRow("JPG") << int(kw::ExportFormat::Jpeg) << "Zapisz dokument do pliku JPG"
+                             << "R_5_2012.JPG|Plik jpg |*.JPG"
+                             << "wynik.JPG";
+    }
+    void exportAsksWithTheFormatsDialogAndAddsTheExtension() {
+        QFETCH(int, format);
+        QFETCH(QString, title);
+        QFETCH(QString, proposal);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(written);
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("stary plik");
+        old.close();
+
+        kw::test::ScriptedPrompter prompter;
+        prompter.paths.enqueue(dir.filePath(QStringLiteral("wynik")));
+        QString path;
+        QCOMPARE(kw::exportPages(kw::ExportFormat(format), twoPages(),
+                                 kw::exportNameForDocumentNumber(QStringLiteral("R/5/2012")),
+                                 &path),
+                 kw::ExportOutcome::Written);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().kind, QStringLiteral("save"));
+        QCOMPARE(prompter.last().caption, title);
+        QCOMPARE(prompter.last().text, proposal);
+        QCOMPARE(path, existing);
+        QVERIFY(readAll(existing) != "stary plik"); // overwritten without a question
+    }
+
+    void cancellingTheDialogWritesNothing() {
+        QTemporaryDir dir;
+        kw::test::ScriptedPrompter prompter;
+        QCOMPARE(kw::exportPages(kw::ExportFormat::Pdf, twoPages(), QStringLiteral("x")),
+                 kw::ExportOutcome::Cancelled);
+        QCOMPARE(prompter.shown.size(), 1);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstReportExport)
+#include "tst_report_export.moc"
