@@ -1,17 +1,22 @@
 #include "catalogues/catalogue_list_window.h"
 
+#include "catalogues/export_rtf.h"
+#include "core/prompter.h"
 #include "db/database.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -398,6 +403,17 @@ int CatalogueListWindow::currentNameWidth() const {
     return view_->columnWidth(setup_.nameColumn);
 }
 
+void CatalogueListWindow::editCurrentRow(const std::function<bool(qint64 id)>& edit) {
+    const qint64 id = currentId();
+    if (id < 0)
+        return;
+    const int row = search_.cursor();
+    if (edit(id)) {
+        reload();
+        moveCursor(row);
+    }
+}
+
 void CatalogueListWindow::fitNameColumn() {
     int others = 0;
     for (int c = 0; c < setup_.columns.size(); ++c)
@@ -425,6 +441,77 @@ void CatalogueListWindow::done(int result) {
     pollTimer_->stop();
     storeWidths();
     QDialog::done(result);
+}
+
+// ---- register ----
+
+CatalogueRegisterWindow::CatalogueRegisterWindow(CatalogueListSetup setup,
+                                                 CatalogueRegisterCommands commands,
+                                                 QWidget* parent)
+    : CatalogueListWindow(std::move(setup), parent)
+    , commands_(std::move(commands)) {
+    model()->boldSortedHeader = true;
+    setWindowState(Qt::WindowMaximized);
+    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid(), &QWidget::customContextMenuRequested, this,
+            &CatalogueRegisterWindow::showContextMenu);
+    addSideButton(commands_.add, [this] { addEntry(); });
+    addSideButton(commands_.edit, [this] { editCurrent(); });
+    addSideButton(commands_.remove, [this] { deleteCurrent(); });
+    addSideButton(QStringLiteral("Exportuj do Excela"), [this] { exportXlsx(); });
+    addSideButton(QStringLiteral("Exportuj do Worda"), [this] { exportRtf(); });
+    addSideButton(commands_.import, [this] {
+        const auto& hook = *commands_.importHook;
+        if (hook && hook(this))
+            reload();
+    });
+}
+
+void CatalogueRegisterWindow::showContextMenu(const QPoint& pos) {
+    const QModelIndex index = grid()->indexAt(pos);
+    if (index.isValid())
+        moveCursor(index.row());
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Edytuj"), this, [this] { editCurrent(); });
+    menu.addAction(QStringLiteral("Usuń"), this, [this] { deleteCurrent(); });
+    menu.exec(grid()->viewport()->mapToGlobal(pos));
+}
+
+void CatalogueRegisterWindow::linkClicked(bool secondLink) {
+    if (secondLink)
+        deleteCurrent();
+    else
+        editCurrent();
+}
+
+bool CatalogueRegisterWindow::exportTo(const QString& caption, const QString& extension,
+                                       const QString& filter, bool rtf) {
+    const QString path = prompter().saveFileName(
+        caption, ProposedExportPath(commands_.exportName + extension), filter);
+    if (path.isEmpty())
+        return false;
+    const GridExport grid = exportedGrid(rtf ? commands_.rtfNameWidth : currentNameWidth());
+    const QString error = rtf ? ExportGridToRtf(grid, path) : ExportGridToXlsx(grid, path);
+    if (!error.isEmpty()) {
+        prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CatalogueRegisterWindow::exportXlsx() {
+    return exportTo(QStringLiteral("Exportuj do Excela"), QStringLiteral(".xlsx"),
+                    QStringLiteral("Skoroszyt programu Excel (*.xlsx)"), false);
+}
+
+bool CatalogueRegisterWindow::exportRtf() {
+    return exportTo(QStringLiteral("Exportuj do Worda"), QStringLiteral(".rtf"),
+                    QStringLiteral("Dokument programu Word (*.rtf)"), true);
+}
+
+QString ProposedExportPath(const QString& fileName) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(fileName);
 }
 
 } // namespace kw

@@ -2,6 +2,7 @@
 
 #include "catalogues/catalogue_search.h"
 #include "catalogues/catalogue_settings.h"
+#include "catalogues/export_xlsx.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -120,6 +121,9 @@ protected:
     void prepareForShow();
     void storeWidths();
     int currentNameWidth() const;
+    // Runs an editor on the current row (nothing when there is none); after OK loads the
+    // rows again and keeps the cursor on the same row.
+    void editCurrentRow(const std::function<bool(qint64 id)>& edit);
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -147,5 +151,50 @@ private:
     QTimer* pollTimer_;
     QDateTime notedMark_;
 };
+
+// What differs between the client and goods registers' commands.
+struct CatalogueRegisterCommands {
+    QString add; // side button captions
+    QString edit;
+    QString remove;
+    QString import;
+    QString exportName;   // export file name without its extension
+    int rtfNameWidth = 0; // the name column's width in the Word export
+    std::function<bool(QWidget* parent)>* importHook = nullptr;
+};
+
+// The common part of the client and goods registers: maximised, the sorted header bold,
+// "Edytuj | Usuń" links, a context menu and Enter/Delete on the grid, side buttons for
+// adding, editing, deleting, the exports and the import.
+class CatalogueRegisterWindow : public CatalogueListWindow {
+    Q_OBJECT
+public:
+    CatalogueRegisterWindow(CatalogueListSetup setup, CatalogueRegisterCommands commands,
+                            QWidget* parent = nullptr);
+
+    virtual void editCurrent() = 0;
+    virtual void deleteCurrent() = 0;
+    // Export of the rows shown; false when cancelled or the file could not be written.
+    bool exportXlsx();
+    bool exportRtf();
+
+protected:
+    virtual void addEntry() = 0;
+    virtual GridExport exportedGrid(int nameWidth) = 0;
+
+    void activateRow() override { editCurrent(); }
+    void linkClicked(bool secondLink) override;
+    void deleteKey() override { deleteCurrent(); }
+
+private:
+    void showContextMenu(const QPoint& pos);
+    bool exportTo(const QString& caption, const QString& extension, const QString& filter,
+                  bool rtf);
+
+    CatalogueRegisterCommands commands_;
+};
+
+// A path in the user's documents folder for a proposed export file name.
+QString ProposedExportPath(const QString& fileName);
 
 } // namespace kw

@@ -1,15 +1,9 @@
 #include "catalogues/tfklienci.h"
 
 #include "catalogues/clients_register.h"
-#include "catalogues/export_rtf.h"
-#include "catalogues/export_xlsx.h"
 #include "catalogues/tfklientdodaj.h"
-#include "catalogues/tftowary.h"
 #include "core/messages.h"
-#include "core/prompter.h"
 
-#include <QLabel>
-#include <QMenu>
 #include <QTableView>
 
 namespace kw {
@@ -50,7 +44,24 @@ CatalogueListSetup registerSetup() {
     return s;
 }
 
+CatalogueRegisterCommands registerCommands() {
+    CatalogueRegisterCommands c;
+    c.add = QStringLiteral("Dodaj klienta");
+    c.edit = QStringLiteral("Edytuj klienta");
+    c.remove = QStringLiteral("Usuń klienta");
+    c.import = QStringLiteral("Importuj klientów");
+    c.exportName = QStringLiteral("kartoteka klientów");
+    c.rtfNameWidth = 200;
+    c.importHook = &TFklienci::importHook();
+    return c;
+}
+
 } // namespace
+
+bool EditClientEntry(TFklientDodaj* editor, qint64 id) {
+    editor->setClientId(id);
+    return editor->exec() == QDialog::Accepted;
+}
 
 std::function<bool(QWidget*)>& TFklienci::importHook() {
     static std::function<bool(QWidget*)> hook;
@@ -58,29 +69,7 @@ std::function<bool(QWidget*)>& TFklienci::importHook() {
 }
 
 TFklienci::TFklienci(QWidget* parent)
-    : CatalogueListWindow(registerSetup(), parent) {
-    model()->boldSortedHeader = true;
-    setWindowState(Qt::WindowMaximized);
-    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = grid()->indexAt(pos);
-        if (index.isValid())
-            moveCursor(index.row());
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Edytuj"), this, [this] { editCurrent(); });
-        menu.addAction(QStringLiteral("Usuń"), this, [this] { deleteCurrent(); });
-        menu.exec(grid()->viewport()->mapToGlobal(pos));
-    });
-    addSideButton(QStringLiteral("Dodaj klienta"), [this] { addClient(); });
-    addSideButton(QStringLiteral("Edytuj klienta"), [this] { editCurrent(); });
-    addSideButton(QStringLiteral("Usuń klienta"), [this] { deleteCurrent(); });
-    addSideButton(QStringLiteral("Exportuj do Excela"), [this] { exportXlsx(); });
-    addSideButton(QStringLiteral("Exportuj do Worda"), [this] { exportRtf(); });
-    addSideButton(QStringLiteral("Importuj klientów"), [this] {
-        if (importHook() && importHook()(this))
-            reload();
-    });
-}
+    : CatalogueRegisterWindow(registerSetup(), registerCommands(), parent) {}
 
 TFklientDodaj* TFklienci::editor() {
     if (!editor_)
@@ -106,29 +95,13 @@ bool TFklienci::enterInField() {
     return true;
 }
 
-void TFklienci::linkClicked(bool secondLink) {
-    if (secondLink)
-        deleteCurrent();
-    else
-        editCurrent();
-}
-
 void TFklienci::addClient() {
-    editor()->setClientId(-1);
-    if (editor()->exec() == QDialog::Accepted)
+    if (EditClientEntry(editor(), -1))
         reload();
 }
 
 void TFklienci::editCurrent() {
-    const qint64 id = currentId();
-    if (id < 0)
-        return;
-    const int row = search().cursor();
-    editor()->setClientId(id);
-    if (editor()->exec() == QDialog::Accepted) {
-        reload();
-        moveCursor(row);
-    }
+    editCurrentRow([this](qint64 id) { return EditClientEntry(editor(), id); });
 }
 
 void TFklienci::deleteCurrent() {
@@ -139,28 +112,8 @@ void TFklienci::deleteCurrent() {
     reload();
 }
 
-bool TFklienci::exportTo(const QString& caption, const QString& fileName, const QString& filter,
-                         bool rtf) {
-    const QString path = prompter().saveFileName(caption, ProposedExportPath(fileName), filter);
-    if (path.isEmpty())
-        return false;
-    const GridExport grid = ClientRegisterExport(search(), rtf ? 200 : currentNameWidth());
-    const QString error = rtf ? ExportGridToRtf(grid, path) : ExportGridToXlsx(grid, path);
-    if (!error.isEmpty()) {
-        prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Error);
-        return false;
-    }
-    return true;
-}
-
-bool TFklienci::exportXlsx() {
-    return exportTo(QStringLiteral("Exportuj do Excela"), QStringLiteral("kartoteka klientów.xlsx"),
-                    QStringLiteral("Skoroszyt programu Excel (*.xlsx)"), false);
-}
-
-bool TFklienci::exportRtf() {
-    return exportTo(QStringLiteral("Exportuj do Worda"), QStringLiteral("kartoteka klientów.rtf"),
-                    QStringLiteral("Dokument programu Word (*.rtf)"), true);
+GridExport TFklienci::exportedGrid(int nameWidth) {
+    return ClientRegisterExport(search(), nameWidth);
 }
 
 } // namespace kw

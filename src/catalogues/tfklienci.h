@@ -9,18 +9,15 @@ namespace kw {
 class TFklientDodaj;
 
 // The client register "Kartoteka klientów".
-class TFklienci : public CatalogueListWindow {
+class TFklienci : public CatalogueRegisterWindow {
     Q_OBJECT
 public:
     explicit TFklienci(QWidget* parent = nullptr);
 
     TFklientDodaj* editor();
     void addClient();
-    void editCurrent();
-    void deleteCurrent();
-    // Export of the rows shown; false when cancelled or the file could not be written.
-    bool exportXlsx();
-    bool exportRtf();
+    void editCurrent() override;
+    void deleteCurrent() override;
 
     // Opens the client import; true after OK. Filled in by the import.
     static std::function<bool(QWidget* parent)>& importHook();
@@ -28,14 +25,15 @@ public:
 protected:
     QVector<QVector<QVariant>> loadRows() override;
     bool enterInField() override;
-    void activateRow() override { editCurrent(); }
-    void linkClicked(bool secondLink) override;
-    void deleteKey() override { deleteCurrent(); }
+    void addEntry() override { addClient(); }
+    GridExport exportedGrid(int nameWidth) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool exportTo(const QString& caption, const QString& fileName, const QString& filter, bool rtf);
     TFklientDodaj* editor_ = nullptr;
 };
+
+// Opens the client editor for a client (-1: a new one); true after OK.
+bool EditClientEntry(TFklientDodaj* editor, qint64 id);
 
 } // namespace kw

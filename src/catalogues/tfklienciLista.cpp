@@ -1,6 +1,7 @@
 #include "catalogues/tfklienciLista.h"
 
 #include "catalogues/clients_register.h"
+#include "catalogues/tfklienci.h"
 #include "catalogues/tfklientdodaj.h"
 
 #include <QPushButton>
@@ -81,21 +82,12 @@ bool TFklienciLista::choose() {
 }
 
 void TFklienciLista::addClient() {
-    editor()->setClientId(-1);
-    if (editor()->exec() == QDialog::Accepted)
+    if (EditClientEntry(editor(), -1))
         reload();
 }
 
 void TFklienciLista::editCurrent() {
-    const qint64 id = currentId();
-    if (id < 0)
-        return;
-    const int row = search().cursor();
-    editor()->setClientId(id);
-    if (editor()->exec() == QDialog::Accepted) {
-        reload();
-        moveCursor(row);
-    }
+    editCurrentRow([this](qint64 id) { return EditClientEntry(editor(), id); });
 }
 
 } // namespace kw

@@ -1,16 +1,8 @@
 #include "catalogues/tftowary.h"
 
-#include "catalogues/export_rtf.h"
-#include "catalogues/export_xlsx.h"
 #include "catalogues/goods_register.h"
 #include "catalogues/tftowardodaj.h"
 #include "core/messages.h"
-#include "core/prompter.h"
-
-#include <QDir>
-#include <QMenu>
-#include <QStandardPaths>
-#include <QTableView>
 
 namespace kw {
 
@@ -44,12 +36,19 @@ CatalogueListSetup registerSetup() {
     s.countSuffix = QStringLiteral("</b></P>");
     return s;
 }
-} // namespace
 
-QString ProposedExportPath(const QString& fileName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(fileName);
+CatalogueRegisterCommands registerCommands() {
+    CatalogueRegisterCommands c;
+    c.add = QStringLiteral("Dodaj towar");
+    c.edit = QStringLiteral("Edytuj towar");
+    c.remove = QStringLiteral("Usuń towar");
+    c.import = QStringLiteral("Importuj towary");
+    c.exportName = QStringLiteral("kartoteka towarów");
+    c.rtfNameWidth = 350;
+    c.importHook = &TFtowary::importHook();
+    return c;
 }
+} // namespace
 
 bool EditGoodsEntry(TFtowarDodaj* editor, qint64 id) {
     editor->setMode(QStringLiteral("KARTOTEKA"));
@@ -63,29 +62,7 @@ std::function<bool(QWidget*)>& TFtowary::importHook() {
 }
 
 TFtowary::TFtowary(QWidget* parent)
-    : CatalogueListWindow(registerSetup(), parent) {
-    model()->boldSortedHeader = true;
-    setWindowState(Qt::WindowMaximized);
-    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = grid()->indexAt(pos);
-        if (index.isValid())
-            moveCursor(index.row());
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Edytuj"), this, [this] { editCurrent(); });
-        menu.addAction(QStringLiteral("Usuń"), this, [this] { deleteCurrent(); });
-        menu.exec(grid()->viewport()->mapToGlobal(pos));
-    });
-    addSideButton(QStringLiteral("Dodaj towar"), [this] { addGoods(); });
-    addSideButton(QStringLiteral("Edytuj towar"), [this] { editCurrent(); });
-    addSideButton(QStringLiteral("Usuń towar"), [this] { deleteCurrent(); });
-    addSideButton(QStringLiteral("Exportuj do Excela"), [this] { exportXlsx(); });
-    addSideButton(QStringLiteral("Exportuj do Worda"), [this] { exportRtf(); });
-    addSideButton(QStringLiteral("Importuj towary"), [this] {
-        if (importHook() && importHook()(this))
-            reload();
-    });
-}
+    : CatalogueRegisterWindow(registerSetup(), registerCommands(), parent) {}
 
 TFtowarDodaj* TFtowary::editor() {
     if (!editor_)
@@ -106,27 +83,13 @@ QVector<QVector<QVariant>> TFtowary::loadRows() {
     return LoadGoodsRegisterRows();
 }
 
-void TFtowary::linkClicked(bool secondLink) {
-    if (secondLink)
-        deleteCurrent();
-    else
-        editCurrent();
-}
-
 void TFtowary::addGoods() {
     if (EditGoodsEntry(editor(), -1))
         reload();
 }
 
 void TFtowary::editCurrent() {
-    const qint64 id = currentId();
-    if (id < 0)
-        return;
-    const int row = search().cursor();
-    if (EditGoodsEntry(editor(), id)) {
-        reload();
-        moveCursor(row);
-    }
+    editCurrentRow([this](qint64 id) { return EditGoodsEntry(editor(), id); });
 }
 
 void TFtowary::deleteCurrent() {
@@ -137,28 +100,8 @@ void TFtowary::deleteCurrent() {
     reload();
 }
 
-bool TFtowary::exportTo(const QString& caption, const QString& fileName, const QString& filter,
-                        bool rtf) {
-    const QString path = prompter().saveFileName(caption, ProposedExportPath(fileName), filter);
-    if (path.isEmpty())
-        return false;
-    const GridExport grid = GoodsRegisterExport(search(), rtf ? 350 : currentNameWidth());
-    const QString error = rtf ? ExportGridToRtf(grid, path) : ExportGridToXlsx(grid, path);
-    if (!error.isEmpty()) {
-        prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Error);
-        return false;
-    }
-    return true;
-}
-
-bool TFtowary::exportXlsx() {
-    return exportTo(QStringLiteral("Exportuj do Excela"), QStringLiteral("kartoteka towarów.xlsx"),
-                    QStringLiteral("Skoroszyt programu Excel (*.xlsx)"), false);
-}
-
-bool TFtowary::exportRtf() {
-    return exportTo(QStringLiteral("Exportuj do Worda"), QStringLiteral("kartoteka towarów.rtf"),
-                    QStringLiteral("Dokument programu Word (*.rtf)"), true);
+GridExport TFtowary::exportedGrid(int nameWidth) {
+    return GoodsRegisterExport(search(), nameWidth);
 }
 
 } // namespace kw
