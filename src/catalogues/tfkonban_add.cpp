@@ -1,16 +1,14 @@
 #include "catalogues/tfkonban_add.h"
 
 #include "catalogues/dictionaries.h"
+#include "catalogues/entry_editor_layout.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kw {
 namespace {
@@ -27,39 +25,22 @@ TFKonBan_Add::TFKonBan_Add(QWidget* parent)
     : QDialog(parent)
     , heading_(new QLabel(QStringLiteral("Konta bankowe"), this))
     , Enazwa(new QLineEdit(this))
-    , Enr(new QLineEdit(this))
-    , Bzapisz(new QPushButton(QStringLiteral("Zapisz"), this))
-    , Banuluj(new QPushButton(QStringLiteral("Anuluj"), this)) {
+    , Enr(new QLineEdit(this)) {
     setObjectName(QStringLiteral("TFKonBan_Add"));
-    setModal(true);
     Enazwa->setObjectName(QStringLiteral("Enazwa"));
     Enazwa->setMaxLength(255);
     Enr->setObjectName(QStringLiteral("Enr"));
     Enr->setMaxLength(100);
     markMandatory(Enazwa);
     markMandatory(Enr);
-    Bzapisz->setObjectName(QStringLiteral("Bzapisz"));
-    Banuluj->setObjectName(QStringLiteral("Banuluj"));
-    Bzapisz->setDefault(true);
-    QFont bold = heading_->font();
-    bold.setBold(true);
-    heading_->setFont(bold);
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Nazwa banku:"), Enazwa);
     fields->addRow(QStringLiteral("Nr. Konta:"), Enr);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Bzapisz);
-    buttons->addWidget(Banuluj);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading_);
-    layout->addWidget(new QLabel(QStringLiteral("Proszę podać nazwę banku i nr. konta"), this));
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-
-    connect(Bzapisz, &QPushButton::clicked, this, &TFKonBan_Add::save);
-    connect(Banuluj, &QPushButton::clicked, this, &QDialog::reject);
+    auto* subheading = new QLabel(QStringLiteral("Proszę podać nazwę banku i nr. konta"), this);
+    const auto buttons = LayOutEntryEditor(this, heading_, subheading, fields, [this] { save(); });
+    Bzapisz = buttons.save;
+    Banuluj = buttons.cancel;
 }
 
 QString TFKonBan_Add::accountName() const {

@@ -1,16 +1,14 @@
 #include "catalogues/tfslownikadd.h"
 
 #include "catalogues/dictionaries.h"
+#include "catalogues/entry_editor_layout.h"
 #include "core/messages.h"
 #include "db/database.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace kw {
 namespace {
@@ -37,36 +35,18 @@ TFslownikAdd::TFslownikAdd(QWidget* parent)
     , subheading_(new QLabel(this))
     , daysLabel_(new QLabel(QStringLiteral("Ilość dni:"), this))
     , Enazwa(new QLineEdit(this))
-    , Edni(new QSpinBox(this))
-    , Bzapisz(new QPushButton(QStringLiteral("Zapisz"), this))
-    , Banuluj(new QPushButton(QStringLiteral("Anuluj"), this)) {
+    , Edni(new QSpinBox(this)) {
     setObjectName(QStringLiteral("TFslownikAdd"));
-    setModal(true);
     Enazwa->setObjectName(QStringLiteral("Enazwa"));
     Edni->setObjectName(QStringLiteral("Edni"));
     Edni->setRange(0, kMaxPaymentDays);
-    Bzapisz->setObjectName(QStringLiteral("Bzapisz"));
-    Banuluj->setObjectName(QStringLiteral("Banuluj"));
-    Bzapisz->setDefault(true);
-    QFont bold = heading_->font();
-    bold.setBold(true);
-    heading_->setFont(bold);
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Nazwa:"), Enazwa);
     fields->addRow(daysLabel_, Edni);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Bzapisz);
-    buttons->addWidget(Banuluj);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading_);
-    layout->addWidget(subheading_);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-
-    connect(Bzapisz, &QPushButton::clicked, this, &TFslownikAdd::save);
-    connect(Banuluj, &QPushButton::clicked, this, &QDialog::reject);
+    const auto buttons = LayOutEntryEditor(this, heading_, subheading_, fields, [this] { save(); });
+    Bzapisz = buttons.save;
+    Banuluj = buttons.cancel;
 }
 
 void TFslownikAdd::showEvent(QShowEvent* event) {
