@@ -266,21 +266,18 @@ void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
 }
 
 bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
-    try {
-        if (!printout_.loadBill(db(), documentId, tables, companySettings()))
-            return false;
-    } catch (const DbError& error) {
-        showDatabaseError(error);
-        return false;
-    }
-    layOutFor(printout_.printKind());
-    render();
-    return true;
+    return renderLoaded(
+        [&] { return printout_.loadBill(db(), documentId, tables, companySettings()); });
 }
 
 bool TFPodglad::prepareSalesDocumentPrint(qint64 documentId, DocumentTables tables) {
+    return renderLoaded(
+        [&] { return printout_.loadSalesDocument(db(), documentId, tables, companySettings()); });
+}
+
+bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
     try {
-        if (!printout_.loadSalesDocument(db(), documentId, tables, companySettings()))
+        if (!load())
             return false;
     } catch (const DbError& error) {
         showDatabaseError(error);

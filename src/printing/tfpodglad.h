@@ -3,6 +3,7 @@
 #include "printing/print_data_printout.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -109,6 +110,9 @@ private:
     void chooseStartupPrinter();
 
     void layOutFor(const QString& printKind);
+    // Runs a load of the printout and renders what it read; false when the document is
+    // not there or the database failed (the error shown).
+    bool renderLoaded(const std::function<bool()>& load);
     void showPrepared(const PrintCounts& counts, bool showWindow);
     void render();
     void updatePageControls();
