@@ -11,14 +11,7 @@ namespace kw {
 QString GridExportCellText(const GridExportColumn& column, const QVariant& value) {
     if (!column.numeric || value.isNull())
         return value.toString();
-    switch (column.decimals) {
-    case 3:
-        return FormatNumber3(value);
-    case 4:
-        return FormatNumber4(value);
-    default:
-        return FormatMoney(value);
-    }
+    return FormatWithDecimals(value, column.decimals);
 }
 
 QString ExportWriteErrorText(const QString& path) {

@@ -9,12 +9,7 @@
 namespace kw {
 
 QString GoodsRegisterPriceText(const QVariant& price) {
-    const QString precision = PricePrecision();
-    if (precision == QLatin1String("0,001"))
-        return FormatNumber3(price);
-    if (precision == QLatin1String("0,0001"))
-        return FormatNumber4(price);
-    return FormatMoney(price);
+    return FormatPrice(price);
 }
 
 QString GoodsPickerPriceText(const QVariant& price) {

@@ -404,6 +404,17 @@ QString FormatNumber4(const QVariant& value) {
                        [](double x) { return writeFixed(x, 4, true, false, kDecimalSeparator); });
 }
 
+QString FormatWithDecimals(const QVariant& value, int decimals) {
+    switch (decimals) {
+    case 3:
+        return FormatNumber3(value);
+    case 4:
+        return FormatNumber4(value);
+    default:
+        return FormatMoney(value);
+    }
+}
+
 QString MoneyDotText(const QVariant& value) {
     return formatValue(value, QStringLiteral("0.00"), 2,
                        [](double x) { return writeFixed(x, 2, false, false, QLatin1Char('.')); });
@@ -429,14 +440,7 @@ double RoundPrice(const QVariant& value) {
 }
 
 QString FormatPrice(const QVariant& value) {
-    switch (priceStepKind()) {
-    case 3:
-        return FormatNumber3(value);
-    case 4:
-        return FormatNumber4(value);
-    default:
-        return FormatMoney(value);
-    }
+    return FormatWithDecimals(value, priceStepKind());
 }
 
 int PriceDecimals() {

@@ -33,6 +33,8 @@ QString FormatMoney(const QVariant& value, const QString& decimalMark = QString(
 QString FormatQuantity(const QVariant& value, const QString& decimalMark = QString());
 QString FormatNumber3(const QVariant& value);
 QString FormatNumber4(const QVariant& value);
+// With 3 or 4 decimals as FormatNumber3/FormatNumber4, with any other count as money.
+QString FormatWithDecimals(const QVariant& value, int decimals);
 QString MoneyDotText(const QVariant& value);
 QString QuantityDotText(const QVariant& value);
 
