@@ -2,8 +2,8 @@
 #include "catalogues/clients_register.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
-#include "support/test_env.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -31,17 +31,11 @@ qint64 clientCount() {
 
 class TstClients : public QObject {
     Q_OBJECT
-    std::unique_ptr<kw::test::TempDataDir> dir_;
+    std::unique_ptr<kw::test::LocalTestDatabase> dir_;
 
 private Q_SLOTS:
-    void init() {
-        dir_ = std::make_unique<kw::test::TempDataDir>();
-        kw::test::openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
-    }
-    void cleanup() {
-        db().Disconnect();
-        dir_.reset();
-    }
+    void init() { dir_ = std::make_unique<kw::test::LocalTestDatabase>(); }
+    void cleanup() { dir_.reset(); }
 
     void saveChecksInOrder_data() {
         QTest::addColumn<QStringList>("emptied");

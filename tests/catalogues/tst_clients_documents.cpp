@@ -1,7 +1,7 @@
 #include "catalogues/clients_documents.h"
 #include "core/clock.h"
 #include "db/database.h"
-#include "support/test_env.h"
+#include "support/local_test_database.h"
 
 #include <QTest>
 
@@ -50,7 +50,7 @@ QStringList registers(const QVector<ClientDocumentRow>& rows) {
 
 class TstClientsDocuments : public QObject {
     Q_OBJECT
-    std::unique_ptr<kw::test::TempDataDir> dir_;
+    std::unique_ptr<kw::test::LocalTestDatabase> dir_;
     FixedClock clock_{QDateTime(QDate(2024, 6, 15), QTime(12, 0))};
 
 private Q_SLOTS:
@@ -58,8 +58,7 @@ private Q_SLOTS:
     void cleanupTestCase() { setClock(nullptr); }
 
     void init() {
-        dir_ = std::make_unique<kw::test::TempDataDir>();
-        kw::test::openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        dir_ = std::make_unique<kw::test::LocalTestDatabase>();
         // Newest first is the list's order; each register symbol names its case.
         insertDocument(
             {QStringLiteral("PAID"), QStringLiteral("RA"), 100, 100, {2024, 6, 1}, {2024, 6, 5}},
@@ -80,10 +79,7 @@ private Q_SLOTS:
             {QStringLiteral("OTHER"), QStringLiteral("RA"), 10, 0, {2024, 6, 1}, {2024, 6, 1}, 8},
             7);
     }
-    void cleanup() {
-        db().Disconnect();
-        dir_.reset();
-    }
+    void cleanup() { dir_.reset(); }
 
     void paymentFilters_data() {
         QTest::addColumn<int>("filter");

@@ -9,8 +9,8 @@
 #include "core/app_context.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
-#include "support/test_env.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,18 +36,14 @@ qint64 addClient(const QString& name, const QString& city) {
 
 class TstClientsWindows : public QObject {
     Q_OBJECT
-    std::unique_ptr<kw::test::TempDataDir> dir_;
+    std::unique_ptr<kw::test::LocalTestDatabase> dir_;
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<kw::test::TempDataDir>();
-        kw::test::openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        dir_ = std::make_unique<kw::test::LocalTestDatabase>();
         SetPricePrecision(QStringLiteral("0,01"));
     }
-    void cleanup() {
-        db().Disconnect();
-        dir_.reset();
-    }
+    void cleanup() { dir_.reset(); }
 
     void clientPickerChoosesTheRowFound() {
         addClient(QStringLiteral("Hurtownia Budowlana"), QStringLiteral("Warszawa"));

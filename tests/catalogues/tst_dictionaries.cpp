@@ -1,7 +1,7 @@
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_combo.h"
 #include "db/database.h"
-#include "support/test_env.h"
+#include "support/local_test_database.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -57,14 +57,10 @@ class TstDictionaries : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        data_ = std::make_unique<test::TempDataDir>();
-        test::openSqliteWithSchema(db(), data_->file(QStringLiteral("baza.sqlite")));
+        data_ = std::make_unique<test::LocalTestDatabase>();
         QVERIFY(db().ExecuteSql(QStringLiteral("DELETE FROM slowniki")));
     }
-    void cleanup() {
-        db().Disconnect();
-        data_.reset();
-    }
+    void cleanup() { data_.reset(); }
 
     void unitListSelectsByIdOrDefault_data() {
         QTest::addColumn<QString>("select"); // an entry name, "default", "none" or "-2"
@@ -348,7 +344,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempDataDir> data_;
+    std::unique_ptr<test::LocalTestDatabase> data_;
 };
 
 QTEST_MAIN(TstDictionaries)

@@ -6,7 +6,7 @@
 #include "catalogues/tfslowniki.h"
 #include "db/database.h"
 #include "support/scripted_prompter.h"
-#include "support/test_env.h"
+#include "support/local_test_database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,14 +51,10 @@ class TstDictionariesWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        data_ = std::make_unique<test::TempDataDir>();
-        test::openSqliteWithSchema(db(), data_->file(QStringLiteral("baza.sqlite")));
+        data_ = std::make_unique<test::LocalTestDatabase>();
         QVERIFY(db().ExecuteSql(QStringLiteral("DELETE FROM slowniki")));
     }
-    void cleanup() {
-        db().Disconnect();
-        data_.reset();
-    }
+    void cleanup() { data_.reset(); }
 
     void entryEditorAsksForANameAndSavesTheEntry() {
         test::ScriptedPrompter prompter;
@@ -190,7 +186,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<test::TempDataDir> data_;
+    std::unique_ptr<test::LocalTestDatabase> data_;
 };
 
 QTEST_MAIN(TstDictionariesWindows)

@@ -4,8 +4,8 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
-#include "support/test_env.h"
 
 #include <QTest>
 
@@ -31,18 +31,14 @@ qint64 storeEntry(const QString& name, double price, const QString& unit) {
 
 class TstGoods : public QObject {
     Q_OBJECT
-    std::unique_ptr<kw::test::TempDataDir> dir_;
+    std::unique_ptr<kw::test::LocalTestDatabase> dir_;
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<kw::test::TempDataDir>();
-        kw::test::openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        dir_ = std::make_unique<kw::test::LocalTestDatabase>();
         SetPricePrecision(QStringLiteral("0,01"));
     }
-    void cleanup() {
-        db().Disconnect();
-        dir_.reset();
-    }
+    void cleanup() { dir_.reset(); }
 
     void catalogueModeWritesWhateverTheCheckBox() {
         ScriptedPrompter prompter;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "db/database.h"
+#include "support/test_env.h"
+
+namespace kw::test {
+
+// A fresh data folder with the local SQLite database "baza.sqlite" open and carrying the
+// schema; the database is closed before the folder goes.
+class LocalTestDatabase {
+public:
+    LocalTestDatabase() { openSqliteWithSchema(db(), dir_.file(QStringLiteral("baza.sqlite"))); }
+    ~LocalTestDatabase() { db().Disconnect(); }
+    LocalTestDatabase(const LocalTestDatabase&) = delete;
+    LocalTestDatabase& operator=(const LocalTestDatabase&) = delete;
+
+    QString file(const QString& name) const { return dir_.file(name); }
+
+private:
+    TempDataDir dir_;
+};
+
+} // namespace kw::test
