@@ -16,6 +16,13 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
+// The schema a database of its mode gets: the server one or the local one.
+void createSchemaForMode(Database& db) {
+    if (db.serverMode())
+        CreateServerSchema(db);
+    else
+        CreateLocalSchema(db);
+}
 
 const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n");
 
@@ -228,10 +235,7 @@ private Q_SLOTS:
         if (!empty.open(currentBackend()))
             QSKIP("no PostgreSQL test server");
         Database& db = empty.db();
-        if (db.serverMode())
-            CreateServerSchema(db);
-        else
-            CreateLocalSchema(db);
+        createSchemaForMode(db);
         const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
         FixedClock fixed(now);
         setClock(&fixed);
@@ -260,10 +264,7 @@ private Q_SLOTS:
         if (!empty.open(currentBackend()))
             QSKIP("no PostgreSQL test server");
         Database& db = empty.db();
-        if (db.serverMode())
-            CreateServerSchema(db);
-        else
-            CreateLocalSchema(db);
+        createSchemaForMode(db);
         {
             Database::Transaction transaction(db);
             db.insert(QStringLiteral("INSERT INTO klienci (nazwa) VALUES (?)"),
