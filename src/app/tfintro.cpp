@@ -8,7 +8,8 @@
 
 namespace kw {
 
-TFintro::TFintro(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+TFintro::TFintro(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setFixedSize(600, 399);
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);

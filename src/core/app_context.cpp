@@ -90,9 +90,11 @@ void AppContext::readServerSettings() {
     const IniFile& ini = settings();
     const QString section = QStringLiteral("MSSQL");
     server_.serverMode = ini.readBool(section, QStringLiteral("MSSQL"), false);
-    splitHostAndPort(ini.readString(section, QStringLiteral("MSSQL_host"), QStringLiteral("localhost")),
-                     &server_.host, &server_.port);
-    server_.login = ini.readString(section, QStringLiteral("MSSQL_login"), QStringLiteral("postgres"));
+    splitHostAndPort(
+        ini.readString(section, QStringLiteral("MSSQL_host"), QStringLiteral("localhost")),
+        &server_.host, &server_.port);
+    server_.login =
+        ini.readString(section, QStringLiteral("MSSQL_login"), QStringLiteral("postgres"));
     server_.database =
         ini.readString(section, QStringLiteral("MSSQL_Database"), QStringLiteral("KwitolanBP"));
 }
@@ -101,7 +103,8 @@ void AppContext::writeServerSettings() {
     IniFile& ini = settings();
     const QString section = QStringLiteral("MSSQL");
     ini.writeBool(section, QStringLiteral("MSSQL"), server_.serverMode);
-    ini.writeString(section, QStringLiteral("MSSQL_host"), joinHostAndPort(server_.host, server_.port));
+    ini.writeString(section, QStringLiteral("MSSQL_host"),
+                    joinHostAndPort(server_.host, server_.port));
     ini.writeString(section, QStringLiteral("MSSQL_login"), server_.login);
     // The password stays out of the file; the key is kept empty for older readers.
     ini.writeString(section, QStringLiteral("MSSQL_haslo"), QString());

@@ -40,7 +40,7 @@ public:
     void initialise(const QString& programDir);
 
     const QString& programDir() const { return programDir_; }
-    const QString& dataDir() const { return dataDir_; } // ends with "/"
+    const QString& dataDir() const { return dataDir_; }           // ends with "/"
     const QString& templatesDir() const { return templatesDir_; } // ends with "/"
     QString databaseFile() const { return dataDir_ + QStringLiteral("baza.sqlite"); }
     QString gridIniPath() const { return dataDir_ + QStringLiteral("ustawienia_grid.ini"); }
@@ -64,6 +64,8 @@ private:
     int companyId_ = -1;
 };
 
-inline AppContext& app() { return AppContext::instance(); }
+inline AppContext& app() {
+    return AppContext::instance();
+}
 
 } // namespace kw

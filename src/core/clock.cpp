@@ -10,8 +10,12 @@ const SystemClock systemClock;
 const Clock* installedClock = &systemClock;
 } // namespace
 
-const Clock& clock() { return *installedClock; }
+const Clock& clock() {
+    return *installedClock;
+}
 
-void setClock(const Clock* c) { installedClock = c != nullptr ? c : &systemClock; }
+void setClock(const Clock* c) {
+    installedClock = c != nullptr ? c : &systemClock;
+}
 
 } // namespace kw

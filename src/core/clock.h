@@ -20,7 +20,8 @@ void setClock(const Clock* clock);
 // A clock that stands still at a given moment until moved.
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime moment) : moment_(std::move(moment)) {}
+    explicit FixedClock(QDateTime moment)
+        : moment_(std::move(moment)) {}
     QDateTime now() const override { return moment_; }
     void set(const QDateTime& moment) { moment_ = moment; }
 

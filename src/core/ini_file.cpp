@@ -6,7 +6,10 @@
 
 namespace kw {
 
-IniFile::IniFile(QString path) : path_(std::move(path)) { reload(); }
+IniFile::IniFile(QString path)
+    : path_(std::move(path)) {
+    reload();
+}
 
 void IniFile::reload() {
     sections_.clear();

@@ -19,8 +19,12 @@ SilentPrompter silentPrompter;
 Prompter* installedPrompter = &silentPrompter;
 } // namespace
 
-Prompter& prompter() { return *installedPrompter; }
+Prompter& prompter() {
+    return *installedPrompter;
+}
 
-void setPrompter(Prompter* p) { installedPrompter = p != nullptr ? p : &silentPrompter; }
+void setPrompter(Prompter* p) {
+    installedPrompter = p != nullptr ? p : &silentPrompter;
+}
 
 } // namespace kw

@@ -54,13 +54,15 @@ bool WidgetPrompter::htmlDialog(const QString& html, const QString& mode, QSize 
     return result == QMessageBox::Ok || result == QMessageBox::Yes;
 }
 
-QString WidgetPrompter::openFileName(const QString& caption, const QString& dir, const QString& filter) {
+QString WidgetPrompter::openFileName(const QString& caption, const QString& dir,
+                                     const QString& filter) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
 }
 
 QString WidgetPrompter::saveFileName(const QString& caption, const QString& proposedPath,
                                      const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposedPath, filter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposedPath,
+                                        filter);
 }
 
 QString WidgetPrompter::existingDirectory(const QString& caption, const QString& dir) {
@@ -77,9 +79,9 @@ std::optional<QColor> WidgetPrompter::chooseColor(const QColor& initial) {
 QString WidgetPrompter::choosePrinter(const QStringList& printers, const QString& current) {
     bool ok = false;
     const int index = std::max(0, static_cast<int>(printers.indexOf(current)));
-    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Drukarka"),
-                                                 QStringLiteral("Wybierz drukarkę:"), printers, index,
-                                                 false, &ok);
+    const QString chosen =
+        QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Drukarka"),
+                              QStringLiteral("Wybierz drukarkę:"), printers, index, false, &ok);
     return ok ? chosen : QString();
 }
 

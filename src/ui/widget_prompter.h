@@ -18,9 +18,11 @@ public:
     void setHtmlDialog(HtmlDialogFn fn) { htmlDialog_ = std::move(fn); }
 
     void message(const QString& caption, const QString& text, MessageIcon icon) override;
-    bool yesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
+               bool defaultYes) override;
     bool htmlDialog(const QString& html, const QString& mode, QSize size) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& proposedPath,
                          const QString& filter) override;
     QString existingDirectory(const QString& caption, const QString& dir) override;

@@ -5,8 +5,8 @@
 #include "catalogues/tfslownikadd.h"
 #include "catalogues/tfslowniki.h"
 #include "db/database.h"
-#include "support/scripted_prompter.h"
 #include "support/local_test_database.h"
+#include "support/scripted_prompter.h"
 
 #include <QApplication>
 #include <QComboBox>

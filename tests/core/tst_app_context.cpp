@@ -16,14 +16,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("override wins") << "/tmp/x" << true << "/tmp/x/";
         QTest::newRow("writable program folder") << "" << true << "/opt/kw/";
-        QTest::newRow("system-wide install") << "" << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
-        QTest::newRow("blank override ignored") << "  " << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+        QTest::newRow("system-wide install")
+            << "" << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+        QTest::newRow("blank override ignored")
+            << "  " << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
     }
     void dataFolderChoice() {
         QFETCH(QString, env);
         QFETCH(bool, writable);
         QFETCH(QString, expected);
-        QCOMPARE(chooseDataFolder(QStringLiteral("/opt/kw"), env, writable, QStringLiteral("/home/u/.local/share")),
+        QCOMPARE(chooseDataFolder(QStringLiteral("/opt/kw"), env, writable,
+                                  QStringLiteral("/home/u/.local/share")),
                  expected);
     }
 
@@ -31,10 +34,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
-        QTest::newRow("plain") << "serwer" << "serwer" << 5432;
-        QTest::newRow("with port") << "10.0.0.5:6543" << "10.0.0.5" << 6543;
-        QTest::newRow("bad port kept in host") << "h:abc" << "h:abc" << 5432;
-        QTest::newRow("empty") << "" << "localhost" << 5432;
+        QTest::newRow("plain") << "serwer"
+                               << "serwer" << 5432;
+        QTest::newRow("with port") << "10.0.0.5:6543"
+                                   << "10.0.0.5" << 6543;
+        QTest::newRow("bad port kept in host") << "h:abc"
+                                               << "h:abc" << 5432;
+        QTest::newRow("empty") << ""
+                               << "localhost" << 5432;
     }
     void hostAndPort() {
         QFETCH(QString, text);

@@ -12,7 +12,8 @@ private Q_SLOTS:
     void missingFileGivesDefaults() {
         QTemporaryDir dir;
         IniFile ini(dir.filePath(QStringLiteral("brak.ini")));
-        QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("x")),
+                 QStringLiteral("x"));
         QCOMPARE(ini.readInteger(QStringLiteral("S"), QStringLiteral("K"), 7), 7);
         QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("K"), true), true);
         QVERIFY(!QFile::exists(ini.path()));
@@ -24,7 +25,8 @@ private Q_SLOTS:
         {
             IniFile ini(path);
             QVERIFY(ini.writeBool(QStringLiteral("MSSQL"), QStringLiteral("MSSQL"), true));
-            QVERIFY(ini.writeBool(QStringLiteral("Faktualizuj"), QStringLiteral("CBAuto_Aktualizacja"), false));
+            QVERIFY(ini.writeBool(QStringLiteral("Faktualizuj"),
+                                  QStringLiteral("CBAuto_Aktualizacja"), false));
             QVERIFY(ini.writeString(QStringLiteral("Firma"), QStringLiteral("nazwa"),
                                     QStringLiteral("Zakład \"Ćma\", a,b; 50% = ok")));
         }
@@ -44,7 +46,10 @@ private Q_SLOTS:
         ini.writeInteger(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"), 3);
         ini.writeInteger(QStringLiteral("FRACHUNEK"), QStringLiteral("vddataselect1_index"), 5);
         QCOMPARE(ini.keys(QStringLiteral("frachunek")).size(), 1);
-        QCOMPARE(IniFile(ini.path()).readInteger(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"), 7), 5);
+        QCOMPARE(
+            IniFile(ini.path())
+                .readInteger(QStringLiteral("Frachunek"), QStringLiteral("VDDataSelect1_index"), 7),
+            5);
     }
 
     void malformedNumbersGiveTheDefault() {
@@ -57,7 +62,8 @@ private Q_SLOTS:
     void lineBreaksInValuesCannotAddKeys() {
         QTemporaryDir dir;
         IniFile ini(dir.filePath(QStringLiteral("a.ini")));
-        ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\n[MSSQL]\nMSSQL=1"));
+        ini.writeString(QStringLiteral("S"), QStringLiteral("K"),
+                        QStringLiteral("a\n[MSSQL]\nMSSQL=1"));
         IniFile again(ini.path());
         QVERIFY(!again.hasKey(QStringLiteral("MSSQL"), QStringLiteral("MSSQL")));
     }

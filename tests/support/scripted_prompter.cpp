@@ -2,15 +2,20 @@
 
 namespace kw::test {
 
-ScriptedPrompter::ScriptedPrompter() { setPrompter(this); }
+ScriptedPrompter::ScriptedPrompter() {
+    setPrompter(this);
+}
 
-ScriptedPrompter::~ScriptedPrompter() { setPrompter(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() {
+    setPrompter(nullptr);
+}
 
 void ScriptedPrompter::message(const QString& caption, const QString& text, MessageIcon) {
     shown.append({QStringLiteral("message"), caption, text, {}, {}, false});
 }
 
-bool ScriptedPrompter::yesNo(const QString& caption, const QString& text, MessageIcon, bool defaultYes) {
+bool ScriptedPrompter::yesNo(const QString& caption, const QString& text, MessageIcon,
+                             bool defaultYes) {
     shown.append({QStringLiteral("yesNo"), caption, text, {}, {}, defaultYes});
     return nextAnswer();
 }
@@ -20,14 +25,16 @@ bool ScriptedPrompter::htmlDialog(const QString& html, const QString& mode, QSiz
     return nextAnswer();
 }
 
-QString ScriptedPrompter::openFileName(const QString& caption, const QString& dir, const QString& filter) {
+QString ScriptedPrompter::openFileName(const QString& caption, const QString& dir,
+                                       const QString& filter) {
     shown.append({QStringLiteral("open"), caption, dir + QLatin1Char('|') + filter, {}, {}, false});
     return nextPath();
 }
 
 QString ScriptedPrompter::saveFileName(const QString& caption, const QString& proposedPath,
                                        const QString& filter) {
-    shown.append({QStringLiteral("save"), caption, proposedPath + QLatin1Char('|') + filter, {}, {}, false});
+    shown.append(
+        {QStringLiteral("save"), caption, proposedPath + QLatin1Char('|') + filter, {}, {}, false});
     return nextPath();
 }
 
@@ -44,7 +51,8 @@ std::optional<QColor> ScriptedPrompter::chooseColor(const QColor& initial) {
 }
 
 QString ScriptedPrompter::choosePrinter(const QStringList& printers, const QString& current) {
-    shown.append({QStringLiteral("printer"), current, printers.join(QLatin1Char('|')), {}, {}, false});
+    shown.append(
+        {QStringLiteral("printer"), current, printers.join(QLatin1Char('|')), {}, {}, false});
     return nextPath();
 }
 

@@ -13,8 +13,8 @@ struct Shown {
     QString kind; // "message", "yesNo", "html", "open", "save", "dir", "color", "printer"
     QString caption;
     QString text;
-    QString mode;   // html dialog mode
-    QSize size;     // html dialog size
+    QString mode; // html dialog mode
+    QSize size;   // html dialog size
     bool defaultYes = false;
 };
 
@@ -26,17 +26,19 @@ public:
     ~ScriptedPrompter() override;
 
     QList<Shown> shown;
-    QQueue<bool> answers;      // yesNo and htmlDialog
-    QQueue<QString> paths;     // file and folder dialogs, printer choice
+    QQueue<bool> answers;  // yesNo and htmlDialog
+    QQueue<QString> paths; // file and folder dialogs, printer choice
     QQueue<QColor> colors;
 
     void clear() { shown.clear(); }
     const Shown& last() const { return shown.last(); }
 
     void message(const QString& caption, const QString& text, MessageIcon icon) override;
-    bool yesNo(const QString& caption, const QString& text, MessageIcon icon, bool defaultYes) override;
+    bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
+               bool defaultYes) override;
     bool htmlDialog(const QString& html, const QString& mode, QSize size) override;
-    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString openFileName(const QString& caption, const QString& dir,
+                         const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& proposedPath,
                          const QString& filter) override;
     QString existingDirectory(const QString& caption, const QString& dir) override;
