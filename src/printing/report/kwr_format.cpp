@@ -250,18 +250,6 @@ QString numberText(double value) {
     return QString::number(value, 'g', 8);
 }
 
-QString alignText(HAlign align) {
-    switch (align) {
-    case HAlign::Right:
-        return QStringLiteral("right");
-    case HAlign::Center:
-        return QStringLiteral("center");
-    case HAlign::Left:
-        break;
-    }
-    return QStringLiteral("left");
-}
-
 QString fitText(PictureFit fit) {
     switch (fit) {
     case PictureFit::None:
@@ -323,7 +311,7 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object, const FontSp
         writeGeometry(xml, object);
         writeFont(xml, object.font, baseFont);
         if (object.align != HAlign::Left)
-            xml.writeAttribute(QStringLiteral("align"), alignText(object.align));
+            xml.writeAttribute(QStringLiteral("align"), alignName(object.align));
         if (object.markup)
             xml.writeAttribute(QStringLiteral("markup"), QStringLiteral("1"));
         if (!object.canGrow)

@@ -45,6 +45,18 @@ const Band* ReportTemplate::findBand(const QString& wanted) const {
     return nullptr;
 }
 
+QString alignName(HAlign align) {
+    switch (align) {
+    case HAlign::Right:
+        return QStringLiteral("right");
+    case HAlign::Center:
+        return QStringLiteral("center");
+    case HAlign::Left:
+        break;
+    }
+    return QStringLiteral("left");
+}
+
 QString bandKindName(BandKind kind) {
     for (const auto& [k, name] : kBandKindNames)
         if (k == kind)

@@ -30,6 +30,8 @@ struct PageSetup {
 };
 
 enum class HAlign { Left, Center, Right };
+// "left", "center" or "right": the word used in templates and in HTML.
+QString alignName(HAlign align);
 
 struct FontSpec {
     QString family = QStringLiteral("DejaVu Sans");

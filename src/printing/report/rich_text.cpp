@@ -156,18 +156,6 @@ QString escapeHtml(const QString& text) {
     return out;
 }
 
-QString alignName(HAlign align) {
-    switch (align) {
-    case HAlign::Right:
-        return QStringLiteral("right");
-    case HAlign::Center:
-        return QStringLiteral("center");
-    case HAlign::Left:
-        break;
-    }
-    return QStringLiteral("left");
-}
-
 } // namespace
 
 QString RichText::plainText() const {
