@@ -22,14 +22,18 @@ pg_cluster_start() {
     echo "PostgreSQL server binaries not found; PostgreSQL tests will be skipped" >&2
     return 0
   fi
-  PG_TEST_DIR=$dir
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  # The server refuses to run as root: run it as the postgres system user then.
+  # The server refuses to run as root: run it as the postgres system user then, in a
+  # folder that user can reach whatever the permissions of the checkout's parents.
   if [ "$(id -u)" -eq 0 ]; then
+    dir=$(mktemp -d /tmp/kw-pg-test-XXXXXX)
     chown postgres:postgres "$dir"
     run_as=(runuser -u postgres --)
+    PG_REMOVE_DIR=1
+  else
+    rm -rf "$dir"
+    mkdir -p "$dir"
   fi
+  PG_TEST_DIR=$dir
   PG_RUN_AS=("${run_as[@]}")
   "${run_as[@]}" "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; return 1; }
@@ -45,5 +49,8 @@ pg_cluster_start() {
 pg_cluster_stop() {
   if [ -n "${PG_BIN:-}" ] && [ -n "${PG_TEST_DIR:-}" ]; then
     "${PG_RUN_AS[@]}" "$PG_BIN/pg_ctl" -D "$PG_TEST_DIR/data" -m fast stop >/dev/null 2>&1 || true
+    if [ -n "${PG_REMOVE_DIR:-}" ]; then
+      rm -rf "$PG_TEST_DIR"
+    fi
   fi
 }
