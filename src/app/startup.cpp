@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"

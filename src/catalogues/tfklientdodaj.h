@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogues/clients.h"
-#include "catalogues/clients_documents.h"
+#include "documents/clients_documents.h"
 
 #include <QDialog>
 

@@ -1,7 +1,6 @@
 #include "documents/numbering.h"
 
 #include "db/database.h"
-#include "printing/company_settings.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -35,8 +34,8 @@ qint32 registerLockKey(const QString& registerSymbol, const QString& year) {
 
 QString FormatDocumentNumber(const QString& registerSymbol, const QString& number,
                              const QString& month, const QString& numberTemplate,
-                             const QString& year) {
-    QString result = numberTemplate.isEmpty() ? companySettings().numberTemplate : numberTemplate;
+                             const QString& year, const QString& fallbackTemplate) {
+    QString result = numberTemplate.isEmpty() ? fallbackTemplate : numberTemplate;
     result.replace(QStringLiteral("[rej]"), registerSymbol, Qt::CaseInsensitive);
     result.replace(QStringLiteral("[nr]"), number, Qt::CaseInsensitive);
     result.replace(QStringLiteral("[mc]"), month, Qt::CaseInsensitive);
@@ -48,14 +47,12 @@ QString NumberingYear(const QDate& issueDate) {
     return issueDate.toString(QStringLiteral("yyyy"));
 }
 
-QString NumberingMonth(const QDate& issueDate) {
-    return companySettings().numbersByMonth() ? issueDate.toString(QStringLiteral("MM"))
-                                              : QString();
+QString NumberingRules::month(const QDate& issueDate) const {
+    return byMonth ? issueDate.toString(QStringLiteral("MM")) : QString();
 }
 
-QString NumberTemplateForKind(const QString& documentKind) {
-    return documentKind == QStringLiteral("PAR") ? companySettings().receiptNumberTemplate
-                                                 : companySettings().numberTemplate;
+QString NumberingRules::templateForKind(const QString& documentKind) const {
+    return documentKind == QStringLiteral("PAR") ? receiptTemplate : numberTemplate;
 }
 
 int NextDocumentNumber(Database& database, const QString& registerSymbol, const QString& year,
@@ -68,9 +65,10 @@ int NextDocumentNumber(Database& database, const QString& registerSymbol, const 
     return highest.isNull() ? 1 : highest.toInt() + 1;
 }
 
-int NextDocumentNumber(const QString& registerSymbol, const QDate& issueDate) {
-    return NextDocumentNumber(db(), registerSymbol, NumberingYear(issueDate),
-                              NumberingMonth(issueDate));
+int NextDocumentNumber(Database& database, const QString& registerSymbol, const QDate& issueDate,
+                       const NumberingRules& rules) {
+    return NextDocumentNumber(database, registerSymbol, NumberingYear(issueDate),
+                              rules.month(issueDate));
 }
 
 bool DocumentNumberExists(Database& database, int number, const QString& registerSymbol,
@@ -82,9 +80,10 @@ bool DocumentNumberExists(Database& database, int number, const QString& registe
     return database.scalar(sql, params).isValid();
 }
 
-bool DocumentNumberExists(int number, const QString& registerSymbol, const QDate& issueDate) {
-    return DocumentNumberExists(db(), number, registerSymbol, NumberingYear(issueDate),
-                                NumberingMonth(issueDate));
+bool DocumentNumberExists(Database& database, int number, const QString& registerSymbol,
+                          const QDate& issueDate, const NumberingRules& rules) {
+    return DocumentNumberExists(database, number, registerSymbol, NumberingYear(issueDate),
+                                rules.month(issueDate));
 }
 
 DocumentNumberAllocator::DocumentNumberAllocator(Database& database)

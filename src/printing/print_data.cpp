@@ -1,11 +1,11 @@
 #include "printing/print_data.h"
 
+#include "company/company_settings.h"
 #include "core/amount_words.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/sql_dialect.h"
-#include "documents/numbering.h"
-#include "printing/company_settings.h"
+#include "documents/company_numbering.h"
 #include "printing/export.h"
 #include "printing/report/report.h"
 
@@ -105,8 +105,8 @@ QString placeOfIssue(const QSqlQuery& header) {
 }
 
 QString documentNumber(const QSqlQuery& header) {
-    return FormatDocumentNumber(text(header, "rej"), text(header, "nr"), text(header, "mc"),
-                                text(header, "Rej_uklad"), text(header, "rok"));
+    return FormatStoredDocumentNumber(text(header, "rej"), text(header, "nr"), text(header, "mc"),
+                                      text(header, "Rej_uklad"), text(header, "rok"));
 }
 
 // The header steps both printouts share: title, parties, order number, number, dates,

@@ -1,7 +1,7 @@
 #include "printing/print_data_preview.h"
 
 #include "core/ini_file.h"
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 #include "printing/print_data.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/report/report.h"

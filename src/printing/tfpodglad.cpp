@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 #include "printing/export.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/values.h"
 #include "db/database.h"
-#include "documents/numbering.h"
+#include "documents/company_numbering.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -81,9 +81,8 @@ RegisterRow readRow(const QSqlQuery& q, const ResultColumns& c) {
     row.nr = integerText(q.value(c.nr));
     row.month = ValueToText(q.value(c.month));
     row.year = ValueToText(q.value(c.year));
-    const QString layout = ValueToText(q.value(c.layout));
-    if (!layout.isEmpty())
-        row.number = FormatDocumentNumber(row.rej, row.nr, row.month, layout, row.year);
+    row.number = FormatStoredDocumentNumber(row.rej, row.nr, row.month,
+                                            ValueToText(q.value(c.layout)), row.year);
     row.clientName = q.value(c.clientName).toString();
     row.clientNip = q.value(c.clientNip).toString();
     const QVariant value = q.value(c.value);
@@ -253,9 +252,9 @@ std::optional<std::pair<QString, QString>> existingCorrection(Database& db, qint
                      {billId});
     if (!q.next())
         return std::nullopt;
-    const QString number = FormatDocumentNumber(ValueToText(q.value(0)), integerText(q.value(1)),
-                                                ValueToText(q.value(2)), ValueToText(q.value(3)),
-                                                ValueToText(q.value(4)));
+    const QString number = FormatStoredDocumentNumber(
+        ValueToText(q.value(0)), integerText(q.value(1)), ValueToText(q.value(2)),
+        ValueToText(q.value(3)), ValueToText(q.value(4)));
     const QDate issued = SqlDialect::toDate(q.value(5));
     return std::make_pair(number, issued.toString(QStringLiteral("dd.MM.yyyy")));
 }

@@ -1,6 +1,7 @@
+#include "company/company_settings.h"
 #include "db/database.h"
+#include "documents/company_numbering.h"
 #include "documents/numbering.h"
-#include "printing/company_settings.h"
 #include "support/test_env.h"
 
 #include <QSqlQuery>
@@ -124,19 +125,19 @@ private Q_SLOTS:
         QFETCH(QString, reg);
         QFETCH(QString, month);
         QFETCH(QString, expected);
-        companySettings().numberTemplate = companyTemplate;
         QCOMPARE(FormatDocumentNumber(reg, QStringLiteral("7"), month, numberTemplate,
-                                      QStringLiteral("2012")),
+                                      QStringLiteral("2012"), companyTemplate),
                  expected);
     }
 
     void receiptKeepsItsOwnTemplate() {
         companySettings().numberTemplate = QStringLiteral("[nr]/[rej]/[rok]");
+        const NumberingRules rules = CompanyNumberingRules();
         QCOMPARE(FormatDocumentNumber(QStringLiteral("PAR"), QStringLiteral("5"), QString(),
-                                      NumberTemplateForKind(QStringLiteral("PAR")),
-                                      QStringLiteral("2012")),
+                                      rules.templateForKind(QStringLiteral("PAR")),
+                                      QStringLiteral("2012"), rules.numberTemplate),
                  QStringLiteral("PAR/5/2012"));
-        QCOMPARE(NumberTemplateForKind(QStringLiteral("RA")), QStringLiteral("[nr]/[rej]/[rok]"));
+        QCOMPARE(rules.templateForKind(QStringLiteral("RA")), QStringLiteral("[nr]/[rej]/[rok]"));
     }
 
     void nextNumber_data() {
@@ -182,20 +183,22 @@ private Q_SLOTS:
         addDocument(db(), QStringLiteral("WSP"), 2, QStringLiteral("2012"), QStringLiteral("01"),
                     QStringLiteral("PAR"));
         companySettings().numberingPeriod = period;
-        QCOMPARE(NextDocumentNumber(reg, issued), expected);
+        QCOMPARE(NextDocumentNumber(db(), reg, issued, CompanyNumberingRules()), expected);
     }
 
     void existingNumberIsFoundInItsOwnPeriodOnly() {
         test::openSqliteWithSchema(db(), data_->file(QStringLiteral("baza.sqlite")));
         const QString oddRegister = QStringLiteral("R'%ż");
         addDocument(db(), oddRegister, 5, QStringLiteral("2012"), QStringLiteral("05"));
-        QVERIFY(DocumentNumberExists(5, oddRegister, QDate(2012, 8, 1)));
-        QVERIFY(!DocumentNumberExists(5, oddRegister, QDate(2013, 5, 1)));
-        QVERIFY(!DocumentNumberExists(5, QStringLiteral("R'%"), QDate(2012, 5, 1)));
-        companySettings().numberingPeriod = QStringLiteral("M");
-        QVERIFY(DocumentNumberExists(5, oddRegister, QDate(2012, 5, 31)));
-        QVERIFY(!DocumentNumberExists(5, oddRegister, QDate(2012, 8, 1)));
-        QCOMPARE(NextDocumentNumber(oddRegister, QDate(2012, 5, 1)), 6);
+        const NumberingRules byYear;
+        QVERIFY(DocumentNumberExists(db(), 5, oddRegister, QDate(2012, 8, 1), byYear));
+        QVERIFY(!DocumentNumberExists(db(), 5, oddRegister, QDate(2013, 5, 1), byYear));
+        QVERIFY(!DocumentNumberExists(db(), 5, QStringLiteral("R'%"), QDate(2012, 5, 1), byYear));
+        NumberingRules byMonth;
+        byMonth.byMonth = true;
+        QVERIFY(DocumentNumberExists(db(), 5, oddRegister, QDate(2012, 5, 31), byMonth));
+        QVERIFY(!DocumentNumberExists(db(), 5, oddRegister, QDate(2012, 8, 1), byMonth));
+        QCOMPARE(NextDocumentNumber(db(), oddRegister, QDate(2012, 5, 1), byMonth), 6);
     }
 
     void allocatorStoresTheNumberWithTheRow() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/database.h"
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 
 #include <QDate>
 #include <QVariantMap>

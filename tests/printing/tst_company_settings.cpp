@@ -2,7 +2,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "fiscal/fiscal_settings.h"
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 #include "support/test_env.h"
 
 #include <QDir>

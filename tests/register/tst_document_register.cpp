@@ -161,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(rows[0].number, QStringLiteral("RA/7/2024"));
         QCOMPARE(rows[0].valueText(), QStringLiteral("1 234,50"));
         QCOMPARE(rows[0].unpaidText(), QStringLiteral("1 194,50"));
-        QCOMPARE(rows[1].number, QString()); // no number template stored
+        // Stored without a template: shown with the company's current one.
+        QCOMPARE(rows[1].number, QStringLiteral("RA/8/2024"));
         QCOMPARE(rows[1].unpaidText(), QStringLiteral("0,00"));
         QCOMPARE(rows[2].valueText(), QString());
         QCOMPARE(rows[2].unpaidText(), QString());

@@ -1,4 +1,4 @@
-#include "catalogues/clients_documents.h"
+#include "documents/clients_documents.h"
 #include "core/clock.h"
 #include "db/database.h"
 #include "support/local_test_database.h"

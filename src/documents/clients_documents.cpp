@@ -1,9 +1,9 @@
-#include "catalogues/clients_documents.h"
+#include "documents/clients_documents.h"
 
 #include "core/clock.h"
 #include "core/values.h"
 #include "db/database.h"
-#include "documents/numbering.h"
+#include "documents/company_numbering.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -98,8 +98,8 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
         row.year = column(q, r, "Rok").toString();
         row.month = column(q, r, "mc").toString();
         row.number =
-            FormatDocumentNumber(row.registerName, QString::number(row.sequence), row.month,
-                                 column(q, r, "Rej_uklad").toString(), row.year);
+            FormatStoredDocumentNumber(row.registerName, QString::number(row.sequence), row.month,
+                                       column(q, r, "Rej_uklad").toString(), row.year);
         row.value = ParseMoney(column(q, r, "wartosc"));
         row.paid = ParseMoney(column(q, r, "wplacono"));
         row.toPay = AmountStillToPay(row.kind, row.value, row.paid);

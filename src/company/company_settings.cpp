@@ -1,4 +1,4 @@
-#include "printing/company_settings.h"
+#include "company/company_settings.h"
 
 #include "core/app_context.h"
 #include "core/values.h"
