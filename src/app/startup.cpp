@@ -3,6 +3,7 @@
 #include "app/tfintro.h"
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_editor.h"
+#include "catalogues/import_window.h"
 #include "catalogues/tfklienci.h"
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
@@ -63,6 +64,7 @@ void Startup::wireCommands() {
     commands.clients = [this] { clients_->exec(); };
     commands.goods = [this] { goods_->exec(); };
     commands.dictionaries = [this] { dictionaries_->exec(); };
+    InstallImportWindows();
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };

@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVariant>
@@ -28,6 +29,13 @@ QString clearedText(const QLineEdit* edit) {
 }
 
 } // namespace
+
+void PaintMandatory(QWidget* field) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, kMandatoryFieldColor);
+    palette.setColor(QPalette::Button, kMandatoryFieldColor);
+    field->setPalette(palette);
+}
 
 void SetDisplayFormat(QLineEdit* edit, const QString& format) {
     edit->setProperty(kDisplayFormatProperty, format);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QLineEdit;
@@ -14,6 +15,11 @@ inline const QString kMoneyDisplayFormat = QStringLiteral("%.2f");
 inline const QString kOneDecimalDisplayFormat = QStringLiteral("%.1f");
 
 void SetDisplayFormat(QLineEdit* edit, const QString& format);
+
+// The colour of fields that must be filled in.
+inline const QColor kMandatoryFieldColor(251, 242, 181);
+// Draws an edit field or a drop-down list in the mandatory-field colour.
+void PaintMandatory(QWidget* field);
 
 // Resets the input fields of `window`: with `clearEdits` every single-line edit is
 // emptied, except that a money field becomes "0,00" and a one-decimal field "0"; with

@@ -1,0 +1,331 @@
+#include "catalogues/import_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <QXmlStreamReader>
+#include <functional>
+#include <zip.h>
+
+// An .xlsx workbook is a zip archive of XML parts: xl/workbook.xml names the sheets,
+// xl/_rels/workbook.xml.rels says which part holds each, xl/sharedStrings.xml keeps the
+// texts that cells refer to by number. Each part is parsed as it is decompressed.
+namespace kw {
+
+namespace {
+
+// The largest XML part read (a guard against archives that unpack to huge sizes).
+constexpr qint64 kMaxPartBytes = 512LL * 1024 * 1024;
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+QString damagedText(const QString& path) {
+    return QStringLiteral("Plik \"%1\" nie jest poprawnym skoroszytem XLSX.")
+        .arg(ImportFileName(path));
+}
+
+// What a part's parser is told, element by element (local names, no prefixes).
+struct XmlEvents {
+    std::function<void(QStringView name, const QXmlStreamAttributes& attributes)> start;
+    std::function<void(QStringView name)> end;
+    std::function<void(QStringView text)> text;
+};
+
+class ZipArchive {
+public:
+    explicit ZipArchive(const QString& path)
+        : path_(path) {
+        int error = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!zip_)
+            throw ImportFileError(damagedText(path));
+    }
+    ~ZipArchive() {
+        if (zip_)
+            zip_discard(zip_);
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool has(const QString& name) const {
+        return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0;
+    }
+
+    // Parses the part, handing every element and text to `events`.
+    void parse(const QString& name, const XmlEvents& events) const {
+        zip_file_t* file = zip_fopen(zip_, name.toUtf8().constData(), 0);
+        if (!file)
+            throw ImportFileError(damagedText(path_));
+        QXmlStreamReader xml;
+        qint64 total = 0;
+        char buffer[64 * 1024];
+        try {
+            for (;;) {
+                const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+                if (n < 0)
+                    throw ImportFileError(damagedText(path_));
+                if (n == 0)
+                    break;
+                total += n;
+                if (total > kMaxPartBytes)
+                    throw ImportFileError(
+                        QStringLiteral("Plik jest zbyt duży, aby go zaimportować."));
+                xml.addData(QByteArray(buffer, n));
+                drain(xml, events);
+            }
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+        zip_fclose(file);
+        if (xml.hasError() || !xml.atEnd())
+            throw ImportFileError(damagedText(path_));
+    }
+
+private:
+    void drain(QXmlStreamReader& xml, const XmlEvents& events) const {
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (xml.hasError()) {
+                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return; // more data comes with the next piece
+                throw ImportFileError(damagedText(path_));
+            }
+            if (token == QXmlStreamReader::StartElement && events.start)
+                events.start(xml.name(), xml.attributes());
+            else if (token == QXmlStreamReader::EndElement && events.end)
+                events.end(xml.name());
+            else if (token == QXmlStreamReader::Characters && events.text)
+                events.text(xml.text());
+        }
+    }
+
+    QString path_;
+    zip_t* zip_ = nullptr;
+};
+
+// The value of the attribute `name` in any namespace.
+QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == name)
+            return a.value().toString();
+    return QString();
+}
+
+// The part that holds the first worksheet.
+QString firstSheetPart(const ZipArchive& zip) {
+    const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
+    QString relationId;
+    zip.parse(QStringLiteral("xl/workbook.xml"),
+              {[&](QStringView name, const QXmlStreamAttributes& attributes) {
+                   if (name == QLatin1String("sheet") && relationId.isEmpty())
+                       relationId = attribute(attributes, QLatin1String("id"));
+               },
+               {},
+               {}});
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (relationId.isEmpty() || !zip.has(rels))
+        return fallback;
+    QString target;
+    zip.parse(rels, {[&](QStringView name, const QXmlStreamAttributes& attributes) {
+                         if (name == QLatin1String("Relationship") &&
+                             attribute(attributes, QLatin1String("Id")) == relationId)
+                             target = attribute(attributes, QLatin1String("Target"));
+                     },
+                     {},
+                     {}});
+    if (target.isEmpty())
+        return fallback;
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+QStringList sharedStrings(const ZipArchive& zip) {
+    QStringList strings;
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
+    if (!zip.has(part))
+        return strings;
+    QString current;
+    bool inText = false;
+    int phonetic = 0; // reading hints (rPh) are not part of the text
+    zip.parse(part, {[&](QStringView name, const QXmlStreamAttributes&) {
+                         if (name == QLatin1String("si"))
+                             current.clear();
+                         else if (name == QLatin1String("rPh"))
+                             ++phonetic;
+                         else if (name == QLatin1String("t"))
+                             inText = phonetic == 0;
+                     },
+                     [&](QStringView name) {
+                         if (name == QLatin1String("t")) {
+                             inText = false;
+                         } else if (name == QLatin1String("rPh")) {
+                             --phonetic;
+                         } else if (name == QLatin1String("si")) {
+                             if (strings.size() >= ImportTable::kMaxCells)
+                                 throw ImportFileError(QStringLiteral(
+                                     "Plik jest zbyt duży, aby go zaimportować."));
+                             strings.append(current);
+                         }
+                     },
+                     [&](QStringView text) {
+                         if (inText)
+                             current.append(text);
+                     }});
+    return strings;
+}
+
+// "B7" -> column 1; -1 when the reference has no letters.
+int columnOfReference(QStringView reference) {
+    int column = 0;
+    int letters = 0;
+    for (QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            break;
+        column = column * 26 + (u - u'A' + 1);
+        if (++letters > 3)
+            return -1;
+    }
+    return letters == 0 ? -1 : column - 1;
+}
+
+// Builds the table from a worksheet part, cell by cell.
+class SheetBuilder {
+public:
+    SheetBuilder(ImportTable& table, const QStringList& strings, const QString& path)
+        : table_(table)
+        , strings_(strings)
+        , path_(path) {}
+
+    void start(QStringView name, const QXmlStreamAttributes& attributes) {
+        if (name == QLatin1String("row"))
+            startRow(attribute(attributes, QLatin1String("r")));
+        else if (name == QLatin1String("c") && inRow_)
+            startCell(attributes);
+        else if (inCell_ && (name == QLatin1String("v") ||
+                             (name == QLatin1String("t") && phonetic_ == 0)))
+            inValue_ = true;
+        else if (inCell_ && name == QLatin1String("rPh"))
+            ++phonetic_;
+    }
+
+    void end(QStringView name) {
+        if (name == QLatin1String("v") || name == QLatin1String("t"))
+            inValue_ = false;
+        else if (name == QLatin1String("rPh"))
+            --phonetic_;
+        else if (name == QLatin1String("c") && inCell_)
+            endCell();
+        else if (name == QLatin1String("row") && inRow_)
+            endRow();
+    }
+
+    void text(QStringView text) {
+        if (inValue_)
+            value_.append(text);
+    }
+
+private:
+    void startRow(const QString& number) {
+        bool ok = false;
+        int row = number.toInt(&ok);
+        if (!ok || row <= lastRow_)
+            row = lastRow_ + 1;
+        if (row > kMaxRows)
+            throw ImportFileError(damagedText(path_));
+        // Rows the sheet leaves out stay in the table as empty rows, so that every row
+        // keeps its number.
+        for (int gap = lastRow_ + 1; gap < row; ++gap) {
+            table_.beginRow();
+            table_.appendCell(QStringView());
+            table_.endRow();
+        }
+        lastRow_ = row;
+        table_.beginRow();
+        inRow_ = true;
+        cells_ = 0;
+    }
+
+    void startCell(const QXmlStreamAttributes& attributes) {
+        column_ = columnOfReference(attribute(attributes, QLatin1String("r")));
+        if (column_ < 0)
+            column_ = cells_;
+        if (column_ >= kMaxColumns)
+            throw ImportFileError(damagedText(path_));
+        type_ = attribute(attributes, QLatin1String("t"));
+        value_.clear();
+        inCell_ = true;
+    }
+
+    void endCell() {
+        inCell_ = false;
+        if (column_ < cells_)
+            return; // a cell out of order is left out
+        while (cells_ < column_) {
+            table_.appendCell(QStringView());
+            ++cells_;
+        }
+        table_.appendCell(cellText());
+        ++cells_;
+    }
+
+    void endRow() {
+        if (cells_ == 0)
+            table_.appendCell(QStringView());
+        table_.endRow();
+        inRow_ = false;
+    }
+
+    QString cellText() const {
+        if (type_ == QLatin1String("s")) {
+            bool ok = false;
+            const int index = value_.trimmed().toInt(&ok);
+            return ok && index >= 0 && index < strings_.size() ? strings_[index] : QString();
+        }
+        if (type_.isEmpty() || type_ == QLatin1String("n")) {
+            bool ok = false;
+            const double number = value_.trimmed().toDouble(&ok);
+            return ok ? ImportNumberText(number) : value_;
+        }
+        return value_; // inline and formula texts, Booleans, errors, ISO dates
+    }
+
+    ImportTable& table_;
+    const QStringList& strings_;
+    QString path_;
+    int lastRow_ = 0;
+    bool inRow_ = false;
+    bool inCell_ = false;
+    bool inValue_ = false;
+    int phonetic_ = 0;
+    int cells_ = 0;
+    int column_ = 0;
+    QString type_;
+    QString value_;
+};
+
+} // namespace
+
+ImportTable XlsxImportReader::read(const QString& path) const {
+    if (!QFile::exists(path))
+        throw ImportFileError(
+            QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(ImportFileName(path)));
+    const ZipArchive zip(path);
+    const QString sheet = firstSheetPart(zip);
+    if (!zip.has(sheet))
+        throw ImportFileError(damagedText(path));
+    const QStringList strings = sharedStrings(zip);
+    ImportTable table;
+    SheetBuilder builder(table, strings, path);
+    zip.parse(sheet, {[&](QStringView name, const QXmlStreamAttributes& attributes) {
+                          builder.start(name, attributes);
+                      },
+                      [&](QStringView name) { builder.end(name); },
+                      [&](QStringView text) { builder.text(text); }});
+    return table;
+}
+
+} // namespace kw
