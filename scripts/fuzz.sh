@@ -23,12 +23,21 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp fuzz/corpus/* "$work"/
-echo "fuzz: fiscal_reply_fuzzer for ${SECONDS_PER_TARGET}s"
-if ! ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/fiscal_reply_fuzzer" -max_total_time="$SECONDS_PER_TARGET" \
-    -max_len=8192 -artifact_prefix="$BUILD_DIR/" "$work" >"$BUILD_DIR/fiscal_reply_fuzzer.log" 2>&1; then
-  tail -40 "$BUILD_DIR/fiscal_reply_fuzzer.log"
-  echo "fuzz: fiscal_reply_fuzzer found a failure (input saved in $BUILD_DIR/)"
-  exit 1
-fi
-echo "fuzz: fiscal_reply_fuzzer passed ($(grep -o 'cov: [0-9]*' "$BUILD_DIR/fiscal_reply_fuzzer.log" | tail -1))"
+
+# run_target <target> <seed corpus folder>
+run_target() {
+  local target=$1 corpus=$2
+  mkdir -p "$work/$target"
+  cp "$corpus"/* "$work/$target"/
+  echo "fuzz: $target for ${SECONDS_PER_TARGET}s"
+  if ! ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/$target" -max_total_time="$SECONDS_PER_TARGET" \
+      -max_len=8192 -artifact_prefix="$BUILD_DIR/" "$work/$target" >"$BUILD_DIR/$target.log" 2>&1; then
+    tail -40 "$BUILD_DIR/$target.log"
+    echo "fuzz: $target found a failure (input saved in $BUILD_DIR/)"
+    exit 1
+  fi
+  echo "fuzz: $target passed ($(grep -o 'cov: [0-9]*' "$BUILD_DIR/$target.log" | tail -1))"
+}
+
+run_target fiscal_reply_fuzzer fuzz/corpus
+run_target import_csv_fuzzer fuzz/corpus_import_csv

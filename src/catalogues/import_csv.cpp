@@ -13,7 +13,7 @@ constexpr qsizetype kChunkBytes = 1024 * 1024;
 constexpr qsizetype kPreviewBytes = 64 * 1024;
 
 constexpr std::array<char16_t, 10> kDelimiterCandidates = {u',', u';', u'#', u'\t', u'|',
-                                                           u'@', u'*', u'-', u'+', u'&'};
+                                                           u'@', u'*', u'-', u'+',  u'&'};
 
 // `length` bytes from `at` on, fewer at the end.
 QByteArrayView piece(QByteArrayView bytes, qsizetype at, qsizetype length) {
@@ -131,9 +131,12 @@ public:
             }
             switch (state_) {
             case State::FieldStart:
-                if (c == kQuote) {
-                    state_ = State::Quoted;
+                if (c == kQuote || isLineEnd(c)) {
                     ++i;
+                    if (c == kQuote)
+                        state_ = State::Quoted;
+                    else
+                        endLine(c);
                     break;
                 }
                 state_ = State::Unquoted;

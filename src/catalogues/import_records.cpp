@@ -28,14 +28,13 @@ struct FieldTarget {
 };
 
 const FieldTarget kClientTargets[client_field::Count] = {
-    {"klienci", "nazwa"},  {"klienci", "nip", false}, {"klienci", "regon"},
-    {"klienci", "adres"},  {"klienci", "kod"},        {"klienci", "miasto"},
-    {"klienci", "nrtel"},  {"klienci", "nrfax"},      {"klienci", "mail"},
-    {"klienci", "notatka"}};
+    {"klienci", "nazwa"}, {"klienci", "nip", false}, {"klienci", "regon"}, {"klienci", "adres"},
+    {"klienci", "kod"},   {"klienci", "miasto"},     {"klienci", "nrtel"}, {"klienci", "nrfax"},
+    {"klienci", "mail"},  {"klienci", "notatka"}};
 
-const FieldTarget kGoodsTargets[goods_field::Count] = {
-    {"towary", "nazwa"},   {"slowniki", "nazwa"}, {"towary", "PKWiU"},
-    {"towary", "nrKat"},   {"towary", "opis"},    {"towary", "cena"}};
+const FieldTarget kGoodsTargets[goods_field::Count] = {{"towary", "nazwa"}, {"slowniki", "nazwa"},
+                                                       {"towary", "PKWiU"}, {"towary", "nrKat"},
+                                                       {"towary", "opis"},  {"towary", "cena"}};
 
 const FieldTarget* targetsOf(ImportKind kind) {
     return kind == ImportKind::Clients ? kClientTargets : kGoodsTargets;
@@ -68,13 +67,12 @@ public:
     }
     const QString& operator[](int field) const { return values_[field]; }
 
-    // The first field whose text is longer than its column, as a reason; empty when all fit.
-    QString tooLongField() const {
-        const FieldTarget* targets = targetsOf(kind_);
+    // The first field whose text is longer than its column width (0: no limit), as a
+    // reason; empty when all fit.
+    QString tooLongField(const QVector<int>& widths) const {
         const QVector<ImportField>& fields = ImportFields(kind_);
         for (int f = 0; f < values_.size(); ++f) {
-            const int width = schema::textWidth(QLatin1String(targets[f].table),
-                                                QLatin1String(targets[f].column));
+            const int width = widths[f];
             if (width <= 0 || values_[f].size() <= width)
                 continue;
             const qsizetype length = characterCount(values_[f]);
@@ -108,7 +106,7 @@ QString shapeProblem(const ImportTable& table, int row) {
     return QStringLiteral("wiersz ma %1 pól, a nagłówek %2").arg(cells).arg(header);
 }
 
-QString clientProblem(const RecordValues& v) {
+QString clientProblem(const RecordValues& v, const QVector<int>& widths) {
     using namespace client_field;
     if (v[Name].size() < 3)
         return QStringLiteral("nazwa firmy krótsza niż 3 znaki");
@@ -118,7 +116,7 @@ QString clientProblem(const RecordValues& v) {
         return QStringLiteral("kod pocztowy dłuższy niż 6 znaków");
     if (v[Nip].size() > 20)
         return QStringLiteral("NIP dłuższy niż 20 znaków");
-    return v.tooLongField();
+    return v.tooLongField(widths);
 }
 
 // A prepared INSERT run once per record.
@@ -148,6 +146,10 @@ public:
         , table_(table)
         , mapping_(mapping) {
         mapping_.resize(ImportFields(kind).size(), -1);
+        const FieldTarget* targets = targetsOf(kind);
+        for (int f = 0; f < mapping_.size(); ++f)
+            widths_.append(schema::textWidth(QLatin1String(targets[f].table),
+                                             QLatin1String(targets[f].column)));
     }
 
     ImportOutcome run(const ImportProgress& progress) {
@@ -195,7 +197,7 @@ private:
 
     QString importClient(const RecordValues& v, Inserter& inserter) {
         using namespace client_field;
-        const QString problem = clientProblem(v);
+        const QString problem = clientProblem(v, widths_);
         if (!problem.isEmpty())
             return problem;
         inserter.run({v[Name], QString(), v[Nip], v[Regon], v[Address], v[Postcode], v[City],
@@ -218,7 +220,7 @@ private:
             return QStringLiteral("nazwa towaru krótsza niż 3 znaki");
         if (unit.size() <= 2)
             return QStringLiteral("jednostka miary \"%1\" krótsza niż 3 znaki").arg(unit);
-        const QString problem = v.tooLongField();
+        const QString problem = v.tooLongField(widths_);
         if (!problem.isEmpty())
             return problem;
         const double price = mapping_[Price] < 0 ? 0.0 : RoundPrice(v[Price]);
@@ -248,6 +250,7 @@ private:
     ImportKind kind_;
     const ImportTable& table_;
     QVector<int> mapping_;
+    QVector<int> widths_;
     ImportOutcome outcome_;
     QHash<QString, qint64> unitIds_;
     QVariant now_;

@@ -11,8 +11,8 @@ QString tooLargeText() {
 int ImportTable::cellCount(int row) const {
     if (row < 0 || row >= rowCount())
         return 0;
-    const qint32 next = row + 1 < rowCount() ? rowFirstCell_[row + 1]
-                                             : static_cast<qint32>(cellEnd_.size());
+    const qint32 next =
+        row + 1 < rowCount() ? rowFirstCell_[row + 1] : static_cast<qint32>(cellEnd_.size());
     return next - rowFirstCell_[row];
 }
 

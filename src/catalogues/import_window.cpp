@@ -61,9 +61,9 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget* parent)
     setModal(true);
     resize(980, 640);
 
-    auto* heading = new QLabel(QStringLiteral("<b>%1</b><br>%2")
-                                   .arg(ImportTitle(kind).toHtmlEscaped(),
-                                        ImportSubtitle(kind).toHtmlEscaped()));
+    auto* heading = new QLabel(
+        QStringLiteral("<b>%1</b><br>%2")
+            .arg(ImportTitle(kind).toHtmlEscaped(), ImportSubtitle(kind).toHtmlEscaped()));
     auto* finish = new QPushButton(QStringLiteral("Zakończ"));
     connect(finish, &QPushButton::clicked, this, &ImportWindow::reject);
     auto* top = new QHBoxLayout;
@@ -161,8 +161,8 @@ void ImportWindow::reset() {
 }
 
 void ImportWindow::fillLists() {
-    const QStringList items =
-        model_->table().rowCount() > 0 ? ImportMappingItems(model_->table()) : QStringList{kNoColumnItem};
+    const QStringList items = model_->table().rowCount() > 0 ? ImportMappingItems(model_->table())
+                                                             : QStringList{kNoColumnItem};
     for (QComboBox* list : lists_) {
         list->clear();
         list->addItems(items);
@@ -171,9 +171,9 @@ void ImportWindow::fillLists() {
 }
 
 void ImportWindow::chooseFile() {
-    const QString path = prompter().openFileName(QStringLiteral("Wybierz plik z danymi"),
-                                                 QFileInfo(Eplik->text()).absolutePath(),
-                                                 ImportFileFilter());
+    const QString path =
+        prompter().openFileName(QStringLiteral("Wybierz plik z danymi"),
+                                QFileInfo(Eplik->text()).absolutePath(), ImportFileFilter());
     if (!path.isEmpty())
         loadFile(path);
 }
@@ -213,8 +213,9 @@ void ImportWindow::startImport() {
     setImporting(true);
     try {
         BusyCursor busy;
-        outcome = RunImport(kind_, model_->table(), mapping,
-                            [this](int record, int records) { return showProgress(record, records); });
+        outcome = RunImport(kind_, model_->table(), mapping, [this](int record, int records) {
+            return showProgress(record, records);
+        });
     } catch (const DbError& error) {
         setImporting(false);
         ShowInfo(QStringLiteral("Import nie powiódł się, nic nie zostało zaimportowane.\n\n") +
@@ -224,7 +225,8 @@ void ImportWindow::startImport() {
     }
     setImporting(false);
     if (outcome.cancelled) {
-        ShowInfo(QStringLiteral("Import został przerwany, nic nie zostało zaimportowane."), kCaption);
+        ShowInfo(QStringLiteral("Import został przerwany, nic nie zostało zaimportowane."),
+                 kCaption);
         return;
     }
     ShowInfo(ImportClosingMessage(outcome), kCaption);

@@ -51,8 +51,8 @@ ImportTable XlsImportReader::read(const QString& path) const {
     unsigned int password = 0;
     if (freexl_get_info(xls.handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
         password == FREEXL_BIFF_OBFUSCATED)
-        throw ImportFileError(QStringLiteral("Skoroszyt \"%1\" jest chroniony hasłem.")
-                                  .arg(ImportFileName(path)));
+        throw ImportFileError(
+            QStringLiteral("Skoroszyt \"%1\" jest chroniony hasłem.").arg(ImportFileName(path)));
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(xls.handle_, 0) != FREEXL_OK ||

@@ -165,8 +165,8 @@ QStringList sharedStrings(const ZipArchive& zip) {
                              --phonetic;
                          } else if (name == QLatin1String("si")) {
                              if (strings.size() >= ImportTable::kMaxCells)
-                                 throw ImportFileError(QStringLiteral(
-                                     "Plik jest zbyt duży, aby go zaimportować."));
+                                 throw ImportFileError(
+                                     QStringLiteral("Plik jest zbyt duży, aby go zaimportować."));
                              strings.append(current);
                          }
                      },
@@ -205,8 +205,8 @@ public:
             startRow(attribute(attributes, QLatin1String("r")));
         else if (name == QLatin1String("c") && inRow_)
             startCell(attributes);
-        else if (inCell_ && (name == QLatin1String("v") ||
-                             (name == QLatin1String("t") && phonetic_ == 0)))
+        else if (inCell_ &&
+                 (name == QLatin1String("v") || (name == QLatin1String("t") && phonetic_ == 0)))
             inValue_ = true;
         else if (inCell_ && name == QLatin1String("rPh"))
             ++phonetic_;

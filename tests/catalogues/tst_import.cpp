@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QTest>
 #include <zip.h>
 
@@ -61,30 +62,32 @@ void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& p
 }
 
 const QByteArray kWorkbook =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"
- xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
-<sheets><sheet name="Dane" sheetId="7" r:id="rId3"/><sheet name="Inne" sheetId="1" r:id="rId1"/></sheets>
-</workbook>)";
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<workbook xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'"
+    " xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'>"
+    "<sheets><sheet name='Dane' sheetId='7' r:id='rId3'/><sheet name='Inne' sheetId='1' "
+    "r:id='rId1'/></sheets>"
+    "</workbook>";
 const QByteArray kWorkbookRels =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
-<Relationship Id="rId1" Type="worksheet" Target="worksheets/sheet1.xml"/>
-<Relationship Id="rId3" Type="worksheet" Target="/xl/worksheets/dane.xml"/>
-</Relationships>)";
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+    "<Relationship Id='rId1' Type='worksheet' Target='worksheets/sheet1.xml'/>"
+    "<Relationship Id='rId3' Type='worksheet' Target='/xl/worksheets/dane.xml'/>"
+    "</Relationships>";
 const QByteArray kSharedStrings =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
-<si><t>Nazwa</t></si>
-<si><r><t>Zakład </t></r><r><rPr><b/></rPr><t>Żółw</t></r><rPh><t>x</t></rPh></si>
-</sst>)";
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<sst xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'>"
+    "<si><t>Nazwa</t></si>"
+    "<si><r><t>Zakład </t></r><r><rPr><b/></rPr><t>Żółw</t></r><rPh><t>x</t></rPh></si>"
+    "</sst>";
 const QByteArray kSheet =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
-<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="inlineStr"><is><t>Cena</t></is></c></row>
-<row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" t="str"><f>B1</f><v>a&amp;b</v></c><c r="C2"><v>12.5</v></c></row>
-<row r="4"><c r="B4"><v>1234567890</v></c></row>
-</sheetData></worksheet>)";
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<worksheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'><sheetData>"
+    "<row r='1'><c r='A1' t='s'><v>0</v></c><c r='C1' t='inlineStr'><is><t>Cena</t></is></c></row>"
+    "<row r='2'><c r='A2' t='s'><v>1</v></c><c r='B2' t='str'><f>B1</f><v>a&amp;b</v></c><c "
+    "r='C2'><v>12.5</v></c></row>"
+    "<row r='4'><c r='B4'><v>1234567890</v></c></row>"
+    "</sheetData></worksheet>";
 
 } // namespace
 
@@ -101,7 +104,8 @@ class TstImport : public QObject {
         return path;
     }
     static qint64 count(const char* table) {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+        return db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
             .toLongLong();
     }
 
@@ -130,14 +134,16 @@ private Q_SLOTS:
         QTest::newRow("utf-16 with BOM")
             << utf16le(QStringLiteral("Nazwa\tMiasto\r\nFirma A\tŁódź\r\n")) << simple;
         QTest::newRow("quotes")
-            << QByteArray("Nazwa;Opis;Miasto\r\n\"Sklep \"\"Pod Dębem\"\"; s.c.\";\"dwie\r\nlinie\";"
-                          "Kraków\r\n")
+            << QByteArray(
+                   "Nazwa;Opis;Miasto\r\n\"Sklep \"\"Pod Dębem\"\"; s.c.\";\"dwie\r\nlinie\";"
+                   "Kraków\r\n")
             << Rows{{"Nazwa", "Opis", "Miasto"},
                     {"Sklep \"Pod Dębem\"; s.c.", "dwie\nlinie", "Kraków"}};
         QTest::newRow("text after closing quote, quote inside a plain field")
             << QByteArray("a,b\n\"x\"y,5\" monitor\n") << Rows{{"a", "b"}, {"xy", "5\" monitor"}};
         QTest::newRow("empty lines, empty fields, missing last line break")
-            << QByteArray("\n\na;b;c\n\n;;\nx;;z") << Rows{{"a", "b", "c"}, {"", "", ""}, {"x", "", "z"}};
+            << QByteArray("\n\na;b;c\n\n;;\nx;;z")
+            << Rows{{"a", "b", "c"}, {"", "", ""}, {"x", "", "z"}};
         QTest::newRow("NUL bytes are left out")
             << QByteArray("a;b\nc\0d;e\n", 10) << Rows{{"a", "b"}, {"cd", "e"}};
         QTest::newRow("unterminated quote runs to the end")
@@ -157,15 +163,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("delimiter");
-        QTest::newRow("commas in text, semicolons between")
-            << "Nazwa;Adres;Kod" << "Kowalski, Jan;ul. A, 5;00-950" << ";";
-        QTest::newRow("quoted semicolons do not count")
-            << "Nazwa,Adres" << "\"A;B;C\",ul. D" << ",";
-        QTest::newRow("tie goes to the earlier candidate") << "a,b;c" << "d,e;f" << ",";
-        QTest::newRow("the more frequent of the equal ones") << "a,b;c;d" << "e,f;g;h" << ";";
-        QTest::newRow("none equal: most frequent") << "a|b|c" << "d|e,f,g,h" << ",";
-        QTest::newRow("header only") << "a*b*c" << "" << "*";
-        QTest::newRow("nothing at all") << "abc" << "def" << ",";
+        QTest::newRow("commas in text, semicolons between") << "Nazwa;Adres;Kod"
+                                                            << "Kowalski, Jan;ul. A, 5;00-950"
+                                                            << ";";
+        QTest::newRow("quoted semicolons do not count") << "Nazwa,Adres"
+                                                        << "\"A;B;C\",ul. D"
+                                                        << ",";
+        QTest::newRow("tie goes to the earlier candidate") << "a,b;c"
+                                                           << "d,e;f"
+                                                           << ",";
+        QTest::newRow("the more frequent of the equal ones") << "a,b;c;d"
+                                                             << "e,f;g;h"
+                                                             << ";";
+        QTest::newRow("none equal: most frequent") << "a|b|c"
+                                                   << "d|e,f,g,h"
+                                                   << ",";
+        QTest::newRow("header only") << "a*b*c"
+                                     << ""
+                                     << "*";
+        QTest::newRow("nothing at all") << "abc"
+                                        << "def"
+                                        << ",";
     }
     void delimiterDetection() {
         QFETCH(QString, first);
@@ -191,11 +209,14 @@ private Q_SLOTS:
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary.append(char((i * 7919) % 256));
-        QTest::newRow("binary renamed to csv") << "obraz.csv" << binary << "nie jest plikiem tekstowym";
+        QTest::newRow("binary renamed to csv")
+            << "obraz.csv" << binary << "nie jest plikiem tekstowym";
         QTest::newRow("empty csv") << "pusty.csv" << QByteArray() << "nie zawiera danych";
-        QTest::newRow("blank lines only") << "puste.csv" << QByteArray("\r\n\n\n") << "nie zawiera danych";
+        QTest::newRow("blank lines only")
+            << "puste.csv" << QByteArray("\r\n\n\n") << "nie zawiera danych";
         QTest::newRow("damaged xls") << "zly.xls" << binary << "nie jest poprawnym skoroszytem XLS";
-        QTest::newRow("damaged xlsx") << "zly.xlsx" << binary << "nie jest poprawnym skoroszytem XLSX";
+        QTest::newRow("damaged xlsx")
+            << "zly.xlsx" << binary << "nie jest poprawnym skoroszytem XLSX";
         QTest::newRow("other extension") << "dane.txt" << QByteArray("a;b") << "Nieobsługiwany";
     }
     void unreadableFilesGiveMessages() {
@@ -243,8 +264,8 @@ private Q_SLOTS:
     void xlsFirstSheet() {
         const ImportTable table = LoadImportFile(fixture(QStringLiteral("klienci.xls")));
         QCOMPARE(table.rowCount(), 4);
-        QCOMPARE(rowsOf(table).at(0), (QStringList{"Nazwa", "NIP", "Adres", "Kod", "Miasto",
-                                                   "Telefon", "Cena"}));
+        QCOMPARE(rowsOf(table).at(0),
+                 (QStringList{"Nazwa", "NIP", "Adres", "Kod", "Miasto", "Telefon", "Cena"}));
         QCOMPARE(rowsOf(table).at(1),
                  (QStringList{"Zakład Łączności Żółw", "5260250274", "ul. Świętokrzyska 12",
                               "00-950", "Łódź", "221234567", "12,5"}));
@@ -263,17 +284,18 @@ private Q_SLOTS:
                         {"xl/worksheets/sheet1.xml", "<worksheet/>"},
                         {"xl/worksheets/dane.xml", kSheet}});
         const ImportTable table = LoadImportFile(path);
-        QCOMPARE(rowsOf(table), (Rows{{"Nazwa", "", "Cena"},
-                                      {"Zakład Żółw", "a&b", "12,5"},
-                                      {""},
-                                      {"", "1234567890"}}));
+        QCOMPARE(
+            rowsOf(table),
+            (Rows{
+                {"Nazwa", "", "Cena"}, {"Zakład Żółw", "a&b", "12,5"}, {""}, {"", "1234567890"}}));
     }
 
     void xlsxExportedByTheProgram() {
         GridExport grid;
         grid.columns = {{QStringLiteral("Nazwa towaru"), 120},
                         {QStringLiteral("Cena"), 80, true, true, 2}};
-        grid.rows = {{QStringLiteral("Śruba \"M6\" <ocynk>"), 1234.5}, {QStringLiteral("Nakrętka"), 0.1}};
+        grid.rows = {{QStringLiteral("Śruba \"M6\" <ocynk>"), 1234.5},
+                     {QStringLiteral("Nakrętka"), 0.1}};
         const QString path = dir_->file(QStringLiteral("towary.xlsx"));
         QCOMPARE(ExportGridToXlsx(grid, path), QString());
         const ImportTable table = LoadImportFile(path);
@@ -287,8 +309,7 @@ private Q_SLOTS:
         const ImportTable semicolons = ReadCsv(" Nazwa ;Adres;Kod\nA;B;C\n");
         const ImportTable commas = ReadCsv("Nazwa,Adres,Kod\nA,B,C\n");
         QCOMPARE(ImportMappingItems(semicolons), ImportMappingItems(commas));
-        QCOMPARE(ImportMappingItems(commas),
-                 (QStringList{kNoColumnItem, "Nazwa", "Adres", "Kod"}));
+        QCOMPARE(ImportMappingItems(commas), (QStringList{kNoColumnItem, "Nazwa", "Adres", "Kod"}));
     }
 
     void mandatoryMapping() {
@@ -327,10 +348,12 @@ private Q_SLOTS:
         QCOMPARE(outcome.firstSkipped.size(), 5);
         QCOMPARE(outcome.firstSkipped[0].row, 3);
         QCOMPARE(outcome.firstSkipped[0].reason, QStringLiteral("nazwa firmy krótsza niż 3 znaki"));
-        QCOMPARE(outcome.firstSkipped[1].reason, QStringLiteral("kod pocztowy dłuższy niż 6 znaków"));
+        QCOMPARE(outcome.firstSkipped[1].reason,
+                 QStringLiteral("kod pocztowy dłuższy niż 6 znaków"));
         QCOMPARE(outcome.firstSkipped[2].reason,
                  QStringLiteral("\"Nr telefonu\" ma 40 znaków, a mieści się 20"));
-        QCOMPARE(outcome.firstSkipped[3].reason, QStringLiteral("\"Nip\" ma 16 znaków, a mieści się 15"));
+        QCOMPARE(outcome.firstSkipped[3].reason,
+                 QStringLiteral("\"Nip\" ma 16 znaków, a mieści się 15"));
         QCOMPARE(outcome.firstSkipped[4].reason, QStringLiteral("wiersz ma 2 pól, a nagłówek 8"));
 
         QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM klienci ORDER BY ID"));
@@ -393,30 +416,32 @@ private Q_SLOTS:
         QStringList reasons;
         for (const SkippedRecord& s : outcome.firstSkipped)
             reasons << QStringLiteral("%1 %2").arg(s.row).arg(s.reason);
-        QCOMPARE(reasons, (QStringList{"5 jednostka miary \"mb\" krótsza niż 3 znaki",
-                                       "6 brak jednostki miary",
-                                       "7 jednostka miary dłuższa niż 49 znaków",
-                                       "8 nazwa towaru krótsza niż 3 znaki",
-                                       "9 \"PKWiU\" ma 21 znaków, a mieści się 20"}));
+        QCOMPARE(reasons,
+                 (QStringList{"5 jednostka miary \"mb\" krótsza niż 3 znaki",
+                              "6 brak jednostki miary", "7 jednostka miary dłuższa niż 49 znaków",
+                              "8 nazwa towaru krótsza niż 3 znaki",
+                              "9 \"PKWiU\" ma 21 znaków, a mieści się 20"}));
         // "komplet" and "mb" were added once each; "szt" was found.
         QCOMPARE(count("slowniki"), unitsBefore + 2);
         const qint64 set = DictionaryIdByTypeAndName(QStringLiteral("komplet"), dict::kUnits);
         QVERIFY(set > 0);
         QVERIFY(DictionaryIdByTypeAndName(QStringLiteral("mb"), dict::kUnits) > 0);
 
-        QSqlQuery q = db().OpenQuery(
-            QStringLiteral("SELECT nazwa, ID_JedMia, cena, PKWiU, data_add FROM towary ORDER BY ID"));
+        QSqlQuery q = db().OpenQuery(QStringLiteral(
+            "SELECT nazwa, ID_JedMia, cena, PKWiU, data_add FROM towary ORDER BY ID"));
         QList<QVariantList> stored;
-        while (q.next())
+        QString added;
+        while (q.next()) {
             stored.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toDouble(),
                            q.value(3).toString()});
+            added = q.value(4).toString();
+        }
         QCOMPARE(stored, (QList<QVariantList>{{"Śruba M6", pieces, 1.26, "25.94.11"},
-                                               {"Wiertło", set, 12.5, ""},
-                                               {"Młotek", set, 30.0, ""}}));
-        QVERIFY(q.first());
-        QVERIFY2(q.value(4).toString().contains(QStringLiteral("2026-03-04")) &&
-                     q.value(4).toString().contains(QStringLiteral("10:11:12")),
-                 qPrintable(q.value(4).toString()));
+                                              {"Wiertło", set, 12.5, ""},
+                                              {"Młotek", set, 30.0, ""}}));
+        QVERIFY2(added.contains(QStringLiteral("2026-03-04")) &&
+                     added.contains(QStringLiteral("10:11:12")),
+                 qPrintable(added));
     }
 
     void goodsWithOnlyMandatoryFields() {
@@ -434,20 +459,19 @@ private Q_SLOTS:
         const qint64 units = count("slowniki");
         const ImportTable goods =
             ReadCsv("Nazwa;JM\nTowar A;nowa1\nTowar B;nowa2\nTowar C;nowa3\nTowar D;szt\n");
-        const ImportOutcome cancelled = RunImport(
-            ImportKind::Goods, goods, {0, 1}, [](int record, int) { return record < 3; });
+        const ImportOutcome cancelled =
+            RunImport(ImportKind::Goods, goods, {0, 1}, [](int record, int) { return record < 3; });
         QVERIFY(cancelled.cancelled);
         QCOMPARE(count("towary"), 0);
         QCOMPARE(count("slowniki"), units);
 
         const ImportTable clients = ReadCsv("N;A;K;M\nFirma 1;ul. 1;1;M\nFirma 2;ul. 2;2;M\n");
         QList<QPair<int, int>> seen;
-        const ImportOutcome stopped =
-            RunImport(ImportKind::Clients, clients, {0, -1, -1, 1, 2, 3},
-                      [&seen](int record, int records) {
-                          seen.append({record, records});
-                          return record < 2;
-                      });
+        const ImportOutcome stopped = RunImport(ImportKind::Clients, clients, {0, -1, -1, 1, 2, 3},
+                                                [&seen](int record, int records) {
+                                                    seen.append({record, records});
+                                                    return record < 2;
+                                                });
         QVERIFY(stopped.cancelled);
         QCOMPARE(seen, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
         QCOMPARE(count("klienci"), 0);
