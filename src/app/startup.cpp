@@ -12,6 +12,9 @@
 #include "db/database.h"
 #include "db/open_database.h"
 #include "company/company_settings.h"
+#include "company/company_data.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -42,6 +45,30 @@ Startup::Startup(const QString& programDir, QObject* parent)
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
+    wireCompanyWindows();
+}
+
+// Company data and program settings, from the main window and at the first start.
+void Startup::wireCompanyWindows() {
+    companyData_ = new TFDaneFirmy(mainWindow_.get());
+    programSettings_ = new TFustawienia(mainWindow_.get());
+    companyData_->setAfterFirstSave([this] { programSettings_->exec(); });
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.settings = [this] { programSettings_->exec(); };
+    commands.companyData = [this] {
+        if (companyData_->exec() == TFDaneFirmy::EndProgram)
+            mainWindow_->close();
+    };
+}
+
+bool Startup::askForCompanyData() {
+    bool exists = true;
+    try {
+        exists = CompanyRowExists();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
 }
 
 // The print preview, created once and shown for every printout of the register.
@@ -106,6 +133,12 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
+    if (db().isOpen() && !askForCompanyData()) {
+        if (splash_)
+            splash_->close();
+        mainWindow_->close();
+        return;
+    }
     loadCompanySettings();
     mainWindow_->afterDatabaseOpened();
     if (splash_)
