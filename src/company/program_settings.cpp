@@ -117,8 +117,8 @@ PrintOptions OptionsForSaving(PrintOptions options) {
 
 void StoreProgramSettings(const QString& numberTemplate, bool byMonth,
                           const PrintOptions& options) {
-    const QString templateText = CutToWidth(
-        numberTemplate, schema::textWidth(QStringLiteral("firmy"), QStringLiteral("Def_UkladRej")));
+    const int width = CompanyColumnWidth("Def_UkladRej");
+    const QString templateText = width > 0 ? CutToWidth(numberTemplate, width) : numberTemplate;
     const QString period = byMonth ? QStringLiteral("M") : QStringLiteral("R");
     const QString record = BuildPrintRecord(OptionsForSaving(options));
     Database& base = db();

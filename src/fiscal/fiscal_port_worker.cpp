@@ -54,6 +54,9 @@ void FiscalPortWorker::closePort() {
     if (port_ && port_->isOpen())
         port_->close();
     open_ = false;
+    // Replies of the closed connection must not mark the printer connected again.
+    QMutexLocker lock(&bufferLock_);
+    buffer_.clear();
 }
 
 void FiscalPortWorker::write(const QByteArray& bytes) {

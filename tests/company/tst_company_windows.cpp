@@ -190,7 +190,7 @@ private Q_SLOTS:
     void postcodeFillsTheCity() {
         QFile codes(data_->file(QStringLiteral("kody.ini")));
         QVERIFY(codes.open(QIODevice::WriteOnly));
-        codes.write("[KODY_POCZTOWE]\n90-001=Łódź\n");
+        codes.write("[KODY_POCZTOWE]\n90001=Łódź\n");
         codes.close();
         TFDaneFirmy window;
         window.open();
@@ -341,7 +341,8 @@ private Q_SLOTS:
                  QStringLiteral("23.00<BR>8.00<BR>5.00<BR>0.00<BR>22.00<BR>7.00<BR>100"));
         QCOMPARE(window.Lsumy->text(),
                  QStringLiteral("1 234.50<BR>200.00<BR>0.00<BR>0.00<BR>0.00<BR>0.00<BR>0.00"));
-        QVERIFY(window.Lstatus->text().contains(QStringLiteral("PosNet Thermal HD<BR>3.01")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.Lstatus->text().contains(QStringLiteral("PosNet Thermal HD<BR>3.01")), kWaitMs);
         QCOMPARE(window.GBpolacz->text(), QStringLiteral("Odłącz"));
         QVERIFY(!window.CBDrukFis_port->isEnabled());
         QVERIFY(window.BraportDobowy->isEnabled());

@@ -37,10 +37,16 @@ private:
             company->Eadres->setText(QStringLiteral("ul. Długa 1"));
             company->Ekod->setText(QStringLiteral("90-001"));
             company->Emiasto->setText(QStringLiteral("Łódź"));
-            company->Bzapisz->click();
+            clickLater(company->Bzapisz);
         } else if (auto* settings = qobject_cast<TFustawienia*>(modal)) {
-            settings->Bzapisz->click();
+            clickLater(settings->Bzapisz);
         }
+    }
+
+    // The click opens the next modal window; posted, it runs after this timer tick so
+    // the timer keeps firing inside that window's event loop.
+    static void clickLater(QPushButton* button) {
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
     }
 
     QTimer timer_;
