@@ -7,14 +7,14 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_data.h"
+#include "company/company_settings.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "company/company_settings.h"
-#include "company/company_data.h"
-#include "company/tfdanefirmy.h"
-#include "company/tfustawienia.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kw {
@@ -143,6 +144,8 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    if (exitAfterShow_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace kw

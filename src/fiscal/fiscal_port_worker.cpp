@@ -54,7 +54,7 @@ void FiscalPortWorker::closePort() {
     if (port_ && port_->isOpen())
         port_->close();
     open_ = false;
-    // Replies of the closed connection must not mark the printer connected again.
+    // Replies of the port just closed must not be taken for the next printer's.
     QMutexLocker lock(&bufferLock_);
     buffer_.clear();
 }
