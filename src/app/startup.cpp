@@ -134,7 +134,8 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
-    if (db().isOpen() && !askForCompanyData()) {
+    // A run that ends once the register shows waits for nobody, not even the first start.
+    if (db().isOpen() && !exitAfterShow_ && !askForCompanyData()) {
         if (splash_)
             splash_->close();
         mainWindow_->close();
