@@ -1,6 +1,7 @@
 // Times the sales register statement over 10 000 and 100 000 documents of one year in a
 // SQLite file: reading its rows and total, laying out its pages and writing them as a
 // PDF. With a folder as the first argument the PDF of the smaller run is kept there.
+#include "bench_common.h"
 #include "company/company_settings.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -74,12 +75,15 @@ void run(int documents, const QString& keepPdfIn) {
     company.name = QStringLiteral("Zakład Usług Łódź");
     const SalesRegisterQuery query{QStringLiteral("Wszystkie"), {2024, 1, 1}, {2024, 12, 31}};
     PrintData data;
-    timed("read rows and total", documents,
-          [&] { data = BuildSalesRegisterData(db, query, company); });
+    const qint64 read = timed("read rows and total", documents,
+                              [&] { data = BuildSalesRegisterData(db, query, company); });
     report::Report report(BuiltInSalesRegisterTemplate());
     ApplyPrintData(data, report);
     report::LaidOutReport pages;
-    timed("lay out every page", documents, [&] { pages = report.layout(); });
+    const qint64 laidOut = timed("lay out every page", documents, [&] { pages = report.layout(); });
+    const QByteArray name = QByteArray::number(documents / 1000) + "k";
+    bench::printFigure(("sales_register_read_" + name).constData(), double(read), "ms");
+    bench::printFigure(("sales_register_layout_" + name).constData(), double(laidOut), "ms");
     std::printf("%7d documents: %d pages, total %s\n", documents, pages.pageCount(),
                 qPrintable(data.variable(QStringLiteral("suma"))));
     const QString pdf = keepPdfIn.isEmpty()
