@@ -7,11 +7,12 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "company/company_settings.h"
+#include "documents/tfnowyrachunek.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -22,6 +23,18 @@
 #include <QToolButton>
 
 namespace kw {
+namespace {
+
+// The bill editor, created once; the register opens it for bills, pro-formas and receipts.
+void wireBillEditor(TFrachunek& mainWindow) {
+    QPointer<TFnowyRachunek> editor = new TFnowyRachunek(&mainWindow);
+    mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
+                                                const QString& mode) {
+        return editor && editor->edit(id, kind, mode);
+    };
+}
+
+} // namespace
 
 Startup::Startup(const QString& programDir, QObject* parent)
     : QObject(parent)
@@ -38,6 +51,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     goods_ = new TFtowary(mainWindow_.get());
     dictionaries_ = new TFslowniki(mainWindow_.get());
     wireCommands();
+    wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);

@@ -24,9 +24,9 @@ bool numberColumn(int column) {
 } // namespace
 
 const QString& BillItemsModel::optionsHtml() {
-    static const QString html = QStringLiteral(
-        " <CENTER><a href=\"EDYTUJ\"><FONT COLOR=\"#008000\">Edytuj</font></a> | <a "
-        "href=\"USUN\"><FONT COLOR=\"#FF0000\">Usuń</FONT></a></CENTER>");
+    static const QString html =
+        QStringLiteral(" <CENTER><a href=\"EDYTUJ\"><FONT COLOR=\"#008000\">Edytuj</font></a> | <a "
+                       "href=\"USUN\"><FONT COLOR=\"#FF0000\">Usuń</FONT></a></CENTER>");
     return html;
 }
 
@@ -131,10 +131,8 @@ QVariant BillItemsModel::data(const QModelIndex& index, int role) const {
         if (!isItemRow(row) && !isNewItemRow(row))
             return {};
         QFont font;
-        if (largeFont(column))
-            font.setPointSize(9);
-        font.setBold(isItemRow(row) &&
-                     (column == ColQuantity || column == ColPrice));
+        font.setPointSize(largeFont(column) ? 9 : 8);
+        font.setBold(isItemRow(row) && (column == ColQuantity || column == ColPrice));
         return font;
     }
     case Qt::ForegroundRole:
@@ -146,7 +144,8 @@ QVariant BillItemsModel::data(const QModelIndex& index, int role) const {
             return QColor(Qt::red);
         return {};
     case Qt::ToolTipRole:
-        return isItemRow(row) && column == ColName ? QVariant(draft_.lines.at(row).name) : QVariant();
+        return isItemRow(row) && column == ColName ? QVariant(draft_.lines.at(row).name)
+                                                   : QVariant();
     default:
         return {};
     }
@@ -155,8 +154,8 @@ QVariant BillItemsModel::data(const QModelIndex& index, int role) const {
 QVariant BillItemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* const headers[] = {"Lp.",   "Nazwa towaru / usługi", "Ilość", "JM",
-                                          "Rabat", "Cena",                  "Wartość", "Opcje"};
+    static const char* const headers[] = {
+        "Lp.", "Nazwa towaru / usługi", "Ilość", "JM", "Rabat", "Cena", "Wartość", "Opcje"};
     return section < ColEmpty ? QString::fromUtf8(headers[section]) : QString();
 }
 

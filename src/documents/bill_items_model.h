@@ -12,7 +12,8 @@
 // then free rows, at least kMinimumRows in all.
 namespace kw {
 
-inline const QString kNewItemText = QStringLiteral("--- Wybierz pozycję z listy lub dodaj nową ---");
+inline const QString kNewItemText =
+    QStringLiteral("--- Wybierz pozycję z listy lub dodaj nową ---");
 
 class BillItemsModel : public QAbstractTableModel {
     Q_OBJECT

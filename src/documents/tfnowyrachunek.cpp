@@ -17,6 +17,7 @@
 #include "documents/company_numbering.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -25,9 +26,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -189,11 +190,13 @@ public:
         plain.text.clear();
         plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
         QTextDocument document;
+        document.setDocumentMargin(1);
         document.setDefaultFont(option.font);
         document.setHtml(text);
         document.setTextWidth(option.rect.width());
         painter->save();
-        const int top = option.rect.top() + (option.rect.height() - int(document.size().height())) / 2;
+        const int top =
+            option.rect.top() + (option.rect.height() - int(document.size().height())) / 2;
         painter->translate(option.rect.left(), top);
         document.drawContents(painter);
         painter->restore();
@@ -217,8 +220,11 @@ TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(buildHeading());
     auto* header = new QHBoxLayout;
-    header->addWidget(buildRegisterAndPayment(), 0);
+    QWidget* registerAndPayment = buildRegisterAndPayment();
+    registerAndPayment->setMaximumWidth(470);
+    header->addWidget(registerAndPayment, 0);
     header->addWidget(buildBuyer(), 1);
+    header->addStretch(0); // takes the room of a hidden buyer block
     layout->addLayout(header);
     layout->addWidget(buildOptions());
     layout->addWidget(buildItems(), 1);
@@ -410,7 +416,8 @@ QWidget* TFnowyRachunek::buildOptions() {
         memo->setFixedHeight(40);
     }
     grid->addWidget(new QLabel(QStringLiteral("Nr zamówienia:")), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Uwagi na rachunku (drukują sie na rachunku)")), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Uwagi na rachunku (drukują sie na rachunku)")), 0,
+                    1);
     grid->addWidget(new QLabel(QStringLiteral("Notatka do rachunku (nie drukuje sie na rachunku)")),
                     0, 2);
     grid->addWidget(ENrZam, 1, 0, Qt::AlignTop);
@@ -456,6 +463,13 @@ QWidget* TFnowyRachunek::buildItems() {
     const int widths[] = {22, 0, 60, 35, 40, 70, 80, 80};
     for (int c = 0; c < BillItemsModel::ColEmpty; ++c)
         SG->setColumnWidth(c, widths[c]);
+    // The two links need their room whatever the system font.
+    QFont linkFont = SG->font();
+    linkFont.setPointSize(8);
+    SG->setColumnWidth(
+        BillItemsModel::ColOptions,
+        std::max(80,
+                 QFontMetrics(linkFont).horizontalAdvance(QStringLiteral(" Edytuj | Usuń ")) + 12));
     for (int c = BillItemsModel::ColEmpty; c < BillItemsModel::ColumnCount; ++c)
         SG->setColumnHidden(c, true);
     SG->installEventFilter(this);
@@ -501,8 +515,8 @@ QWidget* TFnowyRachunek::buildBottom() {
 void TFnowyRachunek::limitFields() {
     const QString table = QStringLiteral("rachunki");
     const std::pair<QLineEdit*, const char*> edits[] = {
-        {Eprefix, "klient_nip-prefix"}, {Enip, "klient_nip"},       {Eregon, "klient_regon"},
-        {Eadres, "klient_adres"},       {Ekod, "klient_kod"},       {Emiasto, "klient_miasto"},
+        {Eprefix, "klient_nip-prefix"}, {Enip, "klient_nip"}, {Eregon, "klient_regon"},
+        {Eadres, "klient_adres"},       {Ekod, "klient_kod"}, {Emiasto, "klient_miasto"},
         {ENrZam, "nr_zamowienia"},
     };
     for (const auto& [edit, column] : edits)
@@ -539,7 +553,7 @@ void TFnowyRachunek::connectFields() {
     connect(Mnazwa, &QPlainTextEdit::textChanged, this,
             [this] { draft_.buyer.name = trimmedText(Mnazwa); });
     const std::pair<QLineEdit*, QString BillBuyer::*> buyerFields[] = {
-        {Eprefix, &BillBuyer::nipPrefix}, {Enip, &BillBuyer::nip},   {Eregon, &BillBuyer::regon},
+        {Eprefix, &BillBuyer::nipPrefix}, {Enip, &BillBuyer::nip},      {Eregon, &BillBuyer::regon},
         {Eadres, &BillBuyer::address},    {Ekod, &BillBuyer::postcode}, {Emiasto, &BillBuyer::city},
     };
     for (const auto& [edit, field] : buyerFields) {
@@ -603,7 +617,7 @@ void TFnowyRachunek::startEditing() {
 }
 
 void TFnowyRachunek::done(int result) {
-    if (SG->state() == QAbstractItemView::EditingState)
+    if (editingCell())
         SG->setCurrentIndex(QModelIndex()); // an open cell editor is dropped, not stored
     DocKind = doc::kBill;
     Mode.clear();
@@ -637,7 +651,8 @@ void TFnowyRachunek::showDraft() {
         }
         {
             const QSignalBlocker blocker(CBKonBan);
-            FillBankAccountCombo(CBKonBan, draft_.accountChosen ? draft_.bankAccountName : QString(),
+            FillBankAccountCombo(CBKonBan,
+                                 draft_.accountChosen ? draft_.bankAccountName : QString(),
                                  draft_.accountChosen ? draft_.bankAccountNumber : QString());
             if (!draft_.accountChosen)
                 CBKonBan->setCurrentIndex(0);
@@ -962,12 +977,18 @@ void TFnowyRachunek::optionsClicked(const QModelIndex& index) {
         deleteItem(index.row());
 }
 
+bool TFnowyRachunek::editingCell() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && SG->viewport()->isAncestorOf(focus);
+}
+
 void TFnowyRachunek::widenNameColumn() {
     int others = 0;
     for (int c = 0; c < BillItemsModel::ColEmpty; ++c)
         if (c != BillItemsModel::ColName)
             others += SG->columnWidth(c);
-    SG->setColumnWidth(BillItemsModel::ColName, std::max(120, SG->viewport()->width() - others - 2));
+    SG->setColumnWidth(BillItemsModel::ColName,
+                       std::max(120, SG->viewport()->width() - others - 2));
 }
 
 void TFnowyRachunek::resizeEvent(QResizeEvent* event) {
@@ -981,8 +1002,8 @@ bool TFnowyRachunek::eventFilter(QObject* watched, QEvent* event) {
     // Enter in the grid edits the cell instead of pressing "Zapisz".
     if (watched == SG && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            SG->state() != QAbstractItemView::EditingState && SG->currentIndex().isValid()) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !editingCell() &&
+            SG->currentIndex().isValid()) {
             SG->edit(SG->currentIndex());
             return true;
         }
@@ -993,7 +1014,7 @@ bool TFnowyRachunek::eventFilter(QObject* watched, QEvent* event) {
 // ---- store ----
 
 bool TFnowyRachunek::saveDocument() {
-    if (SG->state() == QAbstractItemView::EditingState)
+    if (editingCell())
         SG->setFocus(); // closes an open cell editor and stores what it holds
     if (!hooks().save)
         return false;

@@ -155,6 +155,7 @@ private:
     void loadBuyer(qint64 clientId);
     void markNip(bool leaving);
     void widenNameColumn();
+    bool editingCell() const;
     void clientChosen(int index);
     void registerChosen();
     void numberChanged(int value);
@@ -173,7 +174,7 @@ private:
     TFklienciLista* clientPicker_ = nullptr;
     TFtowarDodaj* goodsEditor_ = nullptr;
     TFtowary_Lista* goodsPicker_ = nullptr;
-    QPoint lastClick_; // where the grid was last pressed, for the "Opcje" links
+    QPoint lastClick_;     // where the grid was last pressed, for the "Opcje" links
     bool filling_ = false; // the fields are being filled from the draft
     bool started_ = false;
 };
