@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -384,11 +385,13 @@ private Q_SLOTS:
         TFnowyRachunek::hooks() = BillEditorHooks();
     }
 
-    // A picture of the editor at 1024x768 when KW_SCREENSHOT_DIR names a folder.
+    // Pictures of the editor, kept in KW_SCREENSHOT_DIR when it names a folder (run under
+    // a 1024x768 screen to look at them); the editor must fit that screen.
     void screenshot() {
-        const QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR");
+        QTemporaryDir scratch;
+        QString dir = qEnvironmentVariable("KW_SCREENSHOT_DIR");
         if (dir.isEmpty())
-            QSKIP("KW_SCREENSHOT_DIR not set");
+            dir = scratch.path();
         addStoredBill(storedProForma());
         TFnowyRachunek editor;
         editor.DocumentId = 1;
