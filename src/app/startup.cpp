@@ -17,6 +17,7 @@
 #include "db/open_database.h"
 #include "documents/tfnowyrachunek.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfzestawienie.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -35,6 +36,45 @@ void wireBillEditor(TFrachunek& mainWindow) {
     mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
                                                 const QString& mode) {
         return editor && editor->edit(id, kind, mode);
+    };
+}
+
+} // namespace
+
+namespace {
+
+// The statements: the main window's sales register and goods report windows and the
+// client editor's print buttons, all shown in the one preview.
+void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
+    RegisterCommands& commands = parent->commands();
+    commands.salesStatement = [preview, parent] {
+        TFzestawienie window(
+            [preview](const SalesRegisterQuery& query) {
+                if (preview)
+                    preview->ShowSalesRegister(query);
+            },
+            parent);
+        window.exec();
+    };
+    commands.goodsSalesReport = [preview, parent] {
+        TFtowarRaportSprzedazyTowarow window(
+            [preview](const GoodsSalesQuery& query) {
+                if (preview)
+                    preview->ShowGoodsSalesReport(query);
+            },
+            parent);
+        window.exec();
+    };
+    clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
+                                             const QString& clientName) {
+        if (preview)
+            preview->ShowClientBillsList(rows, clientName);
+    };
+    clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
+                                                    bool showWindow, const QDate& first,
+                                                    const QDate& last) {
+        if (preview)
+            preview->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
     };
 }
 
@@ -98,6 +138,7 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    wireStatements(mainWindow_.get(), preview);
 }
 
 void Startup::wireCommands() {
