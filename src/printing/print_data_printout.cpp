@@ -11,24 +11,21 @@
 
 namespace kw {
 
-namespace {
 
-report::ReportTemplate builtInTemplate(const QString& resource) {
-    QFile file(resource);
+report::ReportTemplate BuiltInTemplate(const QString& fileName) {
+    QFile file(QStringLiteral(":/templates/") + fileName);
     file.open(QIODevice::ReadOnly);
     report::TemplateLoadResult loaded = report::parseTemplate(file.readAll());
     Q_ASSERT_X(loaded.tmpl.has_value(), "builtInTemplate", qPrintable(loaded.error));
     return loaded.tmpl.value_or(report::ReportTemplate{});
 }
 
-} // namespace
-
 report::ReportTemplate BuiltInBillTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
+    return BuiltInTemplate(QStringLiteral("rachunek.kwr"));
 }
 
 report::ReportTemplate BuiltInSalesDocumentTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
+    return BuiltInTemplate(QStringLiteral("dowod_sprzedazy.kwr"));
 }
 
 report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
@@ -57,7 +54,7 @@ bool DocumentPrintout::loadSalesDocument(Database& db, qint64 documentId, Docume
 }
 
 bool DocumentPrintout::reload(Database& db, const CompanySettings& company) {
-    if (!data_)
+    if (!data_ || data_->printKind == QLatin1String(kPrintKindCorrection))
         return false;
     const bool salesDocument = data_->printKind == QLatin1String(kPrintKindSalesDocument);
     return load(db, documentId_, tables_, company, salesDocument);
@@ -71,11 +68,20 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     if (!data)
         return false;
     QString error;
-    template_ = salesDocument
+    report::ReportTemplate tmpl = salesDocument
                     ? BuiltInSalesDocumentTemplate()
                     : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
     if (!error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
+    return loadBuilt(std::move(data), std::move(tmpl), documentId, tables, company);
+}
+
+bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTemplate tmpl,
+                                 qint64 documentId, DocumentTables tables,
+                                 const CompanySettings& company) {
+    if (!data)
+        return false;
+    template_ = std::move(tmpl);
     ApplyLogo(*data, app().dataDir());
     data_ = std::move(data);
     documentId_ = documentId;

@@ -265,6 +265,12 @@ void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
         showPrepared(counts, showWindow);
 }
 
+void TFPodglad::ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                          const PrintCounts& counts, bool showWindow) {
+    if (renderLoaded([&] { return load(printout_); }))
+        showPrepared(counts, showWindow);
+}
+
 bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
     return renderLoaded(
         [&] { return printout_.loadBill(db(), documentId, tables, companySettings()); });

@@ -64,6 +64,11 @@ public:
     void ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
                                 const PrintCounts& counts = {}, bool showWindow = true);
 
+    // The same for a printout whose data another subsystem reads (a correction):
+    // `load` fills the printout and says whether the document was there.
+    void ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                   const PrintCounts& counts = {}, bool showWindow = true);
+
     // Reads the document and renders it, without showing the window. False when the
     // document is not there.
     bool prepareBillPrint(qint64 documentId, DocumentTables tables);
