@@ -7,13 +7,13 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "corrections/correction_preview.h"
 #include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "company/company_settings.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -56,8 +56,8 @@ void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
         if (preview)
             ShowCorrectionPrint(*preview, id, tables);
     };
-    mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId,
-                                                      qint64 correctionId, const QString& kind) {
+    mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
+                                                      const QString& kind) {
         if (!editor)
             return false;
         return correctionId < 0 ? editor->editNew(correctedBillId)

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/values.h"
+#include "documents/bill_draft.h"
 
 namespace kw {
 
@@ -9,12 +10,28 @@ namespace {
 
 const QString kWarningCaption = QStringLiteral("UWAGA");
 
-// A line after the correction may have no pieces left, but never fewer than none.
-bool refuseNegativeQuantity(double quantity) {
-    if (quantity >= 0)
+// A number beyond what a document line takes is refused as in the bill editor.
+bool refuseTooLarge(double number) {
+    const LineInputProblem problem = CheckQuantity(number);
+    if (problem == LineInputProblem::None)
         return false;
+    ShowInfo(LineInputMessage(problem), kWarningCaption);
+    return true;
+}
+
+// A line after the correction may have no pieces left, but never fewer than none.
+bool refuseQuantity(double quantity) {
+    if (quantity >= 0)
+        return refuseTooLarge(quantity);
     ShowInfo(QStringLiteral("Nie prawidłowa ilość, podaj liczbę nie mniejszą od zera"),
              kWarningCaption);
+    return true;
+}
+
+bool refusePrice(double price) {
+    if (price > 0)
+        return refuseTooLarge(price);
+    ShowInfoMessage(2);
     return true;
 }
 
@@ -100,7 +117,12 @@ bool AddCorrectionLine(CorrectionDocument& doc, int sourceRow, const CorrectionL
 bool SetCorrectedName(CorrectionDocument& doc, int line, const QString& name) {
     if (!validLine(doc, line))
         return false;
-    doc.lines[line].after.name = name;
+    // A line without a name would not be stored: the name stays as it was.
+    if (name.trimmed().isEmpty()) {
+        ShowInfoMessage(1);
+        return false;
+    }
+    doc.lines[line].after.name = name.trimmed();
     return true;
 }
 
@@ -108,7 +130,7 @@ bool SetCorrectedQuantity(CorrectionDocument& doc, int line, const QString& text
     if (!validLine(doc, line))
         return false;
     const double quantity = ParseQuantity(text);
-    if (refuseNegativeQuantity(quantity))
+    if (refuseQuantity(quantity))
         return false;
     doc.lines[line].after.quantity = quantity;
     return true;
@@ -118,10 +140,8 @@ bool SetCorrectedPrice(CorrectionDocument& doc, int line, const QString& text) {
     if (!validLine(doc, line))
         return false;
     const double price = ParseMoney(text);
-    if (price <= 0) {
-        ShowInfoMessage(2);
+    if (refusePrice(price))
         return false;
-    }
     doc.lines[line].after.price = price;
     return true;
 }
@@ -141,12 +161,10 @@ std::optional<CorrectionLineState> CheckCorrectedLine(const QString& name, const
         return std::nullopt;
     }
     const double price = ParseMoney(priceText);
-    if (price <= 0) {
-        ShowInfoMessage(2);
+    if (refusePrice(price))
         return std::nullopt;
-    }
     const double quantity = ParseQuantity(quantityText);
-    if (refuseNegativeQuantity(quantity))
+    if (refuseQuantity(quantity))
         return std::nullopt;
     return CorrectionLineState{name.trimmed(), quantity, price, pkwiu.trimmed()};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/bill_draft.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -49,15 +51,9 @@ struct CorrectionLine {
     CorrectionLineState after;
 };
 
-struct CorrectionBuyer {
+// The buyer as stored on the document, with its client id and e-mail.
+struct CorrectionBuyer : BillBuyer {
     qint64 id = -1;
-    QString name;
-    QString nipPrefix;
-    QString nip;
-    QString regon;
-    QString address;
-    QString postcode;
-    QString city;
     QString email;
 };
 

@@ -55,7 +55,8 @@ void setParty(const QSqlQuery& header, const QString& party, const QString& vari
 }
 
 QString pkwiuText(const QString& pkwiu) {
-    return pkwiu.isEmpty() ? QString() : QStringLiteral("(PKWiU:") + pkwiu + QLatin1Char(')') + kLineBreak;
+    return pkwiu.isEmpty() ? QString()
+                           : QStringLiteral("(PKWiU:") + pkwiu + QLatin1Char(')') + kLineBreak;
 }
 
 struct LineTotals {
@@ -122,7 +123,8 @@ void readLines(Database& db, qint64 documentId, DocumentTables tables, PrintData
 
 void readHeader(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
     data.documentType = text(header, QStringLiteral("TypDok"));
-    data.setVariable(QStringLiteral("korekta_DoRaNr"), text(header, QStringLiteral("korekta_DoRaNr")));
+    data.setVariable(QStringLiteral("korekta_DoRaNr"),
+                     text(header, QStringLiteral("korekta_DoRaNr")));
     data.setVariable(QStringLiteral("korekta_RazDnia"), dayText(header, "korekta_Razdnia"));
     const QString reason = ValueToText(header.value(QStringLiteral("korekta_przyczyna")));
     data.setVariable(QStringLiteral("korekta_przyczyna"), reason);

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/schema_tables.h"
 #include "db/sql_dialect.h"
 #include "documents/company_numbering.h"
 
@@ -39,10 +40,9 @@ std::optional<QSqlQuery> openDocument(Database& db, qint64 id) {
 }
 
 QString storedNumber(const QSqlQuery& header) {
-    return FormatStoredDocumentNumber(text(header, "Rej"), QString::number(ValueToInteger(
-                                                               header.value(QStringLiteral("Nr")))),
-                                      text(header, "mc"), text(header, "Rej_uklad"),
-                                      text(header, "Rok"));
+    return FormatStoredDocumentNumber(
+        text(header, "Rej"), QString::number(ValueToInteger(header.value(QStringLiteral("Nr")))),
+        text(header, "mc"), text(header, "Rej_uklad"), text(header, "Rok"));
 }
 
 CorrectionBuyer readBuyer(const QSqlQuery& header) {
@@ -124,8 +124,7 @@ void readBillLines(Database& db, CorrectionDocument& doc) {
 }
 
 bool sameState(const CorrectionLineState& a, const CorrectionLineState& b) {
-    return a.name.trimmed() == b.name.trimmed() && a.quantity == b.quantity &&
-           a.price == b.price;
+    return a.name.trimmed() == b.name.trimmed() && a.quantity == b.quantity && a.price == b.price;
 }
 
 // Stored lines do not keep the bill row they correct: each takes the first bill line
@@ -162,7 +161,18 @@ QVariantList valueList(const ColumnValues& values) {
     return list;
 }
 
-qint64 insertRow(Database& db, const QString& table, const ColumnValues& values) {
+// Texts cut to their column's width (never inside a character), so that a long company
+// or buyer text never makes the server refuse the whole correction.
+ColumnValues fitted(const QString& table, ColumnValues values) {
+    for (auto& [column, value] : values) {
+        if (value.typeId() == QMetaType::QString)
+            value = CutToWidth(value.toString(), schema::textWidth(table, column));
+    }
+    return values;
+}
+
+qint64 insertRow(Database& db, const QString& table, const ColumnValues& columns) {
+    const ColumnValues values = fitted(table, columns);
     QStringList marks;
     for (size_t i = 0; i < values.size(); ++i)
         marks.append(QStringLiteral("?"));
@@ -172,7 +182,8 @@ qint64 insertRow(Database& db, const QString& table, const ColumnValues& values)
                      valueList(values));
 }
 
-void updateRow(Database& db, const QString& table, qint64 id, const ColumnValues& values) {
+void updateRow(Database& db, const QString& table, qint64 id, const ColumnValues& columns) {
+    const ColumnValues values = fitted(table, columns);
     QVariantList params = valueList(values);
     params.append(id);
     if (!db.ExecuteSql(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
@@ -261,8 +272,8 @@ ColumnValues lineColumns(const Database& db, qint64 documentId, const Correction
     };
 }
 
-qint64 insertHeader(Database& db, const QString& suffix, const CorrectionDocument& doc,
-                    int number, const CompanySettings& company, const NumberingRules& rules,
+qint64 insertHeader(Database& db, const QString& suffix, const CorrectionDocument& doc, int number,
+                    const CompanySettings& company, const NumberingRules& rules,
                     const QDateTime& now) {
     ColumnValues values = numberColumns(db, doc, number, rules, now);
     const ColumnValues header = headerColumns(db, doc, company, now);
@@ -292,9 +303,8 @@ void checkBillStillCorrectable(Database& db, const CorrectionDocument& doc) {
                      kWarningCaption);
         }};
     if (const auto existing = FindCorrectionOfBill(db, doc.correctedBillId))
-        throw SaveRefused{[existing] {
-            ShowNoticeDialog(80, existing->number, existing->issueDate);
-        }};
+        throw SaveRefused{
+            [existing] { ShowNoticeDialog(80, existing->number, existing->issueDate); }};
 }
 
 int saveNew(Database& db, CorrectionDocument& doc, const CompanySettings& company,
@@ -351,9 +361,9 @@ std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 bill
         {billId, exceptId});
     if (!query.next())
         return std::nullopt;
-    return ExistingCorrection{ValueToInteger(query.value(QStringLiteral("ID"))),
-                              storedNumber(query),
-                              date(query, "data_wystawienia").toString(QStringLiteral("dd.MM.yyyy"))};
+    return ExistingCorrection{
+        ValueToInteger(query.value(QStringLiteral("ID"))), storedNumber(query),
+        date(query, "data_wystawienia").toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
 bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind) {

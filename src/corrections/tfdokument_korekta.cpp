@@ -10,6 +10,7 @@
 #include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
 #include "documents/company_numbering.h"
+#include "ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,14 +38,6 @@ const QColor kCorrectColour(0, 128, 0);
 const QColor kRemoveColour(255, 0, 0);
 constexpr int kReasonLength = 255;
 constexpr int kHighestNumber = 10000000;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLineEdit* readOnlyField() {
     auto* field = new QLineEdit;
@@ -164,6 +157,8 @@ QWidget* TFdokument_Korekta::buildDocumentPanel() {
     CBSpoPla = new QComboBox;
     BTSpoPlaPlus = new QPushButton(QStringLiteral("+"));
     BTSpoPlaPlus->setMaximumWidth(24);
+    for (QPushButton* button : {BTdniPlus, BTSpoPlaPlus})
+        button->setAutoDefault(false);
     CBKonBan = new QComboBox;
     Eprzyczyna = new QLineEdit;
     Eprzyczyna->setMaxLength(kReasonLength);
@@ -385,7 +380,8 @@ void TFdokument_Korekta::setRow(QTableWidget* grid, int row, const CorrectionLin
     cell(ColName, state.name, Qt::AlignLeft, editable);
     cell(ColQuantity, FormatQuantity(state.quantity), Qt::AlignRight, editable)
         ->setForeground(kAmountColour);
-    cell(ColPrice, FormatMoney(state.price), Qt::AlignRight, editable)->setForeground(kAmountColour);
+    cell(ColPrice, FormatMoney(state.price), Qt::AlignRight, editable)
+        ->setForeground(kAmountColour);
     cell(ColValue, FormatMoney(state.value()), Qt::AlignRight, false)->setForeground(kAmountColour);
     QTableWidgetItem* link = cell(ColOptions, option, Qt::AlignCenter, false);
     link->setForeground(optionColour);
@@ -475,8 +471,7 @@ void TFdokument_Korekta::issueDateChanged() {
 void TFdokument_Korekta::paymentDateChanged() {
     if (filling_)
         return;
-    Edni->setText(
-        QString::number(DaysBetween(DTdataWystawienia->date(), DTdataPlatnosci->date())));
+    Edni->setText(QString::number(DaysBetween(DTdataWystawienia->date(), DTdataPlatnosci->date())));
 }
 
 void TFdokument_Korekta::daysTyped() {

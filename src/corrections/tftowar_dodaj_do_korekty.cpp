@@ -51,10 +51,10 @@ TFTowarDodajDoKorekty::TFTowarDodajDoKorekty(QWidget* parent)
     auto* fields = new QFormLayout;
     fields->addRow(basic);
     fields->addRow(amounts);
-    const EntryEditorButtons buttons = LayOutEntryEditor(
-        this, new QLabel(QStringLiteral("Dodawanie pozycji do korety")),
-        new QLabel(QStringLiteral("Tutaj możesz dodać pozycję do korekty")), fields,
-        [this] { save(); });
+    const EntryEditorButtons buttons =
+        LayOutEntryEditor(this, new QLabel(QStringLiteral("Dodawanie pozycji do korety")),
+                          new QLabel(QStringLiteral("Tutaj możesz dodać pozycję do korekty")),
+                          fields, [this] { save(); });
     Bzapisz = buttons.save;
     Banuluj = buttons.cancel;
     resize(460, sizeHint().height());
@@ -91,8 +91,7 @@ bool TFTowarDodajDoKorekty::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFTowarDodajDoKorekty::save() {
-    accepted_ =
-        CheckCorrectedLine(Enazwa->text(), Epkwiu->text(), Ecena->text(), Eilosc->text());
+    accepted_ = CheckCorrectedLine(Enazwa->text(), Epkwiu->text(), Ecena->text(), Eilosc->text());
     if (accepted_)
         accept();
 }

@@ -278,8 +278,7 @@ void ApplyBankLines(const QSqlQuery& header, PrintData& data) {
     data.setVariable(QStringLiteral("KonBan_nr"), hasBank ? bankAccount : QString());
 }
 
-std::optional<QSqlQuery> OpenPrintedHeader(Database& db, qint64 documentId,
-                                           DocumentTables tables) {
+std::optional<QSqlQuery> OpenPrintedHeader(Database& db, qint64 documentId, DocumentTables tables) {
     QSqlQuery header = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki") + tableSuffix(tables) +
                                         QStringLiteral(" WHERE ID=?"),
                                     {documentId});

@@ -1,8 +1,8 @@
 #include "printing/print_data_printout.h"
 
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "company/company_settings.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/report/report.h"
@@ -10,7 +10,6 @@
 #include <QFile>
 
 namespace kw {
-
 
 report::ReportTemplate BuiltInTemplate(const QString& fileName) {
     QFile file(QStringLiteral(":/templates/") + fileName);
@@ -68,9 +67,9 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     if (!data)
         return false;
     QString error;
-    report::ReportTemplate tmpl = salesDocument
-                    ? BuiltInSalesDocumentTemplate()
-                    : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
+    report::ReportTemplate tmpl =
+        salesDocument ? BuiltInSalesDocumentTemplate()
+                      : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
     if (!error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
     return loadBuilt(std::move(data), std::move(tmpl), documentId, tables, company);

@@ -1,14 +1,15 @@
 #include "printing/tfpodglad.h"
 
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
-#include "company/company_settings.h"
 #include "printing/export.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
+#include "ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,15 +38,6 @@
 namespace kw {
 
 namespace {
-
-// Shows the hourglass for the lifetime of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void showDatabaseError(const DbError& error) {
     prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);

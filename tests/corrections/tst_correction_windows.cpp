@@ -1,8 +1,11 @@
 #include "correction_fixture.h"
 
 #include "core/clock.h"
+#include "corrections/correction_store.h"
 #include "corrections/tfdokument_korekta.h"
 #include "corrections/tftowar_dodaj_do_korekty.h"
+#include "register/register_model.h"
+#include "register/tfrachunek.h"
 #include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
 
@@ -79,8 +82,9 @@ private Q_SLOTS:
     void newCorrectionFromTheBill() {
         QVERIFY(editor_->loadNew(bill_));
         QCOMPARE(editor_->windowTitle(), QStringLiteral("Nowy Rachunek Korygujący"));
-        QCOMPARE(editor_->infoLabel()->text(),
-                 QStringLiteral("Korekta do dokumentu: <B>R/5/2012</B> z dnia: <B>05.03.2012</B>r."));
+        QCOMPARE(
+            editor_->infoLabel()->text(),
+            QStringLiteral("Korekta do dokumentu: <B>R/5/2012</B> z dnia: <B>05.03.2012</B>r."));
         QCOMPARE(editor_->buyerNameField()->text(), QStringLiteral("Jan Kowalski"));
         QVERIFY(editor_->buyerNameField()->isReadOnly());
         QCOMPARE(editor_->registerList()->currentText(), QStringLiteral("RK"));
@@ -128,13 +132,13 @@ private Q_SLOTS:
         const qint64 id = editor_->document().id;
         QVERIFY(id > 0);
         QCOMPARE(printed_, (QList<QPair<qint64, DocumentTables>>{{id, DocumentTables::Stored}}));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT wartosc FROM rachunki WHERE ID=?"), {id})
-                     .toDouble(),
-                 10.0);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT korekta_przyczyna FROM rachunki WHERE ID=?"),
-                             {id})
-                     .toString(),
-                 QStringLiteral("Zwrot części towaru"));
+        QCOMPARE(
+            db().scalar(QStringLiteral("SELECT wartosc FROM rachunki WHERE ID=?"), {id}).toDouble(),
+            10.0);
+        QCOMPARE(
+            db().scalar(QStringLiteral("SELECT korekta_przyczyna FROM rachunki WHERE ID=?"), {id})
+                .toString(),
+            QStringLiteral("Zwrot części towaru"));
     }
 
     void storedCorrectionOpensAgain() {
@@ -175,7 +179,8 @@ private Q_SLOTS:
         editor_->previewCorrection();
         QCOMPARE(printed_.size(), 1);
         QCOMPARE(printed_.first().second, DocumentTables::Temporary);
-        QVERIFY(!db().scalar(QStringLiteral("SELECT ID FROM rachunki WHERE TypDok='KOR'")).isValid());
+        QVERIFY(
+            !db().scalar(QStringLiteral("SELECT ID FROM rachunki WHERE TypDok='KOR'")).isValid());
         QVERIFY(db().scalar(QStringLiteral("SELECT ID FROM rachunki_tmp WHERE ID=?"),
                             {printed_.first().first})
                     .isValid());
@@ -218,6 +223,62 @@ private Q_SLOTS:
         dialog.save();
         QVERIFY(!dialog.acceptedLine());
         QCOMPARE(prompter_->last().text, QStringLiteral("Podaj nazwę towaru"));
+    }
+
+    void registerStartsCorrectionsByItsRule() {
+        const QVariantMap thisYear{{QStringLiteral("data_wystawienia"), QDate(2026, 4, 1)},
+                                   {QStringLiteral("Rok"), QStringLiteral("2026")}};
+        QVariantMap receiptColumns = thisYear;
+        receiptColumns.insert(QStringLiteral("TypDok"), QStringLiteral("PAR"));
+        const qint64 receipt = test::insertDocument(db(), receiptColumns);
+        const qint64 bill = test::insertThreeLineBill(db(), thisYear);
+        TFrachunek window;
+        window.afterDatabaseOpened();
+        auto select = [&window](qint64 id) {
+            const std::vector<RegisterRow>& rows = window.registerModel()->rows();
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].id == id)
+                    window.selectRow(int(i));
+        };
+        QStringList calls;
+        window.commands().correctionEditor = [&](qint64 billId, qint64 correctionId,
+                                                 const QString& kind) {
+            calls << QStringLiteral("editor %1 %2 %3").arg(billId).arg(correctionId).arg(kind);
+            return false;
+        };
+        window.commands().showCorrectionPrint = [&](qint64 id) {
+            calls << QStringLiteral("print %1").arg(id);
+        };
+
+        select(receipt);
+        window.runAnchor(QStringLiteral("RAKOR"));
+        QVERIFY(calls.isEmpty());
+        QVERIFY(prompter_->last().text.startsWith(QStringLiteral("Rachunek korygujący można")));
+
+        select(bill);
+        window.newCorrection();
+        QCOMPARE(calls, QStringList{QStringLiteral("editor %1 -1 KOR").arg(bill)});
+
+        CorrectionDocument doc;
+        doc.correctedBillId = bill;
+        LoadCorrection(db(), doc, kNow.date());
+        doc.registerSymbol = QStringLiteral("RK");
+        QVERIFY(SaveCorrection(db(), doc, DocumentTables::Stored, companySettings(),
+                               {QStringLiteral("[rej]/[nr]/[rok]"), QString(), false}, kNow));
+        window.LoadRegister();
+        calls.clear();
+        select(bill);
+        window.newCorrection();
+        QVERIFY(calls.isEmpty());
+        QVERIFY(prompter_->last().text.contains(QStringLiteral("o numerze:<B>RK/1/2026</B>")));
+
+        select(doc.id);
+        window.showDocument();
+        window.runAnchor(QStringLiteral("SHOW"));
+        window.editDocument();
+        QCOMPARE(calls, (QStringList{QStringLiteral("print %1").arg(doc.id),
+                                     QStringLiteral("print %1").arg(doc.id),
+                                     QStringLiteral("editor -1 %1 KOR").arg(doc.id)}));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -86,6 +87,12 @@ class TstCorrections : public QObject {
         const QString pdf = dir_->file(printout.data().exportFileName + QStringLiteral(".pdf"));
         if (!report::writePdf(printout.render(), pdf, {}).ok)
             qFatal("the PDF was not written");
+        // KW_SCREENSHOT_DIR keeps a copy for looking at it.
+        const QString keep = qEnvironmentVariable("KW_SCREENSHOT_DIR");
+        if (!keep.isEmpty()) {
+            QFile::remove(keep + QStringLiteral("/korekta.pdf"));
+            QFile::copy(pdf, keep + QStringLiteral("/korekta.pdf"));
+        }
         QProcess process;
         process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         process.waitForFinished(30000);
@@ -129,13 +136,15 @@ private Q_SLOTS:
         QCOMPARE(doc.sourceLines[2].state.name, QStringLiteral("Montaż"));
         QCOMPARE(doc.sourceLines[2].state.value(), 46.5);
         QCOMPARE(doc.sourceLines[0].state.pkwiu, QStringLiteral("25.94.11"));
-        QCOMPARE(CorrectionInfoText(doc),
-                 QStringLiteral("Korekta do dokumentu: <B>R/5/2012</B> z dnia: <B>05.03.2012</B>r."));
+        QCOMPARE(
+            CorrectionInfoText(doc),
+            QStringLiteral("Korekta do dokumentu: <B>R/5/2012</B> z dnia: <B>05.03.2012</B>r."));
         QCOMPARE(CorrectionSourceHeading(doc),
                  QStringLiteral("Pozycje z rachunku nr: R/5/2012 wystawionej dnia: 05.03.2012r."));
         QCOMPARE(doc.number, 1);
-        QCOMPARE(CorrectionNumberText(doc.registerSymbol, doc.number, doc.issueDate, kYearNumbering),
-                 QStringLiteral("RK/1/2026"));
+        QCOMPARE(
+            CorrectionNumberText(doc.registerSymbol, doc.number, doc.issueDate, kYearNumbering),
+            QStringLiteral("RK/1/2026"));
     }
 
     void savedCorrectionKeepsBeforeAndAfterAndPrintsThem_data() {
@@ -152,17 +161,15 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("50,00"), QStringLiteral("30,00"),
                            QStringLiteral("-20,00")}
             << QString::fromUtf8(kMoneyBackText) << QStringLiteral("20,00 PLN")
-            << QStringLiteral("dwadzieścia  zł i 00/100");
+            << QStringLiteral("dwadzieścia  zł");
         QTest::newRow("raised price: pays more")
             << 1 << 2.0 << 12.5 << 5.0
-            << QStringList{QStringLiteral("10,00"), QStringLiteral("12,50"),
-                           QStringLiteral("2,50")}
+            << QStringList{QStringLiteral("10,00"), QStringLiteral("12,50"), QStringLiteral("2,50")}
             << QString::fromUtf8(kPayMoreText) << QStringLiteral("5,00 PLN")
-            << QStringLiteral("pięć  zł i 00/100");
+            << QStringLiteral("pięć  zł");
         QTest::newRow("quantity corrected to zero")
             << 3 << 0.0 << 15.5 << -46.5
-            << QStringList{QStringLiteral("46,50"), QStringLiteral("-3"),
-                           QStringLiteral("-46,50")}
+            << QStringList{QStringLiteral("46,50"), QStringLiteral("-3"), QStringLiteral("-46,50")}
             << QString::fromUtf8(kMoneyBackText) << QStringLiteral("46,50 PLN")
             << QStringLiteral("czterdzieści sześć  zł i 50/100");
         QTest::newRow("line left as on the bill: nothing to pay")
@@ -256,12 +263,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("difference");
         QTest::addColumn<QString>("wording");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("2 × 10,00 to 3 × 10,00") << 3.0 << 10.0 << "1" << "0,00" << "10,00"
-                                                << "30,00" << "10,00"
-                                                << QString::fromUtf8(kPayMoreText) << "10,00 PLN";
-        QTest::newRow("2 × 10,00 to 2 × 7,00") << 2.0 << 7.0 << "0" << "-3,00" << "-6,00"
-                                               << "14,00" << "-6,00"
-                                               << QString::fromUtf8(kMoneyBackText) << "6,00 PLN";
+        QTest::newRow("2 × 10,00 to 3 × 10,00")
+            << 3.0 << 10.0 << "1"
+            << "0,00"
+            << "10,00"
+            << "30,00"
+            << "10,00" << QString::fromUtf8(kPayMoreText) << "10,00 PLN";
+        QTest::newRow("2 × 10,00 to 2 × 7,00")
+            << 2.0 << 7.0 << "0"
+            << "-3,00"
+            << "-6,00"
+            << "14,00"
+            << "-6,00" << QString::fromUtf8(kMoneyBackText) << "6,00 PLN";
     }
     void printoutOfTheSpecimenLine() {
         QFETCH(double, afterQuantity);
@@ -334,7 +347,8 @@ private Q_SLOTS:
     }
 
     void startRule() {
-        const qint64 receipt = insertDocument(*db_, {{QStringLiteral("TypDok"), QStringLiteral("PAR")}});
+        const qint64 receipt =
+            insertDocument(*db_, {{QStringLiteral("TypDok"), QStringLiteral("PAR")}});
         QVERIFY(!MayStartCorrection(*db_, receipt, QStringLiteral("PAR")));
         QCOMPARE(prompter_->last().kind, QStringLiteral("html"));
         QVERIFY(prompter_->last().text.startsWith(
@@ -407,7 +421,8 @@ private Q_SLOTS:
         QVERIFY(AddCorrectionLine(doc, 2, {QStringLiteral("Nakrętka"), 1, 30, QString()}));
         QVERIFY(save(doc));
         const qint64 id = doc.id;
-        const QVariant added = value(QStringLiteral("SELECT Data_add FROM rachunki WHERE ID=?"), {id});
+        const QVariant added =
+            value(QStringLiteral("SELECT Data_add FROM rachunki WHERE ID=?"), {id});
 
         clock_->set(kNow.addDays(3));
         CorrectionDocument stored = storedCorrection(id);
@@ -430,7 +445,8 @@ private Q_SLOTS:
                                kNow.addDays(3)));
         QCOMPARE(stored.id, id);
 
-        QSqlQuery header = db_->OpenQuery(QStringLiteral("SELECT * FROM rachunki WHERE ID=?"), {id});
+        QSqlQuery header =
+            db_->OpenQuery(QStringLiteral("SELECT * FROM rachunki WHERE ID=?"), {id});
         QVERIFY(header.next());
         QCOMPARE(header.value(QStringLiteral("Nr")).toInt(), 1);
         QCOMPARE(header.value(QStringLiteral("mc")).toString(), QStringLiteral("04"));
@@ -440,7 +456,8 @@ private Q_SLOTS:
                  QDate(2026, 5, 20));
         QStringList names;
         QSqlQuery lines = db_->OpenQuery(
-            QStringLiteral("SELECT nazwa, ilosc FROM rachunki_pozycje WHERE ID_rachunki=? ORDER BY ID"),
+            QStringLiteral(
+                "SELECT nazwa, ilosc FROM rachunki_pozycje WHERE ID_rachunki=? ORDER BY ID"),
             {id});
         while (lines.next())
             names << lines.value(0).toString() + QLatin1Char('=') + lines.value(1).toString();
@@ -471,13 +488,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::newRow("empty name") << " " << "10" << "1" << "Podaj nazwę towaru";
-        QTest::newRow("zero price")
-            << "Śruba" << "0,004" << "1" << "Nie prawidłowa cena, podaj liczbę wiekszą od zera";
+        QTest::newRow("empty name") << " "
+                                    << "10"
+                                    << "1"
+                                    << "Podaj nazwę towaru";
+        QTest::newRow("zero price") << "Śruba"
+                                    << "0,004"
+                                    << "1"
+                                    << "Nie prawidłowa cena, podaj liczbę wiekszą od zera";
         QTest::newRow("negative quantity")
-            << "Śruba" << "10" << "-1" << "Nie prawidłowa ilość, podaj liczbę nie mniejszą od zera";
-        QTest::newRow("zero quantity") << "Śruba" << "10" << "0" << "";
-        QTest::newRow("fractions") << "Śruba" << "10,005" << "1,2345" << "";
+            << "Śruba"
+            << "10"
+            << "-1"
+            << "Nie prawidłowa ilość, podaj liczbę nie mniejszą od zera";
+        QTest::newRow("zero quantity") << "Śruba"
+                                       << "10"
+                                       << "0"
+                                       << "";
+        QTest::newRow("fractions") << "Śruba"
+                                   << "10,005"
+                                   << "1,2345"
+                                   << "";
     }
     void lineChecks() {
         QFETCH(QString, name);
@@ -533,14 +564,15 @@ private Q_SLOTS:
             ProposeCorrectionNumber(*db_, QStringLiteral("RK"), QDate(2026, 4, 14), byMonth);
         QCOMPARE(april.number, 1);
         QCOMPARE(april.text, QStringLiteral("RK/1/2026/04"));
-        QCOMPARE(ProposeCorrectionNumber(*db_, QStringLiteral("RK"), QDate(2026, 3, 1), byMonth).number,
-                 8);
-        QCOMPARE(ProposeCorrectionNumber(*db_, QStringLiteral("RK"), QDate(2026, 4, 14),
-                                         kYearNumbering)
-                     .number,
-                 8);
+        QCOMPARE(
+            ProposeCorrectionNumber(*db_, QStringLiteral("RK"), QDate(2026, 3, 1), byMonth).number,
+            8);
+        QCOMPARE(
+            ProposeCorrectionNumber(*db_, QStringLiteral("RK"), QDate(2026, 4, 14), kYearNumbering)
+                .number,
+            8);
     }
 };
 
-QTEST_GUILESS_MAIN(TstCorrections)
+QTEST_MAIN(TstCorrections)
 #include "tst_corrections.moc"
