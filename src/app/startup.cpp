@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kw {
@@ -138,6 +139,8 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    if (exitAfterShow_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace kw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kw {
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    // --export-pdf ID FILE: writes the stored document ID to FILE as PDF and exits,
+    // without any window.
+    std::optional<qint64> exportDocumentId;
+    QString exportFile;
+    // --exit-after-show: ends the program once the main window shows its register
+    // (measuring start-up from outside).
+    bool exitAfterShow = false;
+    // A Polish message when the arguments could not be read.
+    QString error;
+};
+
+// Reads the arguments after the program name.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// Runs the command-line export with the data folder of a normal start; the exit code.
+int RunPdfExport(const QString& programDir, qint64 documentId, const QString& file);
+
+} // namespace kw

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace kw {
+
+class Database;
+struct CompanySettings;
+
+// Writes a stored bill, pro-forma, receipt or sales document to a PDF file through the
+// template the preview would use (the chosen bill template or the built-in layout),
+// printed as the original. False with a Polish message in `error` when the document is
+// not there, is of a kind this export does not print, or the file cannot be written.
+bool ExportStoredDocumentPdf(Database& db, qint64 documentId, const QString& path,
+                             const CompanySettings& company, QString* error);
+
+} // namespace kw
