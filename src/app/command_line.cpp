@@ -5,7 +5,7 @@
 #include "core/app_context.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "printing/document_pdf_export.h"
+#include "printing/document_export.h"
 
 #include <cstdio>
 
@@ -17,16 +17,20 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--exit-after-show")) {
             result.exitAfterShow = true;
-        } else if (argument == QLatin1String("--export-pdf")) {
+        } else if (argument == QLatin1String("--export-pdf") ||
+                   argument == QLatin1String("--export-html")) {
             bool ok = false;
             const qint64 id = arguments.value(i + 1).toLongLong(&ok);
             const QString file = arguments.value(i + 2);
             if (!ok || file.isEmpty()) {
-                result.error = QStringLiteral("Użycie: --export-pdf ID PLIK");
+                result.error = QStringLiteral("Użycie: ") + argument + QStringLiteral(" ID PLIK");
                 return result;
             }
             result.exportDocumentId = id;
             result.exportFile = file;
+            result.exportFormat = argument == QLatin1String("--export-pdf")
+                                      ? StoredDocumentFormat::Pdf
+                                      : StoredDocumentFormat::Html;
             i += 2;
         } else {
             result.error = QStringLiteral("Nieznana opcja: ") + argument;
@@ -36,7 +40,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-int RunPdfExport(const QString& programDir, qint64 documentId, const QString& file) {
+int RunDocumentExport(const QString& programDir, const CommandLine& commandLine) {
     ConsolePrompter console;
     setPrompter(&console);
     app().initialise(programDir);
@@ -47,7 +51,8 @@ int RunPdfExport(const QString& programDir, qint64 documentId, const QString& fi
             // program.
             LoadCompanySettings(false);
             QString error;
-            if (ExportStoredDocumentPdf(db(), documentId, file, companySettings(), &error))
+            if (ExportStoredDocument(db(), *commandLine.exportDocumentId, commandLine.exportFile,
+                                     commandLine.exportFormat, companySettings(), &error))
                 exitCode = 0;
             else
                 std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());

@@ -30,8 +30,7 @@ int main(int argc, char* argv[]) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
         nameApplication();
-        return kw::RunPdfExport(QGuiApplication::applicationDirPath(),
-                                *commandLine.exportDocumentId, commandLine.exportFile);
+        return kw::RunDocumentExport(QGuiApplication::applicationDirPath(), commandLine);
     }
 
     QApplication application(argc, argv);

@@ -7,7 +7,10 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_data.h"
 #include "company/company_settings.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "corrections/correction_preview.h"
@@ -45,6 +48,30 @@ Startup::Startup(const QString& programDir, QObject* parent)
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
+    wireCompanyWindows();
+}
+
+// Company data and program settings, from the main window and at the first start.
+void Startup::wireCompanyWindows() {
+    companyData_ = new TFDaneFirmy(mainWindow_.get());
+    programSettings_ = new TFustawienia(mainWindow_.get());
+    companyData_->setAfterFirstSave([this] { programSettings_->exec(); });
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.settings = [this] { programSettings_->exec(); };
+    commands.companyData = [this] {
+        if (companyData_->exec() == TFDaneFirmy::EndProgram)
+            mainWindow_->close();
+    };
+}
+
+bool Startup::askForCompanyData() {
+    bool exists = true;
+    try {
+        exists = CompanyRowExists();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
 }
 
 namespace {
@@ -135,6 +162,13 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
+    // A run that ends once the register shows waits for nobody, not even the first start.
+    if (db().isOpen() && !exitAfterShow_ && !askForCompanyData()) {
+        if (splash_)
+            splash_->close();
+        mainWindow_->close();
+        return;
+    }
     loadCompanySettings();
     mainWindow_->afterDatabaseOpened();
     if (splash_)

@@ -49,6 +49,8 @@ private Q_SLOTS:
         QTest::newRow("none") << QStringList() << qint64(-1) << "" << false << false;
         QTest::newRow("export") << QStringList{"--export-pdf", "12", "a b.pdf"} << qint64(12)
                                 << "a b.pdf" << false << false;
+        QTest::newRow("html") << QStringList{"--export-html", "7", "b.html"} << qint64(7)
+                              << "b.html" << false << false;
         QTest::newRow("exit after show")
             << QStringList{"--exit-after-show"} << qint64(-1) << "" << true << false;
         QTest::newRow("export without file")

@@ -1,4 +1,4 @@
-#include "printing/document_pdf_export.h"
+#include "printing/document_export.h"
 
 #include "company/company_settings.h"
 #include "core/clock.h"
@@ -8,8 +8,9 @@
 
 namespace kw {
 
-bool ExportStoredDocumentPdf(Database& db, qint64 documentId, const QString& path,
-                             const CompanySettings& company, QString* error) {
+bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
+                          StoredDocumentFormat format, const CompanySettings& company,
+                          QString* error) {
     const QVariant kind =
         db.scalar(QStringLiteral("SELECT TypDok FROM rachunki WHERE ID=?"), {documentId});
     if (!kind.isValid()) {
@@ -24,8 +25,8 @@ bool ExportStoredDocumentPdf(Database& db, qint64 documentId, const QString& pat
     else if (type != QLatin1String("KOR"))
         loaded = printout.loadBill(db, documentId, DocumentTables::Stored, company);
     if (!loaded) {
-        *error = QStringLiteral("Dokumentu o numerze ID %1 (rodzaj %2) nie można wydrukować do "
-                                "pliku PDF.")
+        *error = QStringLiteral("Dokumentu o numerze ID %1 (rodzaj %2) nie można zapisać do "
+                                "pliku.")
                      .arg(documentId)
                      .arg(type);
         return false;
@@ -34,7 +35,9 @@ bool ExportStoredDocumentPdf(Database& db, qint64 documentId, const QString& pat
     printout.setKindText(DocumentKindText(0, clock().today()));
     report::PdfInfo info;
     info.title = info.subject = printout.data().documentNumber;
-    const report::WriteResult result = report::writePdf(printout.render(), path, info);
+    const report::WriteResult result = format == StoredDocumentFormat::Pdf
+                                           ? report::writePdf(printout.render(), path, info)
+                                           : report::writeHtml(printout.render(), path);
     if (!result.ok)
         *error = result.error;
     return result.ok;
