@@ -141,7 +141,7 @@ void readHeader(const QSqlQuery& header, const CompanySettings& company, PrintDa
 } // namespace
 
 report::ReportTemplate BuiltInCorrectionTemplate() {
-    return BuiltInTemplate(QStringLiteral("korekta.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/korekta.kwr"));
 }
 
 std::optional<PrintData> BuildCorrectionPrintData(Database& db, qint64 documentId,

@@ -11,8 +11,8 @@
 
 namespace kw {
 
-report::ReportTemplate BuiltInTemplate(const QString& fileName) {
-    QFile file(QStringLiteral(":/templates/") + fileName);
+report::ReportTemplate BuiltInTemplate(const QString& resource) {
+    QFile file(resource);
     file.open(QIODevice::ReadOnly);
     report::TemplateLoadResult loaded = report::parseTemplate(file.readAll());
     Q_ASSERT_X(loaded.tmpl.has_value(), "builtInTemplate", qPrintable(loaded.error));
@@ -20,11 +20,11 @@ report::ReportTemplate BuiltInTemplate(const QString& fileName) {
 }
 
 report::ReportTemplate BuiltInBillTemplate() {
-    return BuiltInTemplate(QStringLiteral("rachunek.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
 }
 
 report::ReportTemplate BuiltInSalesDocumentTemplate() {
-    return BuiltInTemplate(QStringLiteral("dowod_sprzedazy.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
 }
 
 report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
@@ -88,6 +88,13 @@ bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTe
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
     return true;
+}
+
+void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
+    data_ = std::move(data);
+    template_ = std::move(tmpl);
+    documentId_ = -1;
+    tables_ = DocumentTables::Stored;
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {

@@ -14,9 +14,9 @@ namespace report {
 class PrintSink;
 }
 
-// The built-in layouts, read from the program's resources.
-// The built-in layout of that file name in data/templates (e.g. "rachunek.kwr").
-report::ReportTemplate BuiltInTemplate(const QString& fileName);
+// A built-in layout read from the program's resources (":/templates/<file>.kwr").
+report::ReportTemplate BuiltInTemplate(const QString& resource);
+// The built-in layouts of the documents.
 report::ReportTemplate BuiltInBillTemplate();
 report::ReportTemplate BuiltInSalesDocumentTemplate();
 
@@ -45,6 +45,8 @@ public:
     // Reads the same bill or sales document again (after a change of template). False
     // when it is gone or was not read by this printout.
     bool reload(Database& db, const CompanySettings& company);
+    // Takes print data built elsewhere (a statement) with the layout it is printed with.
+    void loadPrepared(PrintData data, report::ReportTemplate tmpl);
 
     bool isLoaded() const { return data_.has_value(); }
     const PrintData& data() const { return *data_; }
