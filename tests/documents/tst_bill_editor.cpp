@@ -25,27 +25,6 @@ using namespace kw::test;
 
 namespace {
 
-StoredBill storedProForma() {
-    StoredBill bill;
-    bill.kind = QStringLiteral("RAPRO");
-    bill.reg = QStringLiteral("PRO");
-    bill.nr = 4;
-    bill.lines = {{QStringLiteral("Usługa \"A\"; 50%"), 2, 10, 10, 0},
-                  {QStringLiteral("Towar <i>B</i>"), 1.5, 9, 10, 10}};
-    return bill;
-}
-
-StoredBill storedReceipt() {
-    StoredBill bill;
-    bill.kind = QStringLiteral("PAR");
-    bill.reg = QStringLiteral("PAR");
-    bill.nr = 2;
-    bill.days = 0;
-    bill.paymentMethod = QStringLiteral("gotówka");
-    bill.lines = {{QStringLiteral("Kawa"), 3, 5, 5, 0}};
-    return bill;
-}
-
 void activate(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
     QVERIFY2(index >= 0, qPrintable(text));
