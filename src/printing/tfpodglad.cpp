@@ -9,6 +9,7 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
+#include "ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,15 +38,6 @@
 namespace kw {
 
 namespace {
-
-// Shows the hourglass for the lifetime of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void showDatabaseError(const DbError& error) {
     prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
@@ -266,6 +258,12 @@ void TFPodglad::ShowBillPrint(qint64 documentId, DocumentTables tables, const Pr
 void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
                                        const PrintCounts& counts, bool showWindow) {
     if (prepareSalesDocumentPrint(documentId, tables))
+        showPrepared(counts, showWindow);
+}
+
+void TFPodglad::ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                          const PrintCounts& counts, bool showWindow) {
+    if (renderLoaded([&] { return load(printout_); }))
         showPrepared(counts, showWindow);
 }
 
