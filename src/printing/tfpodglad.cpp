@@ -315,6 +315,10 @@ bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
     }
     layOutFor(printout_.printKind());
     render();
+    const QStringList& problems = printout_.pages().problems;
+    if (!problems.isEmpty())
+        prompter().message(QStringLiteral("UWAGA"), problems.join(QLatin1Char('\n')),
+                           MessageIcon::Warning);
     return true;
 }
 
@@ -551,8 +555,8 @@ void TFSzablonEdytor::refreshPreview() {
         Lstatus->setText(loaded.error);
         return;
     }
-    Lstatus->setText(loaded.warnings.join(QLatin1Char('\n')));
     pages_ = document_.renderWith(*loaded.tmpl);
+    Lstatus->setText((loaded.warnings + pages_.problems).join(QLatin1Char('\n')));
     preview_->setPages(&pages_);
 }
 
