@@ -1,8 +1,10 @@
 #include "printing/print_data_printout.h"
 
+#include "db/database.h"
+
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "company/company_settings.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/report/report.h"
@@ -83,6 +85,10 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
     return true;
+}
+
+bool DocumentPrintout::previewOnly(const Database& db) const {
+    return db.isOpen() && db.serverMode() && tables_ == DocumentTables::Temporary;
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {

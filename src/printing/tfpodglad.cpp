@@ -1,14 +1,16 @@
 #include "printing/tfpodglad.h"
 
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
-#include "company/company_settings.h"
 #include "printing/export.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
+
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,15 +39,6 @@
 namespace kw {
 
 namespace {
-
-// Shows the hourglass for the lifetime of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void showDatabaseError(const DbError& error) {
     prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
@@ -307,9 +300,7 @@ void TFPodglad::layOutFor(const QString& printKind) {
     CBszablon->setVisible(bill);
     BTedytuj->setVisible(bill);
     BTdrukuj->setMenu(PMDrukuj);
-    // An unsaved document on the shared server is previewed only, never printed or saved.
-    const bool enabled =
-        !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
+    const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
 }
@@ -419,7 +410,7 @@ void TFPodglad::onZoomMoved(int value) {
 }
 
 void TFPodglad::onChoosePrinter() {
-    WaitCursor wait;
+    BusyCursor wait;
     const QString chosen = prompter().choosePrinter(sink_->printerNames(), printerName_);
     if (chosen.isEmpty())
         return;
@@ -433,7 +424,7 @@ void TFPodglad::printCounts(const PrintCounts& counts) {
     QString error;
     bool ok = true;
     {
-        WaitCursor wait;
+        BusyCursor wait;
         ok = printout_.printCounts(*sink_, printerName_, counts, clock().today(), &error);
         pageView_->setPages(&printout_.pages());
         goToPage(0);
