@@ -15,7 +15,9 @@
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "documents/tfnowyrachunek.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfzestawienie.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -26,6 +28,57 @@
 #include <QToolButton>
 
 namespace kw {
+namespace {
+
+// The bill editor, created once; the register opens it for bills, pro-formas and receipts.
+void wireBillEditor(TFrachunek& mainWindow) {
+    QPointer<TFnowyRachunek> editor = new TFnowyRachunek(&mainWindow);
+    mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
+                                                const QString& mode) {
+        return editor && editor->edit(id, kind, mode);
+    };
+}
+
+} // namespace
+
+namespace {
+
+// The statements: the main window's sales register and goods report windows and the
+// client editor's print buttons, all shown in the one preview.
+void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
+    RegisterCommands& commands = parent->commands();
+    commands.salesStatement = [preview, parent] {
+        TFzestawienie window(
+            [preview](const SalesRegisterQuery& query) {
+                if (preview)
+                    preview->ShowSalesRegister(query);
+            },
+            parent);
+        window.exec();
+    };
+    commands.goodsSalesReport = [preview, parent] {
+        TFtowarRaportSprzedazyTowarow window(
+            [preview](const GoodsSalesQuery& query) {
+                if (preview)
+                    preview->ShowGoodsSalesReport(query);
+            },
+            parent);
+        window.exec();
+    };
+    clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
+                                             const QString& clientName) {
+        if (preview)
+            preview->ShowClientBillsList(rows, clientName);
+    };
+    clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
+                                                    bool showWindow, const QDate& first,
+                                                    const QDate& last) {
+        if (preview)
+            preview->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
+    };
+}
+
+} // namespace
 
 Startup::Startup(const QString& programDir, QObject* parent)
     : QObject(parent)
@@ -42,6 +95,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     goods_ = new TFtowary(mainWindow_.get());
     dictionaries_ = new TFslowniki(mainWindow_.get());
     wireCommands();
+    wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
@@ -84,6 +138,7 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    wireStatements(mainWindow_.get(), preview);
 }
 
 void Startup::wireCommands() {

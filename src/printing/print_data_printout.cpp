@@ -1,7 +1,10 @@
 #include "printing/print_data_printout.h"
 
+<<<<<<< HEAD
 #include "db/database.h"
 
+=======
+>>>>>>> main
 #include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
@@ -13,9 +16,7 @@
 
 namespace kw {
 
-namespace {
-
-report::ReportTemplate builtInTemplate(const QString& resource) {
+report::ReportTemplate BuiltInTemplate(const QString& resource) {
     QFile file(resource);
     file.open(QIODevice::ReadOnly);
     report::TemplateLoadResult loaded = report::parseTemplate(file.readAll());
@@ -23,14 +24,12 @@ report::ReportTemplate builtInTemplate(const QString& resource) {
     return loaded.tmpl.value_or(report::ReportTemplate{});
 }
 
-} // namespace
-
 report::ReportTemplate BuiltInBillTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
 }
 
 report::ReportTemplate BuiltInSalesDocumentTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
 }
 
 report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
@@ -87,8 +86,16 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     return true;
 }
 
+<<<<<<< HEAD
 bool DocumentPrintout::previewOnly(const Database& db) const {
     return db.isOpen() && db.serverMode() && tables_ == DocumentTables::Temporary;
+=======
+void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
+    data_ = std::move(data);
+    template_ = std::move(tmpl);
+    documentId_ = -1;
+    tables_ = DocumentTables::Stored;
+>>>>>>> main
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {
