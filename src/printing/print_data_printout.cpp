@@ -1,11 +1,7 @@
 #include "printing/print_data_printout.h"
 
-<<<<<<< HEAD
-#include "db/database.h"
-
-=======
->>>>>>> main
 #include "company/company_settings.h"
+#include "db/database.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "printing/report/kwr_format.h"
@@ -86,16 +82,15 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     return true;
 }
 
-<<<<<<< HEAD
 bool DocumentPrintout::previewOnly(const Database& db) const {
     return db.isOpen() && db.serverMode() && tables_ == DocumentTables::Temporary;
-=======
+}
+
 void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
     data_ = std::move(data);
     template_ = std::move(tmpl);
     documentId_ = -1;
     tables_ = DocumentTables::Stored;
->>>>>>> main
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {
