@@ -54,7 +54,7 @@ bool DocumentPrintout::loadSalesDocument(Database& db, qint64 documentId, Docume
 }
 
 bool DocumentPrintout::reload(Database& db, const CompanySettings& company) {
-    if (!data_)
+    if (!data_ || data_->printKind == QLatin1String(kPrintKindCorrection))
         return false;
     const bool salesDocument = data_->printKind == QLatin1String(kPrintKindSalesDocument);
     return load(db, documentId_, tables_, company, salesDocument);
@@ -68,11 +68,20 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     if (!data)
         return false;
     QString error;
-    template_ = salesDocument
-                    ? BuiltInSalesDocumentTemplate()
-                    : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
+    report::ReportTemplate tmpl =
+        salesDocument ? BuiltInSalesDocumentTemplate()
+                      : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
     if (!error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
+    return loadBuilt(std::move(data), std::move(tmpl), documentId, tables, company);
+}
+
+bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTemplate tmpl,
+                                 qint64 documentId, DocumentTables tables,
+                                 const CompanySettings& company) {
+    if (!data)
+        return false;
+    template_ = std::move(tmpl);
     ApplyLogo(*data, app().dataDir());
     data_ = std::move(data);
     documentId_ = documentId;

@@ -37,7 +37,13 @@ public:
                   const CompanySettings& company);
     bool loadSalesDocument(Database& db, qint64 documentId, DocumentTables tables,
                            const CompanySettings& company);
-    // Reads the same document again (after a change of template). False when it is gone.
+    // Takes the print data another subsystem read (a correction) with the layout it
+    // prints through. False, and nothing changes, when there are none (the document is
+    // not there).
+    bool loadBuilt(std::optional<PrintData> data, report::ReportTemplate tmpl, qint64 documentId,
+                   DocumentTables tables, const CompanySettings& company);
+    // Reads the same bill or sales document again (after a change of template). False
+    // when it is gone or was not read by this printout.
     bool reload(Database& db, const CompanySettings& company);
     // Takes print data built elsewhere (a statement) with the layout it is printed with.
     void loadPrepared(PrintData data, report::ReportTemplate tmpl);

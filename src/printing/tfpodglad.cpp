@@ -9,6 +9,7 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
+#include "ui/wait_cursor.h"
 
 #include "ui/busy_cursor.h"
 
@@ -262,6 +263,12 @@ void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
         showPrepared(counts, showWindow);
 }
 
+void TFPodglad::ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                          const PrintCounts& counts, bool showWindow) {
+    if (renderLoaded([&] { return load(printout_); }))
+        showPrepared(counts, showWindow);
+}
+
 bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
     return renderLoaded(
         [&] { return printout_.loadBill(db(), documentId, tables, companySettings()); });
@@ -310,6 +317,10 @@ bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
     }
     layOutFor(printout_.printKind());
     render();
+    const QStringList& problems = printout_.pages().problems;
+    if (!problems.isEmpty())
+        prompter().message(QStringLiteral("UWAGA"), problems.join(QLatin1Char('\n')),
+                           MessageIcon::Warning);
     return true;
 }
 
@@ -544,8 +555,8 @@ void TFSzablonEdytor::refreshPreview() {
         Lstatus->setText(loaded.error);
         return;
     }
-    Lstatus->setText(loaded.warnings.join(QLatin1Char('\n')));
     pages_ = document_.renderWith(*loaded.tmpl);
+    Lstatus->setText((loaded.warnings + pages_.problems).join(QLatin1Char('\n')));
     preview_->setPages(&pages_);
 }
 
