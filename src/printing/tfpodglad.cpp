@@ -9,8 +9,6 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
-#include "ui/wait_cursor.h"
-
 #include "ui/busy_cursor.h"
 
 #include <QApplication>
