@@ -1,3 +1,4 @@
+#include "app/about.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kwitolan"));
     QApplication::setOrganizationName(QStringLiteral("Kwitolan Biuro Plus"));
+    kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
     kw::Startup startup(QApplication::applicationDirPath());
     startup.run();
     return QApplication::exec();

@@ -150,7 +150,9 @@ void LoadCompanySettings() {
     ReloadFiscalLink();
     s.copyButtonVisible = !database.serverMode();
     s.archiveFolder = settleArchiveFolder();
-    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name + QStringLiteral("</B>");
+    // The name is shown as typed, "<" and "&" included.
+    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name.toHtmlEscaped() +
+                  QStringLiteral("</B>");
     Q_EMIT companySettingsEvents().loaded();
 }
 
