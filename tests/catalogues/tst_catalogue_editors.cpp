@@ -193,7 +193,7 @@ private Q_SLOTS:
                                                << "12345678901234"
                                                << "123456789012";
         QTest::newRow("letters refused") << "0,01"
-                                         << "12zł"
+                                         << "12zl"
                                          << "12";
     }
     void priceFieldFollowsSignAndPrecision() {

@@ -89,7 +89,7 @@ private Q_SLOTS:
         const QStringList clientEditor{QStringLiteral("Dane klienta")};
         const QString name = QStringLiteral("hurt"), nip = QStringLiteral("526"),
                       address = QStringLiteral("prosta");
-        const QString goods = QStringLiteral("cegła"), nrKat = QStringLiteral("12"),
+        const QString goods = QStringLiteral("ceg"), nrKat = QStringLiteral("12"),
                       pkwiu = QStringLiteral("23");
         const int cr = int(Window::ClientRegister), cp = int(Window::ClientPicker),
                   gr = int(Window::GoodsRegister), gp = int(Window::GoodsPicker);
