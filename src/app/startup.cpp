@@ -9,12 +9,12 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "company/company_settings.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kw {
@@ -119,6 +120,8 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    if (exitAfterShow_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace kw

@@ -41,17 +41,20 @@ private Q_SLOTS:
 
     void saveChecksInOrder_data() {
         QTest::addColumn<QStringList>("emptied");
-        QTest::addColumn<int>("message");
-        QTest::newRow("everything empty")
-            << QStringList{"name", "address", "postcode", "city"} << 4;
-        QTest::newRow("name blank only") << QStringList{"name"} << 4;
-        QTest::newRow("address before postcode") << QStringList{"address", "postcode", "city"} << 5;
-        QTest::newRow("postcode before city") << QStringList{"postcode", "city"} << 6;
-        QTest::newRow("city") << QStringList{"city"} << 7;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("everything empty") << QStringList{"name", "address", "postcode", "city"}
+                                          << QStringLiteral("Podaj nazwę klienta");
+        QTest::newRow("name blank only")
+            << QStringList{"name"} << QStringLiteral("Podaj nazwę klienta");
+        QTest::newRow("address before postcode")
+            << QStringList{"address", "postcode", "city"} << QStringLiteral("Podaj adres");
+        QTest::newRow("postcode before city")
+            << QStringList{"postcode", "city"} << QStringLiteral("Podaj kod pocztowy");
+        QTest::newRow("city") << QStringList{"city"} << QStringLiteral("Podaj miasto");
     }
     void saveChecksInOrder() {
         QFETCH(QStringList, emptied);
-        QFETCH(int, message);
+        QFETCH(QString, message);
         ScriptedPrompter prompter;
         ClientEditorLogic editor;
         editor.data() = complete();
@@ -66,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(!editor.save());
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
-        QCOMPARE(prompter.last().text, InfoMessageText(message));
+        QCOMPARE(prompter.last().text, message);
         QCOMPARE(clientCount(), 0);
         QCOMPARE(editor.id(), qint64(-1));
     }
@@ -96,7 +99,9 @@ private Q_SLOTS:
         QCOMPARE(prompter.shown.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(prompter.last().mode, kModeYesNo);
-            QCOMPARE(prompter.last().text, QuestionText(1));
+            QCOMPARE(prompter.last().text,
+                     QStringLiteral("<b>Niepoprawny NIP</b><BR><BR>Czy zapisać dane klienta mimo "
+                                    "niepoprawnego NIPu?"));
         }
         QCOMPARE(clientCount(), saved ? 1 : 0);
         if (saved)
@@ -328,7 +333,7 @@ private Q_SLOTS:
         std::optional<kw::test::PgTestDatabase> pg;
         if (server) {
             if (!kw::test::testPgServer())
-                QSKIP("no test PostgreSQL server");
+                KW_PG_UNAVAILABLE();
             db().Disconnect();
             pg.emplace();
             kw::test::openPgWithSchema(db(), *pg);

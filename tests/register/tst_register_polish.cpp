@@ -65,7 +65,7 @@ private Q_SLOTS:
 
     void clientNamesSortInPolishOrder() {
         if (!open())
-            QSKIP("no test PostgreSQL server");
+            KW_PG_UNAVAILABLE();
         const QStringList names = {"Zenon", "Łódź",   "Lublin", "łania",  "Ala",
                                    "ćma",   "Cezary", "żaba",   "Źrebak", "zebra"};
         for (const QString& name : names)
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void registerCodesIgnoreLetterCase() {
         if (!open())
-            QSKIP("no test PostgreSQL server");
+            KW_PG_UNAVAILABLE();
         insertDocument(*db_, {.rej = "RA", .nr = 1, .client = "Wielkie"});
         insertDocument(*db_, {.rej = "ra", .nr = 2, .client = "małe"});
         insertDocument(*db_, {.rej = "RĄ", .nr = 3, .client = "inny"});
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void periodTakesTheWholeLastDay() {
         if (!open())
-            QSKIP("no test PostgreSQL server");
+            KW_PG_UNAVAILABLE();
         const auto issuedAt = [this](const QString& client, const QDateTime& moment) {
             const qint64 id = insertDocument(*db_, {.client = client});
             QVERIFY(
