@@ -78,8 +78,11 @@ private Q_SLOTS:
     // Qt's own dialogs and buttons speak Polish once the translations are loaded.
     void qtTextsArePolish() {
         if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
-                           QStringLiteral("/qtbase_pl.qm")))
+                           QStringLiteral("/qtbase_pl.qm"))) {
+            if (test::completeTestRun())
+                QFAIL("Qt's Polish translations are not installed (scripts/install-deps.sh)");
             QSKIP("Qt's Polish translations are not installed");
+        }
         QVERIFY(InstallQtTranslations(*QCoreApplication::instance()));
         QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open |
                                  QDialogButtonBox::Save);

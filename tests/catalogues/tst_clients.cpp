@@ -352,7 +352,8 @@ private Q_SLOTS:
         editor.data().city = QStringLiteral("Łódź ") + emoji + nul + QStringLiteral(" \"O'Hara\"");
         editor.data().phone = emoji + QStringLiteral("12") + nul;
         editor.data().note = QStringLiteral("Uwaga") + nul + emoji;
-        QVERIFY2(editor.save(), qPrintable(prompter.shown.isEmpty() ? QString() : prompter.last().text));
+        QVERIFY2(editor.save(),
+                 qPrintable(prompter.shown.isEmpty() ? QString() : prompter.last().text));
         const auto loaded = LoadClient(editor.id());
         QVERIFY(loaded);
         QString expectedName = fullName;

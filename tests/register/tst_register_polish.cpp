@@ -27,7 +27,7 @@ class TstRegisterPolish : public QObject {
     std::optional<PgTestDatabase> pg_;
     std::unique_ptr<Database> db_;
 
-    // Opens the back-end of the current data row; false (after QSKIP) when it is missing.
+    // Opens the back-end of the current data row; false when it is not available here.
     bool open() {
         QFETCH_GLOBAL(bool, server);
         dir_ = std::make_unique<TempDataDir>();
