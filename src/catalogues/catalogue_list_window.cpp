@@ -6,6 +6,8 @@
 #include "db/database.h"
 #include "ui/form_fields.h"
 
+#include "ui/busy_cursor.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -30,11 +32,6 @@ const QColor kSortedTint(255, 255, 128);
 const QColor kLinkColour(0, 128, 0);
 constexpr int kPollMs = 10000;
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // ---- model ----

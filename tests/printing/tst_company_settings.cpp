@@ -208,9 +208,9 @@ private Q_SLOTS:
         QCOMPARE(s.colourPrinting, false);
         QCOMPARE(s.billTemplate, QStringLiteral("mój.fr3"));
         QCOMPARE(s.copyButtonVisible, true);
-        // The heading label shows the name as typed.
-        QCOMPARE(s.infoLabel, QStringLiteral("Zalogowany w firmie: <B>Firma &lt;A&amp;B&gt; "
-                                             "&quot;Żółw&quot;</B>"));
+        QCOMPARE(s.infoLabel,
+                 QStringLiteral("Zalogowany w firmie: <B>") + row.name.toHtmlEscaped() +
+                     QStringLiteral("</B>"));
         QCOMPARE(s.archiveFolder, data_->path() + QStringLiteral("archiwum/"));
         QVERIFY(QDir(s.archiveFolder).exists());
     }
