@@ -13,6 +13,8 @@
 #include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
+#include "corrections/correction_preview.h"
+#include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/open_database.h"
 #include "documents/tfnowyrachunek.h"
@@ -126,6 +128,27 @@ bool Startup::askForCompanyData() {
     return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
 }
 
+namespace {
+
+// The correction editor, created once: the register's "Rachunek Korygujący" and "Edytuj"
+// on a correction open it; it prints through the preview.
+void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFdokument_Korekta> editor = new TFdokument_Korekta(&mainWindow);
+    editor->showPrint = [preview](qint64 id, DocumentTables tables) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, tables);
+    };
+    mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
+                                                      const QString& kind) {
+        if (!editor)
+            return false;
+        return correctionId < 0 ? editor->editNew(correctedBillId)
+                                : editor->editStored(correctionId, kind);
+    };
+}
+
+} // namespace
+
 // The print preview, created once and shown for every printout of the register.
 void Startup::wirePrintPreview() {
     QPointer<TFPodglad> preview = new TFPodglad(nullptr, mainWindow_.get());
@@ -138,6 +161,11 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    commands.showCorrectionPrint = [preview](qint64 id) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
+    };
+    wireCorrectionEditor(*mainWindow_, preview);
     wireStatements(mainWindow_.get(), preview);
 }
 

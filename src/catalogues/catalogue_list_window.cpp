@@ -4,6 +4,8 @@
 #include "core/prompter.h"
 #include "db/database.h"
 
+#include "ui/busy_cursor.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -28,11 +30,6 @@ const QColor kSortedTint(255, 255, 128);
 const QColor kLinkColour(0, 128, 0);
 constexpr int kPollMs = 10000;
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // ---- model ----

@@ -8,6 +8,8 @@
 #include "db/database.h"
 #include "ui/period_selector.h"
 
+#include "ui/busy_cursor.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -77,11 +79,6 @@ QString dateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 TFklientDodaj::TFklientDodaj(QWidget* parent)
@@ -422,32 +419,27 @@ void TFklientDodaj::showDocuments() {
 void TFklientDodaj::sortDocuments(int column) {
     documentsAscending_ = column == documentsSortColumn_ ? !documentsAscending_ : true;
     documentsSortColumn_ = column;
-    const bool ascending = documentsAscending_;
-    auto byValue = [&](auto key) {
-        std::stable_sort(documents_.begin(), documents_.end(), [&](const auto& a, const auto& b) {
-            return ascending ? key(a) < key(b) : key(b) < key(a);
-        });
-    };
+    ClientDocumentsOrder order = ClientDocumentsOrder::Kind;
     switch (column) {
     case DNumber:
     case DIssued:
     case DMethod:
     case DDue:
-        SortDocumentsByNumber(documents_, ascending);
+        order = ClientDocumentsOrder::Number;
         break;
     case DValue:
-        byValue([](const ClientDocumentRow& d) { return d.value; });
+        order = ClientDocumentsOrder::Value;
         break;
     case DToPay:
-        byValue([](const ClientDocumentRow& d) { return d.toPay; });
+        order = ClientDocumentsOrder::ToPay;
         break;
     case DDays:
-        byValue([](const ClientDocumentRow& d) { return d.days; });
+        order = ClientDocumentsOrder::Days;
         break;
     default:
-        byValue([](const ClientDocumentRow& d) { return d.kindText; });
         break;
     }
+    SortClientDocuments(documents_, order, documentsAscending_);
     showDocuments();
 }
 
