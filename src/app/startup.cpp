@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/about.h"
 #include "app/tfintro.h"
+#include "catalogues/clients.h"
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_editor.h"
 #include "catalogues/tfklienci.h"
@@ -13,6 +15,7 @@
 #include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
+#include "core/prompter.h"
 #include "corrections/correction_preview.h"
 #include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
@@ -25,6 +28,7 @@
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -87,6 +91,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    InstallDefaultPostcodeFile(app().dataDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
@@ -174,6 +179,10 @@ void Startup::wireCommands() {
     commands.clients = [this] { clients_->exec(); };
     commands.goods = [this] { goods_->exec(); };
     commands.dictionaries = [this] { dictionaries_->exec(); };
+    commands.about = [] {
+        prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
+    };
+    commands.makerWebPage = [] { QDesktopServices::openUrl(MakerWebPage()); };
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };
