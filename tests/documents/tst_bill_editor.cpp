@@ -1,5 +1,6 @@
 #include "bill_fixture.h"
 #include "catalogues/tfklienciLista.h"
+#include "catalogues/tfklientdodaj.h"
 #include "catalogues/tftowardodaj.h"
 #include "company/company_settings.h"
 #include "documents/bill_items_model.h"
@@ -24,27 +25,6 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-
-StoredBill storedProForma() {
-    StoredBill bill;
-    bill.kind = QStringLiteral("RAPRO");
-    bill.reg = QStringLiteral("PRO");
-    bill.nr = 4;
-    bill.lines = {{QStringLiteral("Usługa \"A\"; 50%"), 2, 10, 10, 0},
-                  {QStringLiteral("Towar <i>B</i>"), 1.5, 9, 10, 10}};
-    return bill;
-}
-
-StoredBill storedReceipt() {
-    StoredBill bill;
-    bill.kind = QStringLiteral("PAR");
-    bill.reg = QStringLiteral("PAR");
-    bill.nr = 2;
-    bill.days = 0;
-    bill.paymentMethod = QStringLiteral("gotówka");
-    bill.lines = {{QStringLiteral("Kawa"), 3, 5, 5, 0}};
-    return bill;
-}
 
 void activate(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
@@ -369,6 +349,41 @@ private Q_SLOTS:
         QCOMPARE(editor.draft().clientId, qint64(-1));
         QVERIFY(editor.Mnazwa->toPlainText().isEmpty());
         QVERIFY(!editor.btEdytujNabywce->isEnabled());
+    }
+
+    void buyerFromClientEditor() {
+        TFnowyRachunek editor;
+        editor.runDialog = [](QDialog& dialog) {
+            auto* client = qobject_cast<TFklientDodaj*>(&dialog);
+            if (!client)
+                return false;
+            client->show();
+            client->Mnazwa->setPlainText(QStringLiteral("Nowa \"Firma\"; 3%"));
+            client->Eadres->setText(QStringLiteral("ul. Wąska 2"));
+            client->Ekod->setText(QStringLiteral("00-001"));
+            client->Emiasto->setText(QStringLiteral("Warszawa"));
+            return client->save();
+        };
+        editor.show();
+        editor.addClient();
+        QVERIFY(editor.draft().clientId >= 0);
+        QCOMPARE(editor.Mnazwa->toPlainText(), QStringLiteral("Nowa \"Firma\"; 3%"));
+        QCOMPARE(editor.CBklienci->currentText(), QStringLiteral("Nowa \"Firma\"; 3%"));
+        QVERIFY(editor.btEdytujNabywce->isEnabled());
+    }
+
+    void optionLinksByClick() {
+        addGoods(QStringLiteral("A"), 1);
+        TFnowyRachunek editor;
+        editor.show();
+        BillItemsModel* model = editor.itemsModel();
+        QVERIFY(model->setData(model->index(0, BillItemsModel::ColName), QStringLiteral("A"),
+                               Qt::EditRole));
+        const QRect links = editor.SG->visualRect(model->index(0, BillItemsModel::ColOptions));
+        prompter_->answers.enqueue(true);
+        QTest::mouseClick(editor.SG->viewport(), Qt::LeftButton, {},
+                          links.center() + QPoint(links.width() / 4, 0));
+        QVERIFY(editor.draft().lines.isEmpty());
     }
 
     void saveHookClosesWithOk() {
