@@ -13,6 +13,7 @@
 #include "db/open_database.h"
 #include "company/company_settings.h"
 #include "printing/tfpodglad.h"
+#include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -42,6 +43,10 @@ Startup::Startup(const QString& programDir, QObject* parent)
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
+    CreateServerWindows(*mainWindow_, db(), [this] {
+        requestReload();
+        activateMainWindow();
+    });
 }
 
 // The print preview, created once and shown for every printout of the register.
@@ -71,7 +76,7 @@ void Startup::wireCommands() {
 void Startup::applyCompanySettings() {
     const CompanySettings& settings = companySettings();
     mainWindow_->infoLabel()->setText(settings.infoLabel);
-    mainWindow_->archiveButton()->setVisible(settings.copyButtonVisible);
+    mainWindow_->setArchiveVisible(settings.copyButtonVisible);
 }
 
 void Startup::loadCompanySettings() {
