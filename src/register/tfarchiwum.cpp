@@ -159,6 +159,11 @@ void TFarchiwum::fillList() {
     }
     if (SGkopie->rowCount() > 0)
         SGkopie->selectRow(0);
+    // The built-in widths grow when the system font needs more room for the texts.
+    SGkopie->resizeColumnToContents(ColSize);
+    SGkopie->setColumnWidth(ColSize, std::max(SGkopie->columnWidth(ColSize), 50));
+    if (QWidget* options = SGkopie->rowCount() > 0 ? SGkopie->cellWidget(0, ColOptions) : nullptr)
+        SGkopie->setColumnWidth(ColOptions, std::max(150, options->sizeHint().width() + 12));
     fitDateColumn();
 }
 

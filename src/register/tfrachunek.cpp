@@ -456,7 +456,10 @@ void TFrachunek::LoadRegister() {
 }
 
 void TFrachunek::setArchiveVisible(bool visible) {
+    // The tool bar's layout follows the action (it would show a hidden widget again at
+    // its next pass); the widget follows at once.
     actKopia->setVisible(visible);
+    btKopia->setVisible(visible);
 }
 
 void TFrachunek::pollRefreshMark() {

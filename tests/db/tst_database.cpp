@@ -42,17 +42,6 @@ void verifyConnectionMessage(const ScriptedPrompter& prompter) {
     QVERIFY(prompter.last().text.size() > kConnectionMessage.size());
 }
 
-ConnectionSettings serverSettings(const QString& database) {
-    const PgServer server = *testPgServer();
-    ConnectionSettings settings;
-    settings.server.serverMode = true;
-    settings.server.host = server.host;
-    settings.server.port = server.port;
-    settings.server.login = server.user;
-    settings.server.database = database;
-    return settings;
-}
-
 } // namespace
 
 class TstDatabase : public QObject {
@@ -167,7 +156,7 @@ private Q_SLOTS:
             QSKIP("no PostgreSQL test server");
         // Upper case and a hyphen: the name must reach the server exactly as written.
         const QString name = uniqueName(QStringLiteral("Kw-Nowa_"));
-        const ConnectionSettings settings = serverSettings(name);
+        const ConnectionSettings settings = testServerSettings(name);
         ScriptedPrompter prompter;
         Database db(uniqueName(QStringLiteral("kw")));
         db.setMissingDatabaseHandler([&] {

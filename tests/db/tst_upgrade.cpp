@@ -417,17 +417,10 @@ private Q_SLOTS:
 // A workstation of the concurrent upgrade test: opens the named server database and
 // upgrades it, as the program does at start.
 int upgradeAsWorkstation(const QString& database) {
-    const auto server = testPgServer();
-    if (!server)
+    if (!testPgServer())
         return 2;
-    ConnectionSettings settings;
-    settings.server.serverMode = true;
-    settings.server.host = server->host;
-    settings.server.port = server->port;
-    settings.server.login = server->user;
-    settings.server.database = database;
     Database db(QStringLiteral("workstation"));
-    if (!db.open(settings))
+    if (!db.open(testServerSettings(database)))
         return 3;
     try {
         UpgradeSchema(db, false);

@@ -31,23 +31,13 @@ class ServerAdmin {
 public:
     ServerAdmin()
         : db_(QStringLiteral("admin_") + QUuid::createUuid().toString(QUuid::Id128)) {
-        ConnectionSettings settings = serverSettings(QStringLiteral("postgres"));
+        ConnectionSettings settings = testServerSettings(QStringLiteral("postgres"));
         if (!db_.open(settings))
             throw DbError(db_.lastError());
     }
     void exec(const QString& sql) {
         if (!db_.ExecuteSql(sql))
             QFAIL(qPrintable(db_.lastError()));
-    }
-    static ConnectionSettings serverSettings(const QString& database) {
-        const PgServer server = *testPgServer();
-        ConnectionSettings settings;
-        settings.server.serverMode = true;
-        settings.server.host = server.host;
-        settings.server.port = server.port;
-        settings.server.login = server.user;
-        settings.server.database = database;
-        return settings;
     }
 
 private:
