@@ -7,12 +7,16 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_data.h"
+#include "company/company_settings.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "company/company_settings.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfzestawienie.h"
 #include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -20,9 +24,49 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kw {
+
+namespace {
+
+// The statements: the main window's sales register and goods report windows and the
+// client editor's print buttons, all shown in the one preview.
+void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
+    RegisterCommands& commands = parent->commands();
+    commands.salesStatement = [preview, parent] {
+        TFzestawienie window(
+            [preview](const SalesRegisterQuery& query) {
+                if (preview)
+                    preview->ShowSalesRegister(query);
+            },
+            parent);
+        window.exec();
+    };
+    commands.goodsSalesReport = [preview, parent] {
+        TFtowarRaportSprzedazyTowarow window(
+            [preview](const GoodsSalesQuery& query) {
+                if (preview)
+                    preview->ShowGoodsSalesReport(query);
+            },
+            parent);
+        window.exec();
+    };
+    clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
+                                             const QString& clientName) {
+        if (preview)
+            preview->ShowClientBillsList(rows, clientName);
+    };
+    clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
+                                                    bool showWindow, const QDate& first,
+                                                    const QDate& last) {
+        if (preview)
+            preview->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
+    };
+}
+
+} // namespace
 
 Startup::Startup(const QString& programDir, QObject* parent)
     : QObject(parent)
@@ -43,10 +87,35 @@ Startup::Startup(const QString& programDir, QObject* parent)
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
-    CreateServerWindows(*mainWindow_, db(), [this] {
+    wireCompanyWindows();
+    const ServerWindows server = CreateServerWindows(*mainWindow_, db(), [this] {
         requestReload();
         activateMainWindow();
     });
+    companyData_->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
+}
+
+// Company data and program settings, from the main window and at the first start.
+void Startup::wireCompanyWindows() {
+    companyData_ = new TFDaneFirmy(mainWindow_.get());
+    programSettings_ = new TFustawienia(mainWindow_.get());
+    companyData_->setAfterFirstSave([this] { programSettings_->exec(); });
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.settings = [this] { programSettings_->exec(); };
+    commands.companyData = [this] {
+        if (companyData_->exec() == TFDaneFirmy::EndProgram)
+            mainWindow_->close();
+    };
+}
+
+bool Startup::askForCompanyData() {
+    bool exists = true;
+    try {
+        exists = CompanyRowExists();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
 }
 
 // The print preview, created once and shown for every printout of the register.
@@ -61,6 +130,7 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    wireStatements(mainWindow_.get(), preview);
 }
 
 void Startup::wireCommands() {
@@ -111,10 +181,19 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
+    // A run that ends once the register shows waits for nobody, not even the first start.
+    if (db().isOpen() && !exitAfterShow_ && !askForCompanyData()) {
+        if (splash_)
+            splash_->close();
+        mainWindow_->close();
+        return;
+    }
     loadCompanySettings();
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    if (exitAfterShow_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace kw

@@ -1,8 +1,8 @@
 #include "printing/print_data_printout.h"
 
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "company/company_settings.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/report/report.h"
@@ -11,9 +11,7 @@
 
 namespace kw {
 
-namespace {
-
-report::ReportTemplate builtInTemplate(const QString& resource) {
+report::ReportTemplate BuiltInTemplate(const QString& resource) {
     QFile file(resource);
     file.open(QIODevice::ReadOnly);
     report::TemplateLoadResult loaded = report::parseTemplate(file.readAll());
@@ -21,14 +19,12 @@ report::ReportTemplate builtInTemplate(const QString& resource) {
     return loaded.tmpl.value_or(report::ReportTemplate{});
 }
 
-} // namespace
-
 report::ReportTemplate BuiltInBillTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
 }
 
 report::ReportTemplate BuiltInSalesDocumentTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
 }
 
 report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
@@ -83,6 +79,13 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
     return true;
+}
+
+void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
+    data_ = std::move(data);
+    template_ = std::move(tmpl);
+    documentId_ = -1;
+    tables_ = DocumentTables::Stored;
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {

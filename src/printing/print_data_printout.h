@@ -14,7 +14,9 @@ namespace report {
 class PrintSink;
 }
 
-// The built-in layouts, read from the program's resources.
+// A built-in layout read from the program's resources (":/templates/<file>.kwr").
+report::ReportTemplate BuiltInTemplate(const QString& resource);
+// The built-in layouts of the documents.
 report::ReportTemplate BuiltInBillTemplate();
 report::ReportTemplate BuiltInSalesDocumentTemplate();
 
@@ -37,6 +39,8 @@ public:
                            const CompanySettings& company);
     // Reads the same document again (after a change of template). False when it is gone.
     bool reload(Database& db, const CompanySettings& company);
+    // Takes print data built elsewhere (a statement) with the layout it is printed with.
+    void loadPrepared(PrintData data, report::ReportTemplate tmpl);
 
     bool isLoaded() const { return data_.has_value(); }
     const PrintData& data() const { return *data_; }

@@ -1,10 +1,10 @@
 #include "printing/tfpodglad.h"
 
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
-#include "company/company_settings.h"
 #include "printing/export.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
@@ -180,6 +180,10 @@ QWidget* TFPodglad::buildPrintPanel() {
     BTdrukuj = new QToolButton;
     BTdrukuj->setText(QStringLiteral("Drukuj"));
     BTdrukuj->setPopupMode(QToolButton::InstantPopup);
+    connect(BTdrukuj, &QToolButton::clicked, this, [this] {
+        if (!BTdrukuj->menu())
+            printStatement();
+    });
     PMDrukuj = new QMenu(this);
     for (const PrintMenuEntry& entry : PrintMenuEntries()) {
         const PrintCounts counts = entry.counts;
@@ -275,6 +279,34 @@ bool TFPodglad::prepareSalesDocumentPrint(qint64 documentId, DocumentTables tabl
         [&] { return printout_.loadSalesDocument(db(), documentId, tables, companySettings()); });
 }
 
+void TFPodglad::ShowSalesRegister(const SalesRegisterQuery& query) {
+    if (prepareStatement([&] { return BuildSalesRegisterData(db(), query, companySettings()); },
+                         BuiltInSalesRegisterTemplate()))
+        showPrepared({}, true);
+}
+
+void TFPodglad::ShowGoodsSalesReport(const GoodsSalesQuery& query, bool showWindow) {
+    WaitCursor wait;
+    if (prepareStatement([&] { return BuildGoodsSalesData(db(), query, companySettings()); },
+                         BuiltInGoodsSalesTemplate()))
+        showPrepared(PrintCounts{1, 0, 0}, showWindow);
+}
+
+void TFPodglad::ShowClientBillsList(const QVector<ClientDocumentRow>& rows,
+                                    const QString& clientName) {
+    if (prepareStatement([&] { return BuildClientBillsData(rows, clientName); },
+                         BuiltInClientBillsTemplate()))
+        showPrepared({}, true);
+}
+
+bool TFPodglad::prepareStatement(const std::function<PrintData()>& build,
+                                 report::ReportTemplate tmpl) {
+    return renderLoaded([&] {
+        printout_.loadPrepared(build(), std::move(tmpl));
+        return true;
+    });
+}
+
 bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
     try {
         if (!load())
@@ -301,12 +333,18 @@ void TFPodglad::showPrepared(const PrintCounts& counts, bool showWindow) {
 
 void TFPodglad::layOutFor(const QString& printKind) {
     const bool bill = printKind == QLatin1String(kPrintKindBill);
-    ProdzajDok->setVisible(true);
-    Pkolor->setVisible(true);
+    const bool statement = printKind == QLatin1String(kPrintKindStatement);
+    ProdzajDok->setVisible(!statement);
+    Pkolor->setVisible(!statement);
     Lszablon->setVisible(bill);
     CBszablon->setVisible(bill);
     BTedytuj->setVisible(bill);
-    BTdrukuj->setMenu(PMDrukuj);
+    // The list places "Wydruk czarno-biały" below "Wydruk w kolorze", documents beside it.
+    colourLayout_->addWidget(RBczarnoBialy, printKind == QLatin1String(kPrintKindList) ? 1 : 0,
+                             printKind == QLatin1String(kPrintKindList) ? 0 : 1);
+    // The sales register's button prints at once; the others open the print menu.
+    BTdrukuj->setMenu(statement ? nullptr : PMDrukuj);
+    BTdrukuj->setPopupMode(statement ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
     // An unsaved document on the shared server is previewed only, never printed or saved.
     const bool enabled =
         !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
@@ -428,13 +466,26 @@ void TFPodglad::onChoosePrinter() {
 }
 
 void TFPodglad::printCounts(const PrintCounts& counts) {
+    runPrint([&](QString* error) {
+        return printout_.printCounts(*sink_, printerName_, counts, clock().today(), error);
+    });
+}
+
+void TFPodglad::printStatement() {
+    runPrint([&](QString* error) {
+        return printout_.printOnce(*sink_, printerName_, QString::fromLatin1(kStatementJobName),
+                                   error);
+    });
+}
+
+void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
     if (!printout_.isLoaded())
         return;
     QString error;
     bool ok = true;
     {
         WaitCursor wait;
-        ok = printout_.printCounts(*sink_, printerName_, counts, clock().today(), &error);
+        ok = print(&error);
         pageView_->setPages(&printout_.pages());
         goToPage(0);
     }

@@ -24,6 +24,11 @@ std::optional<QString> askServerPassword(const ServerSettings& server) {
 
 } // namespace
 
+bool ServerWindows::openWizardFromCompanyData() const {
+    wizard->setOpenedFromCompanyData(true);
+    return wizard->showWizard() == QDialog::Accepted;
+}
+
 ServerWindows CreateServerWindows(TFrachunek& mainWindow, Database& db,
                                   std::function<void()> reloadMainWindow) {
     ServerWindows windows;

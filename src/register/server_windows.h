@@ -13,6 +13,10 @@ class TFrachunek;
 struct ServerWindows {
     TFkreatorPolaczenia* wizard = nullptr;
     TFarchiwum* archive = nullptr;
+
+    // The wizard opened from the company data window: a successful connect does not
+    // reload the main window. True when it closed with OK.
+    bool openWizardFromCompanyData() const;
 };
 
 // Creates the wizard and the archive window as children of the main window and wires
