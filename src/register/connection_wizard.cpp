@@ -116,7 +116,7 @@ void ConnectionWizard::backToDatabaseFile() {
     db_.Connect(file, false);
 }
 
-QString DatabaseLocationText() {
+QString DatabaseFileLocationText() {
     return QStringLiteral("Lokalizacja bazy: ") + app().databaseFile();
 }
 

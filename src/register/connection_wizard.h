@@ -57,6 +57,6 @@ private:
 };
 
 // "Pomoc" / "Lokalizacja bazy": where the database file lies.
-QString DatabaseLocationText();
+QString DatabaseFileLocationText();
 
 } // namespace kw

@@ -39,7 +39,9 @@ ServerWindows CreateServerWindows(TFrachunek& mainWindow, Database& db,
     TFarchiwum* archive = windows.archive;
     commands.connectionWizard = [wizard] { wizard->showWizard(); };
     commands.archive = [archive] { archive->showArchive(); };
-    commands.databaseLocation = [] { ShowInfo(DatabaseLocationText(), QStringLiteral("UWAGA")); };
+    commands.databaseLocation = [] {
+        ShowInfo(DatabaseFileLocationText(), QStringLiteral("UWAGA"));
+    };
     db.setMissingDatabaseHandler([wizard] { wizard->showWizard(); });
     db.setPasswordHandler(askServerPassword);
     return windows;
