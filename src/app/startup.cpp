@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/about.h"
 #include "app/tfintro.h"
+#include "catalogues/clients.h"
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_editor.h"
 #include "catalogues/tfklienci.h"
@@ -13,8 +15,12 @@
 #include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
+#include "core/prompter.h"
+#include "corrections/correction_preview.h"
+#include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "documents/tfnowyrachunek.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
 #include "register/server_windows.h"
@@ -23,11 +29,24 @@
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
 namespace kw {
+namespace {
+
+// The bill editor, created once; the register opens it for bills, pro-formas and receipts.
+void wireBillEditor(TFrachunek& mainWindow) {
+    QPointer<TFnowyRachunek> editor = new TFnowyRachunek(&mainWindow);
+    mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
+                                                const QString& mode) {
+        return editor && editor->edit(id, kind, mode);
+    };
+}
+
+} // namespace
 
 namespace {
 
@@ -73,6 +92,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    InstallDefaultPostcodeFile(app().dataDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
@@ -83,6 +103,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     goods_ = new TFtowary(mainWindow_.get());
     dictionaries_ = new TFslowniki(mainWindow_.get());
     wireCommands();
+    wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
@@ -118,6 +139,27 @@ bool Startup::askForCompanyData() {
     return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
 }
 
+namespace {
+
+// The correction editor, created once: the register's "Rachunek Korygujący" and "Edytuj"
+// on a correction open it; it prints through the preview.
+void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFdokument_Korekta> editor = new TFdokument_Korekta(&mainWindow);
+    editor->showPrint = [preview](qint64 id, DocumentTables tables) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, tables);
+    };
+    mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
+                                                      const QString& kind) {
+        if (!editor)
+            return false;
+        return correctionId < 0 ? editor->editNew(correctedBillId)
+                                : editor->editStored(correctionId, kind);
+    };
+}
+
+} // namespace
+
 // The print preview, created once and shown for every printout of the register.
 void Startup::wirePrintPreview() {
     QPointer<TFPodglad> preview = new TFPodglad(nullptr, mainWindow_.get());
@@ -130,6 +172,11 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    commands.showCorrectionPrint = [preview](qint64 id) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
+    };
+    wireCorrectionEditor(*mainWindow_, preview);
     wireStatements(mainWindow_.get(), preview);
 }
 
@@ -138,6 +185,10 @@ void Startup::wireCommands() {
     commands.clients = [this] { clients_->exec(); };
     commands.goods = [this] { goods_->exec(); };
     commands.dictionaries = [this] { dictionaries_->exec(); };
+    commands.about = [] {
+        prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
+    };
+    commands.makerWebPage = [] { QDesktopServices::openUrl(MakerWebPage()); };
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };

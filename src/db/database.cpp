@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/prompter.h"
+#include "db/polish_collation.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -142,6 +143,7 @@ bool Database::openSqlite(QString* problem) {
         conn.close();
         return false;
     }
+    InstallPolishCollation(conn);
     return true;
 }
 
@@ -157,6 +159,7 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     if (conn.open()) {
         // Notices ("already exists, skipping") are not for the user's terminal.
         QSqlQuery(conn).exec(QStringLiteral("SET client_min_messages TO warning"));
+        InstallPolishCollation(conn);
         return true;
     }
     *error = errorText(conn.lastError());

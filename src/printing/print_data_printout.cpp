@@ -1,6 +1,7 @@
 #include "printing/print_data_printout.h"
 
 #include "company/company_settings.h"
+#include "db/database.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "printing/report/kwr_format.h"
@@ -53,7 +54,7 @@ bool DocumentPrintout::loadSalesDocument(Database& db, qint64 documentId, Docume
 }
 
 bool DocumentPrintout::reload(Database& db, const CompanySettings& company) {
-    if (!data_)
+    if (!data_ || data_->printKind == QLatin1String(kPrintKindCorrection))
         return false;
     const bool salesDocument = data_->printKind == QLatin1String(kPrintKindSalesDocument);
     return load(db, documentId_, tables_, company, salesDocument);
@@ -67,11 +68,20 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     if (!data)
         return false;
     QString error;
-    template_ = salesDocument
-                    ? BuiltInSalesDocumentTemplate()
-                    : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
+    report::ReportTemplate tmpl =
+        salesDocument ? BuiltInSalesDocumentTemplate()
+                      : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
     if (!error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
+    return loadBuilt(std::move(data), std::move(tmpl), documentId, tables, company);
+}
+
+bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTemplate tmpl,
+                                 qint64 documentId, DocumentTables tables,
+                                 const CompanySettings& company) {
+    if (!data)
+        return false;
+    template_ = std::move(tmpl);
     ApplyLogo(*data, app().dataDir());
     data_ = std::move(data);
     documentId_ = documentId;
@@ -79,6 +89,10 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
     return true;
+}
+
+bool DocumentPrintout::previewOnly(const Database& db) const {
+    return db.isOpen() && db.serverMode() && tables_ == DocumentTables::Temporary;
 }
 
 void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {

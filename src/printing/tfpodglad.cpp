@@ -9,6 +9,7 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,15 +38,6 @@
 namespace kw {
 
 namespace {
-
-// Shows the hourglass for the lifetime of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void showDatabaseError(const DbError& error) {
     prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
@@ -269,6 +261,12 @@ void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
         showPrepared(counts, showWindow);
 }
 
+void TFPodglad::ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                          const PrintCounts& counts, bool showWindow) {
+    if (renderLoaded([&] { return load(printout_); }))
+        showPrepared(counts, showWindow);
+}
+
 bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
     return renderLoaded(
         [&] { return printout_.loadBill(db(), documentId, tables, companySettings()); });
@@ -286,7 +284,7 @@ void TFPodglad::ShowSalesRegister(const SalesRegisterQuery& query) {
 }
 
 void TFPodglad::ShowGoodsSalesReport(const GoodsSalesQuery& query, bool showWindow) {
-    WaitCursor wait;
+    BusyCursor wait;
     if (prepareStatement([&] { return BuildGoodsSalesData(db(), query, companySettings()); },
                          BuiltInGoodsSalesTemplate()))
         showPrepared(PrintCounts{1, 0, 0}, showWindow);
@@ -317,6 +315,10 @@ bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
     }
     layOutFor(printout_.printKind());
     render();
+    const QStringList& problems = printout_.pages().problems;
+    if (!problems.isEmpty())
+        prompter().message(QStringLiteral("UWAGA"), problems.join(QLatin1Char('\n')),
+                           MessageIcon::Warning);
     return true;
 }
 
@@ -345,9 +347,7 @@ void TFPodglad::layOutFor(const QString& printKind) {
     // The sales register's button prints at once; the others open the print menu.
     BTdrukuj->setMenu(statement ? nullptr : PMDrukuj);
     BTdrukuj->setPopupMode(statement ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
-    // An unsaved document on the shared server is previewed only, never printed or saved.
-    const bool enabled =
-        !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
+    const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
 }
@@ -457,7 +457,7 @@ void TFPodglad::onZoomMoved(int value) {
 }
 
 void TFPodglad::onChoosePrinter() {
-    WaitCursor wait;
+    BusyCursor wait;
     const QString chosen = prompter().choosePrinter(sink_->printerNames(), printerName_);
     if (chosen.isEmpty())
         return;
@@ -484,7 +484,7 @@ void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
     QString error;
     bool ok = true;
     {
-        WaitCursor wait;
+        BusyCursor wait;
         ok = print(&error);
         pageView_->setPages(&printout_.pages());
         goToPage(0);
@@ -553,8 +553,8 @@ void TFSzablonEdytor::refreshPreview() {
         Lstatus->setText(loaded.error);
         return;
     }
-    Lstatus->setText(loaded.warnings.join(QLatin1Char('\n')));
     pages_ = document_.renderWith(*loaded.tmpl);
+    Lstatus->setText((loaded.warnings + pages_.problems).join(QLatin1Char('\n')));
     preview_->setPages(&pages_);
 }
 

@@ -65,6 +65,10 @@ public:
     void ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
                                 const PrintCounts& counts = {}, bool showWindow = true);
 
+    // The same for a printout whose data another subsystem reads (a correction):
+    // `load` fills the printout and says whether the document was there.
+    void ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                   const PrintCounts& counts = {}, bool showWindow = true);
     // The statements: render and show the window modally. The goods sales report with
     // `showWindow` off prints one original at once instead.
     void ShowSalesRegister(const SalesRegisterQuery& query);

@@ -1,6 +1,7 @@
 #include "register/archive.h"
 
 #include "db/database.h"
+#include "db/polish_collation.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,9 @@ public:
         conn.setDatabaseName(path);
         conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         opened_ = conn.open();
-        if (!opened_)
+        if (opened_)
+            InstallPolishCollation(conn);
+        else
             error_ = conn.lastError().text();
     }
     ~FileConnection() {

@@ -121,6 +121,8 @@ private:
     void periodPicked();
     void enterSearchBox(int column);
     void searchTyped(int column, const QString& text);
+    // Tints the search box of `column` when its text matches no row.
+    void showSearchMatch(int column, bool matched);
     void searchNext(int column);
     void afterEditor(bool confirmed);
 

@@ -229,6 +229,30 @@ private Q_SLOTS:
         QVERIFY(bankAccounts().first().isDefault);
     }
 
+    void theServerStoresTheCompanyAndItsAccount() {
+        KW_REQUIRE_PG();
+        db().Disconnect();
+        test::PgTestDatabase pg;
+        test::openPgWithSchema(db(), pg);
+        const qint64 old = addAccount(QStringLiteral("Stary"), QStringLiteral("11"), true);
+        CompanyDataLogic logic;
+        logic.load();
+        QCOMPARE(logic.bankAccountId(), old);
+        logic.data() = complete();
+        logic.data().nipPrefix = QStringLiteral("PLXX");
+        QVERIFY(logic.save());
+        CompanyDataLogic again;
+        again.load();
+        QCOMPARE(again.data().nipPrefix, QStringLiteral("PLX"));
+        QCOMPARE(again.data().name, QStringLiteral("Zakład \"Ćma\"\r\nsp. j."));
+        again.data().bankName.clear();
+        again.data().bankNumber.clear();
+        QVERIFY(!again.save());
+        const QList<Account> expected{{old, "", "", true}};
+        QCOMPARE(bankAccounts(), expected);
+        db().Disconnect();
+    }
+
     void logoSizes_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("result");

@@ -322,9 +322,9 @@ private Q_SLOTS:
     }
 
     void printerSimulatorReceivesTheExactFrames() {
-        PrinterRig rig(QStringLiteral("posnet.txt"));
-        if (!rig.problem().isEmpty())
-            QSKIP(qPrintable(rig.problem()));
+        std::unique_ptr<PrinterRig> rigOwner;
+        KW_START_PRINTER_RIG(rigOwner, QStringLiteral("posnet.txt"));
+        PrinterRig& rig = *rigOwner;
         FixedClock fixed(QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)));
         setClock(&fixed);
         ScriptedPrompter prompter;
@@ -382,10 +382,10 @@ private Q_SLOTS:
     }
 
     void aSilentPrinterShowsNie() {
-        PrinterRig rig(QStringLiteral("posnet.txt"),
-                       {QStringLiteral("--mode"), QStringLiteral("silent")});
-        if (!rig.problem().isEmpty())
-            QSKIP(qPrintable(rig.problem()));
+        std::unique_ptr<PrinterRig> rigOwner;
+        KW_START_PRINTER_RIG(rigOwner, QStringLiteral("posnet.txt"),
+                             {QStringLiteral("--mode"), QStringLiteral("silent")});
+        PrinterRig& rig = *rigOwner;
         ScriptedPrompter prompter;
         TFustawienia window;
         window.open();

@@ -189,6 +189,31 @@ private Q_SLOTS:
         QVERIFY(shownText().contains(QStringLiteral("Rachunek nr: R/5/2012")));
     }
 
+    // A user template whose page header fills the page: a message at preview and in the
+    // template editor's status line, and pages all the same.
+    void templateTallerThanThePageIsReported() {
+        QFile built(QStringLiteral(":/templates/rachunek.kwr"));
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QByteArray xml = built.readAll();
+        const qsizetype header = xml.indexOf("<band kind=\"pageheader\" height=\"");
+        QVERIFY(header >= 0);
+        const qsizetype value = header + qsizetype(strlen("<band kind=\"pageheader\" height=\""));
+        xml.replace(value, xml.indexOf('"', value) - value, "400");
+        const QString path = app().templatesDir() + QStringLiteral("wysoki.kwr");
+        writeFile(path, xml);
+        companySettings().billTemplate = QStringLiteral("wysoki.kwr");
+        openBill(billId_);
+        QCOMPARE(prompter_->last().caption, QStringLiteral("UWAGA"));
+        QVERIFY2(
+            prompter_->last().text.startsWith(QStringLiteral("Szablon nie mieści się na stronie")),
+            qPrintable(prompter_->last().text));
+        QVERIFY(window_->printout().pages().pageCount() >= 1);
+
+        TFSzablonEdytor editor(path, window_->printout());
+        QVERIFY(editor.statusLabel()->text().contains(QStringLiteral("Szablon nie mieści się")));
+        QVERIFY(editor.previewPages().pageCount() >= 1);
+    }
+
     void pageLabelAndButtons() {
         openBill(billId_);
         QCOMPARE(window_->pageLabel()->text(), QStringLiteral("1 z 1"));
