@@ -24,6 +24,7 @@
 #include "documents/tfnowyrachunek.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
+#include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -109,6 +110,11 @@ Startup::Startup(const QString& programDir, QObject* parent)
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
     wireCompanyWindows();
+    const ServerWindows server = CreateServerWindows(*mainWindow_, db(), [this] {
+        requestReload();
+        activateMainWindow();
+    });
+    companyData_->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
 }
 
 // Company data and program settings, from the main window and at the first start.
@@ -193,7 +199,7 @@ void Startup::wireCommands() {
 void Startup::applyCompanySettings() {
     const CompanySettings& settings = companySettings();
     mainWindow_->infoLabel()->setText(settings.infoLabel);
-    mainWindow_->archiveButton()->setVisible(settings.copyButtonVisible);
+    mainWindow_->setArchiveVisible(settings.copyButtonVisible);
 }
 
 void Startup::loadCompanySettings() {

@@ -355,6 +355,7 @@ void CreateServerSchema(Database& db) {
     }
     if (!isNew && db.hasTable(QStringLiteral("firmy")))
         return;
+    SchemaChangeLock lock(db);
     schema::createTablesAndDefaults(db, true);
     UpgradeSchema(db, false);
 }

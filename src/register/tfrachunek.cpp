@@ -210,6 +210,7 @@ void TFrachunek::buildToolBar() {
     add(QStringLiteral("Aktualizacja"), hook(&RegisterCommands::update));
     btKopia = add(QStringLiteral("Archiwum"), hook(&RegisterCommands::archive));
     btKopia->setObjectName(QStringLiteral("btKopia"));
+    actKopia = bar->actions().constLast();
 
     QToolButton* reports = toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), bar);
     reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L)"));
@@ -404,7 +405,7 @@ void TFrachunek::fillClientColumn() {
 
 void TFrachunek::afterDatabaseOpened() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    btKopia->setVisible(!db().serverMode());
+    setArchiveVisible(!db().serverMode());
     fillRegisterFilter();
     fillClientColumn();
     selectRow(0);
@@ -462,10 +463,29 @@ void TFrachunek::LoadRegister() {
     QApplication::restoreOverrideCursor();
 }
 
+void TFrachunek::setArchiveVisible(bool visible) {
+    // The tool bar's layout follows the action (it would show a hidden widget again at
+    // its next pass); the widget follows at once.
+    actKopia->setVisible(visible);
+    btKopia->setVisible(visible);
+}
+
 void TFrachunek::pollRefreshMark() {
     refreshTimer_->stop();
-    if (db().ReadRefreshMark(kRefreshTable) != refreshMark_)
+    if (!connectionWatch_)
+        connectionWatch_ = std::make_unique<ConnectionWatch>(db());
+    switch (connectionWatch_->poll(kRefreshTable, refreshMark_)) {
+    case ConnectionWatch::Poll::Lost:
+        prompter().message(QStringLiteral("UWAGA"), ConnectionWatch::lostMessage(),
+                           MessageIcon::Warning);
+        break;
+    case ConnectionWatch::Poll::Changed:
+    case ConnectionWatch::Poll::Restored:
         LoadRegister();
+        break;
+    default:
+        break;
+    }
     if (db().serverMode())
         refreshTimer_->start();
 }
