@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "documents/tfwplata.h"
 #include "company/company_settings.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
@@ -42,6 +43,18 @@ Startup::Startup(const QString& programDir, QObject* parent)
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
+    wirePaymentWindow();
+}
+
+// The payment window, created once and shown for the register's selected document.
+void Startup::wirePaymentWindow() {
+    QPointer<TFwplata> payment = new TFwplata(mainWindow_.get());
+    mainWindow_->commands().payment = [payment](qint64 documentId) {
+        if (!payment)
+            return false;
+        payment->setPaymentDocumentId(documentId);
+        return payment->exec() == QDialog::Accepted;
+    };
 }
 
 // The print preview, created once and shown for every printout of the register.

@@ -38,6 +38,7 @@ private:
     void applyCompanySettings();
     void loadCompanySettings();
     void wirePrintPreview();
+    void wirePaymentWindow();
 
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;

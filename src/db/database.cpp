@@ -289,8 +289,11 @@ bool Database::hasTable(const QString& table) const {
 
 Database::Transaction::Transaction(Database& db)
     : db_(db) {
-    const QString begin = db.backend() == Backend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                          : QStringLiteral("BEGIN");
+    // On the server the isolation is set whatever the server's default: the numbering
+    // lock and re-reads inside a save rely on READ COMMITTED.
+    const QString begin = db.backend() == Backend::Sqlite
+                              ? QStringLiteral("BEGIN IMMEDIATE")
+                              : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
     if (!db_.ExecuteSql(begin))
         throw DbError(db_.lastError());
     open_ = true;
