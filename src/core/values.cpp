@@ -292,6 +292,13 @@ QString SingleLine(const QString& text) {
     return result.trimmed();
 }
 
+QString CutToWidth(const QString& text, int width) {
+    if (width <= 0 || text.size() <= width)
+        return text;
+    const int end = text.at(width - 1).isHighSurrogate() ? width - 1 : width;
+    return text.left(end);
+}
+
 bool IsBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }

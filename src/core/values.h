@@ -16,6 +16,9 @@ QString KeepDigitsAndMinus(const QString& text);
 QString KeepNumberChars(const QString& text);
 QString StripDashesAndBlanks(const QString& text);
 QString SingleLine(const QString& text);
+// At most `width` UTF-16 units of `text`, never ending inside a surrogate pair (an emoji
+// is kept whole or left out). A width of 0 or less keeps the whole text.
+QString CutToWidth(const QString& text, int width);
 bool IsBlank(const QString& text);
 
 // kind 1 -> 0.1, 2 -> 0.01, 3 -> 0.001, 4 -> 0.0001, other -> 1; halves away from zero

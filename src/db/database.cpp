@@ -9,6 +9,18 @@
 
 namespace kw {
 namespace {
+
+// Texts are stored without NUL characters: PostgreSQL refuses them in text columns and
+// SQLite would keep a value that other programs read cut short.
+QVariant withoutNul(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    if (!text.contains(QChar(0)))
+        return value;
+    text.remove(QChar(0));
+    return text;
+}
 const QString kCaption = QStringLiteral("UWAGA");
 
 QString errorText(const QSqlError& error) {
@@ -198,7 +210,7 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool
     } else {
         *ok = query.prepare(sql);
         for (int i = 0; *ok && i < params.size(); ++i)
-            query.bindValue(i, params.at(i));
+            query.bindValue(i, withoutNul(params.at(i)));
         *ok = *ok && query.exec();
     }
     if (!*ok)

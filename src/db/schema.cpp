@@ -268,6 +268,22 @@ const Table* findTable(const QString& name) {
     return nullptr;
 }
 
+int textWidth(const QString& tableName, const QString& columnName) {
+    const Table* table = findTable(tableName);
+    if (!table)
+        return 0;
+    for (const Column& column : table->columns) {
+        if (QString::fromLatin1(column.name).compare(columnName, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString type = QString::fromLatin1(column.type);
+        static const QLatin1String prefix("VARCHAR(");
+        if (!type.startsWith(prefix, Qt::CaseInsensitive) || !type.endsWith(QLatin1Char(')')))
+            return 0;
+        return type.mid(prefix.size(), type.size() - prefix.size() - 1).toInt();
+    }
+    return 0;
+}
+
 QString typeText(const SqlDialect& dialect, const char* type) {
     const QString text = QString::fromLatin1(type);
     const std::pair<QLatin1String, QString> names[] = {

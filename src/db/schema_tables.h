@@ -29,6 +29,11 @@ struct Table {
 
 const std::vector<Table>& tables();
 const Table* findTable(const QString& name);
+// The width of a text column in characters as the table layout declares it
+// ("VARCHAR(n)"), matched case-insensitively; 0 for memo and non-text columns and for
+// names the layout does not know. Edit fields and checks before storing use this, so
+// nothing typed is refused or cut by the database later.
+int textWidth(const QString& table, const QString& column);
 // The column's type in SQL, with the back-end's type names filled in.
 QString typeText(const SqlDialect& dialect, const char* type);
 // "name type" as the column was at schema version `version`.

@@ -69,6 +69,25 @@ private Q_SLOTS:
         QCOMPARE(ValueToText(value), expected);
     }
 
+    void cutToWidth_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("expected");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("shorter stays") << s("abc") << 5 << s("abc");
+        QTest::newRow("cut") << s("abcdef") << 3 << s("abc");
+        QTest::newRow("no width keeps all") << s("abcdef") << 0 << s("abcdef");
+        QTest::newRow("emoji kept whole") << (s("ab") + emoji) << 4 << (s("ab") + emoji);
+        QTest::newRow("emoji not split") << (s("ab") + emoji) << 3 << s("ab");
+        QTest::newRow("polish letters") << s("Łódź") << 3 << s("Łód");
+    }
+    void cutToWidth() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, expected);
+        QCOMPARE(CutToWidth(text, width), expected);
+    }
+
     void isBlank() {
         QVERIFY(IsBlank(QString()));
         QVERIFY(IsBlank(s(" \t\n")));

@@ -1,4 +1,6 @@
+#include "core/values.h"
 #include "db/schema.h"
+#include "db/schema_tables.h"
 #include "db_fixture.h"
 
 #include <QSqlQuery>
@@ -72,6 +74,53 @@ void createSchema(Database& db) {
 class TstSchema : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void textWidthComesFromTheLayout_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("width");
+        QTest::newRow("client NIP") << "klienci"
+                                    << "nip" << 15;
+        QTest::newRow("any letter case") << "KLIENCI"
+                                         << "KOD" << 6;
+        QTest::newRow("hyphenated name") << "klienci"
+                                         << "nip-prefix" << 3;
+        QTest::newRow("memo is unlimited") << "rachunki"
+                                           << "uwagi" << 0;
+        QTest::newRow("number column") << "rachunki"
+                                       << "Nr" << 0;
+        QTest::newRow("unknown column") << "klienci"
+                                        << "brak" << 0;
+        QTest::newRow("unknown table") << "brak"
+                                       << "nazwa" << 0;
+    }
+    void textWidthComesFromTheLayout() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, width);
+        QCOMPARE(schema::textWidth(table, column), width);
+    }
+
+    // A text at its column's width, an emoji whole and NUL characters removed, read back
+    // the same on both back-ends.
+    void textAtItsWidthRoundTrips_data() { addBackendRows(); }
+    void textAtItsWidthRoundTrips() {
+        EmptyDatabase empty;
+        if (!empty.open(currentBackend()))
+            QSKIP("no PostgreSQL test server");
+        Database& db = empty.db();
+        createSchema(db);
+        const int width = schema::textWidth(QStringLiteral("klienci"), QStringLiteral("kod"));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString typed = QStringLiteral("1") + QChar(0) + emoji + QStringLiteral("45");
+        const QString stored = CutToWidth(typed, width);
+        QVERIFY(db.ExecuteSql(QStringLiteral("INSERT INTO klienci (nazwa, kod) VALUES (?, ?)"),
+                              {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), stored}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT nazwa FROM klienci")).toString(),
+                 QStringLiteral("ab"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT kod FROM klienci")).toString(),
+                 QStringLiteral("1") + emoji + QStringLiteral("45"));
+    }
+
     void newDatabaseHasTheCurrentLayout_data() { addBackendRows(); }
     void newDatabaseHasTheCurrentLayout() {
         EmptyDatabase empty;
