@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/schema_tables.h"
 #include "documents/bill_draft.h"
 #include "documents/company_numbering.h"
 #include "documents/fiscal_receipt.h"
@@ -63,7 +64,24 @@ QString placeholders(qsizetype count) {
     return QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// Refuses a text longer than its column holds before anything is written, so the
+// database never cuts it or fails on it halfway.
+void checkWidths(const QString& table, const QStringList& columns, const QVariantList& values) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (values[i].typeId() != QMetaType::QString)
+            continue;
+        const QString text = values[i].toString();
+        const int width = schema::textWidth(table, columns[i]);
+        if (width > 0 && text.size() > width)
+            throw DbError(QStringLiteral("Tekst \"%1\" jest za długi: w polu %2 mieści się "
+                                         "najwyżej %3 znaków.")
+                              .arg(text, columns[i])
+                              .arg(width));
+    }
+}
+
 qint64 insertRow(Database& database, const QString& table, const ColumnValues& row) {
+    checkWidths(table, row.columns, row.values);
     return database.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                                .arg(table, quotedColumns(database.dialect(), row.columns),
                                     placeholders(row.columns.size())),
@@ -76,11 +94,13 @@ void execute(Database& database, const QString& sql, const QVariantList& params 
 }
 
 void updateRow(Database& database, const QString& table, qint64 id, const ColumnValues& row) {
+    checkWidths(table, row.columns, row.values);
     QStringList assignments;
     for (const QString& column : row.columns)
         assignments << database.dialect().quoteName(column) + QStringLiteral("=?");
     execute(database,
-            QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(table, assignments.join(QLatin1Char(','))),
+            QStringLiteral("UPDATE %1 SET %2 WHERE ID=?")
+                .arg(table, assignments.join(QLatin1Char(','))),
             row.values + QVariantList{id});
 }
 
@@ -121,8 +141,8 @@ void addBuyer(ColumnValues& row, const BillDraft& draft) {
 }
 
 // The columns every save writes.
-ColumnValues headerColumns(const Database& database, const BillDraft& draft,
-                           qint64 paymentMethodId, const QDateTime& now) {
+ColumnValues headerColumns(const Database& database, const BillDraft& draft, qint64 paymentMethodId,
+                           const QDateTime& now) {
     const SqlDialect& dialect = database.dialect();
     ColumnValues row;
     row.add(QStringLiteral("Data_edit"), dialect.dateTimeValue(now));
@@ -148,9 +168,9 @@ ColumnValues headerColumns(const Database& database, const BillDraft& draft,
 }
 
 const QStringList kLineColumns{
-    QStringLiteral("data_add"), QStringLiteral("data_edit"),   QStringLiteral("nazwa"),
-    QStringLiteral("ilosc"),    QStringLiteral("cena"),        QStringLiteral("cena_przedrabatem"),
-    QStringLiteral("rabat"),    QStringLiteral("PKWiU"),       QStringLiteral("nrKat"),
+    QStringLiteral("data_add"),    QStringLiteral("data_edit"), QStringLiteral("nazwa"),
+    QStringLiteral("ilosc"),       QStringLiteral("cena"),      QStringLiteral("cena_przedrabatem"),
+    QStringLiteral("rabat"),       QStringLiteral("PKWiU"),     QStringLiteral("nrKat"),
     QStringLiteral("ID_rachunki"), QStringLiteral("id_towaru"), QStringLiteral("ID_JedMia"),
     QStringLiteral("JedMia_nazwa")};
 
@@ -192,8 +212,10 @@ void insertLines(Database& database, const QString& table, qint64 documentId,
         QStringList rows;
         QVariantList values;
         for (qsizetype i = first; i < first + count; ++i) {
+            const QVariantList line = lineValues(*lines[i], documentId, stamp);
+            checkWidths(table, kLineColumns, line);
             rows << oneRow;
-            values += lineValues(*lines[i], documentId, stamp);
+            values += line;
         }
         execute(database, head + rows.join(QLatin1Char(',')), values);
     }
@@ -230,9 +252,10 @@ void linkSource(Database& database, const BillDraft& draft, const NumberingRules
     }
     if (sourceId < 0)
         return;
-    execute(database,
-            QStringLiteral("UPDATE rachunki SET %1_IDRachunku=?, %1_DoRaNr=? WHERE ID=?").arg(prefix),
-            {draft.documentId, draft.linkNumberText(rules), sourceId});
+    execute(
+        database,
+        QStringLiteral("UPDATE rachunki SET %1_IDRachunku=?, %1_DoRaNr=? WHERE ID=?").arg(prefix),
+        {draft.documentId, draft.linkNumberText(rules), sourceId});
 }
 
 struct SaveInput {

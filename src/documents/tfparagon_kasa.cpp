@@ -47,8 +47,8 @@ TFparagon_kasa::TFparagon_kasa(QWidget* parent)
                                            "wydać."),
                             this);
     note->setTextFormat(Qt::RichText);
-    auto* hint = new QLabel(QStringLiteral("<B>(Enter)-<FONT color=\"#000080\">OK</FONT> </B>"),
-                            this);
+    auto* hint =
+        new QLabel(QStringLiteral("<B>(Enter)-<FONT color=\"#000080\">OK</FONT> </B>"), this);
     hint->setTextFormat(Qt::RichText);
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Do zapłaty:"), Edozaplaty);

@@ -84,14 +84,13 @@ private Q_SLOTS:
 
         const QString posNetStatus = fixed("23#s");
         const QStringList posNetOpening = openingFrames(posNetStatus);
-        const QStringList posNetReceipt{
-            sent("1#e"),
-            posNetStatus,
-            sent("0$h"),
-            sent("1$l\x95wiczenie\r2\rG/12.50/25.00/"),
-            sent("2$l\x9copata\r3\rG/1.23/3.69/"),
-            sent("1;0;0;0$e001\r100.00/28.69/"),
-            posNetStatus};
+        const QStringList posNetReceipt{sent("1#e"),
+                                        posNetStatus,
+                                        sent("0$h"),
+                                        sent("1$l\x95wiczenie\r2\rG/12.50/25.00/"),
+                                        sent("2$l\x9copata\r3\rG/1.23/3.69/"),
+                                        sent("1;0;0;0$e001\r100.00/28.69/"),
+                                        posNetStatus};
         QTest::newRow("PosNet answers within the wait")
             << "posnet.txt" << kPosNet << QStringList() << false << int(ReceiptOutcome::Printed)
             << posNetOpening + posNetReceipt << QString();
@@ -99,19 +98,22 @@ private Q_SLOTS:
             << "posnet.txt" << kPosNet << QStringList() << true << int(ReceiptOutcome::Printed)
             << posNetOpening + posNetReceipt + QStringList{fixed("1$d")} << QString();
         QTest::newRow("printer does not answer")
-            << "posnet.txt" << kPosNet << QStringList{QStringLiteral("--mode"), QStringLiteral("silent")}
-            << true << int(ReceiptOutcome::Unreachable) << posNetOpening
+            << "posnet.txt" << kPosNet
+            << QStringList{QStringLiteral("--mode"), QStringLiteral("silent")} << true
+            << int(ReceiptOutcome::Unreachable) << posNetOpening
             << s("Wystąpił problem z fiskalizacją paragonu");
 
         const QString innovaStatus = fixed("0#s");
         QTest::newRow("no exempt rate: receipt abandoned")
             << "innova_no_exempt.txt" << kInnovaProfit << QStringList() << false
             << int(ReceiptOutcome::Abandoned)
-            << openingFrames(innovaStatus) +
-                   QStringList{sent("1#e"), innovaStatus, sent("0$h"),
-                               sent("1$l\x95wiczenie\r2\r-/12.50/25.00/"),
-                               sent("2$l\x9copata\r3\r-/1.23/3.69/"),
-                               sent("0;0;0;0$e666\r0.00/28.69/"), innovaStatus}
+            << openingFrames(innovaStatus) + QStringList{sent("1#e"),
+                                                         innovaStatus,
+                                                         sent("0$h"),
+                                                         sent("1$l\x95wiczenie\r2\r-/12.50/25.00/"),
+                                                         sent("2$l\x9copata\r3\r-/1.23/3.69/"),
+                                                         sent("0;0;0;0$e666\r0.00/28.69/"),
+                                                         innovaStatus}
             << s("Wystąpił problem z fiskalizacją paragonu!\nBrak stawki VAT: ZW%\n"
                  "Brak stawki VAT: ZW%\n");
     }
