@@ -11,5 +11,7 @@ BUILD_DIR=${KW_BUILD_DIR:-build}
 source scripts/pg-test-cluster.sh
 pg_cluster_start "$PWD/$BUILD_DIR/pg-test"
 trap pg_cluster_stop EXIT
+# Every tool and the server are there now: a test that cannot reach them fails.
+export KW_TEST_COMPLETE=1
 
 ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600 "$@"

@@ -10,7 +10,11 @@ function(kw_test)
     target_link_libraries(${T_NAME} PRIVATE kwitolan_logic kw_test_support)
   endif()
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # Each test runs in a working folder of its own in the build tree, so nothing it
+  # creates by a relative path lands in the checkout.
+  set(work_dir ${CMAKE_BINARY_DIR}/test-work/${T_NAME})
+  file(MAKE_DIRECTORY ${work_dir})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${work_dir})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

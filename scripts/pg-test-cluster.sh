@@ -19,8 +19,8 @@ pg_cluster_start() {
   local dir=$1 bin run_as=()
   bin=$(pg_bindir)
   if [ -z "$bin" ]; then
-    echo "PostgreSQL server binaries not found; PostgreSQL tests will be skipped" >&2
-    return 0
+    echo "PostgreSQL server binaries not found (package postgresql); the tests need them" >&2
+    return 1
   fi
   # The server refuses to run as root: run it as the postgres system user then, in a
   # folder that user can reach whatever the permissions of the checkout's parents.

@@ -54,6 +54,9 @@ void FiscalPortWorker::closePort() {
     if (port_ && port_->isOpen())
         port_->close();
     open_ = false;
+    // Replies of the port just closed must not be taken for the next printer's.
+    QMutexLocker lock(&bufferLock_);
+    buffer_.clear();
 }
 
 void FiscalPortWorker::write(const QByteArray& bytes) {

@@ -39,17 +39,20 @@ private Q_SLOTS:
 
     void saveChecksInOrder_data() {
         QTest::addColumn<QStringList>("emptied");
-        QTest::addColumn<int>("message");
-        QTest::newRow("everything empty")
-            << QStringList{"name", "address", "postcode", "city"} << 4;
-        QTest::newRow("name blank only") << QStringList{"name"} << 4;
-        QTest::newRow("address before postcode") << QStringList{"address", "postcode", "city"} << 5;
-        QTest::newRow("postcode before city") << QStringList{"postcode", "city"} << 6;
-        QTest::newRow("city") << QStringList{"city"} << 7;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("everything empty") << QStringList{"name", "address", "postcode", "city"}
+                                          << QStringLiteral("Podaj nazwę klienta");
+        QTest::newRow("name blank only")
+            << QStringList{"name"} << QStringLiteral("Podaj nazwę klienta");
+        QTest::newRow("address before postcode")
+            << QStringList{"address", "postcode", "city"} << QStringLiteral("Podaj adres");
+        QTest::newRow("postcode before city")
+            << QStringList{"postcode", "city"} << QStringLiteral("Podaj kod pocztowy");
+        QTest::newRow("city") << QStringList{"city"} << QStringLiteral("Podaj miasto");
     }
     void saveChecksInOrder() {
         QFETCH(QStringList, emptied);
-        QFETCH(int, message);
+        QFETCH(QString, message);
         ScriptedPrompter prompter;
         ClientEditorLogic editor;
         editor.data() = complete();
@@ -64,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(!editor.save());
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
-        QCOMPARE(prompter.last().text, InfoMessageText(message));
+        QCOMPARE(prompter.last().text, message);
         QCOMPARE(clientCount(), 0);
         QCOMPARE(editor.id(), qint64(-1));
     }
@@ -94,7 +97,9 @@ private Q_SLOTS:
         QCOMPARE(prompter.shown.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(prompter.last().mode, kModeYesNo);
-            QCOMPARE(prompter.last().text, QuestionText(1));
+            QCOMPARE(prompter.last().text,
+                     QStringLiteral("<b>Niepoprawny NIP</b><BR><BR>Czy zapisać dane klienta mimo "
+                                    "niepoprawnego NIPu?"));
         }
         QCOMPARE(clientCount(), saved ? 1 : 0);
         if (saved)
@@ -214,7 +219,7 @@ private Q_SLOTS:
 
     void serverStoresCutValuesAndQuotes() {
         if (!kw::test::testPgServer())
-            QSKIP("no test PostgreSQL server");
+            KW_PG_UNAVAILABLE();
         db().Disconnect();
         kw::test::PgTestDatabase pg;
         kw::test::openPgWithSchema(db(), pg);

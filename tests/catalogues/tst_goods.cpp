@@ -179,7 +179,10 @@ private Q_SLOTS:
         QCOMPARE(editor.save(), message == 0);
         if (message) {
             QCOMPARE(prompter.shown.size(), 1);
-            QCOMPARE(prompter.last().text, InfoMessageText(message));
+            const QMap<int, QString> texts{
+                {1, QStringLiteral("Podaj nazwę towaru")},
+                {3, QStringLiteral("Nie prawidłowa ilość, podaj liczbę wiekszą od zera")}};
+            QCOMPARE(prompter.last().text, texts.value(message));
         }
     }
 

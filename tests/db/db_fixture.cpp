@@ -21,6 +21,8 @@ bool EmptyDatabase::open(Backend backend) {
     }
     if (!db_->open(settings))
         throw std::runtime_error(db_->lastError().toStdString());
+    if (backend == Backend::Postgres)
+        ensurePostgres(*db_);
     return true;
 }
 

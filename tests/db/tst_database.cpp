@@ -55,6 +55,26 @@ ConnectionSettings serverSettings(const QString& database) {
 
 } // namespace
 
+// While it lives, a process running as root acts with the rights of the user "nobody"
+// (the effective user id only, so it can go back), so file permissions apply to it.
+class UnprivilegedScope {
+public:
+    explicit UnprivilegedScope(bool wanted) {
+        constexpr uid_t kNobody = 65534;
+        if (wanted && geteuid() == 0)
+            dropped_ = seteuid(kNobody) == 0;
+    }
+    ~UnprivilegedScope() {
+        if (dropped_ && seteuid(0) != 0)
+            qFatal("could not regain the superuser's rights");
+    }
+    UnprivilegedScope(const UnprivilegedScope&) = delete;
+    UnprivilegedScope& operator=(const UnprivilegedScope&) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
 class TstDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -93,16 +113,22 @@ private Q_SLOTS:
             file.write(QByteArray("To nie jest baza danych, tylko zwykły tekst.\n").repeated(100));
             file.close();
             if (kind == QLatin1String("unreadable")) {
-                if (geteuid() == 0)
-                    QSKIP("the superuser reads every file");
                 QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+                // The folder may be passed through by the unprivileged user below.
+                QVERIFY(QFile::setPermissions(data.path(),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ExeOther));
             }
         }
         const QByteArray before = contentsOf(path);
 
         ScriptedPrompter prompter;
         Database db(uniqueName(QStringLiteral("kw")));
-        QVERIFY(!OpenProgramDatabase(db));
+        {
+            // The superuser reads every file: the unreadable case opens as nobody.
+            const UnprivilegedScope unprivileged(kind == QLatin1String("unreadable"));
+            QVERIFY(!OpenProgramDatabase(db));
+        }
         QVERIFY(!db.isOpen());
         verifyConnectionMessage(prompter);
         QCOMPARE(contentsOf(path), before);
@@ -141,7 +167,7 @@ private Q_SLOTS:
     void unreachableServerIsReported() {
         QFETCH(bool, wrongLogin);
         if (!testPgServer())
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         PgTestDatabase pg;
         ConnectionSettings settings = pg.settings();
         if (wrongLogin) {
@@ -164,7 +190,7 @@ private Q_SLOTS:
 
     void missingServerDatabaseOpensTheWizardWhichCreatesIt() {
         if (!testPgServer())
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         // Upper case and a hyphen: the name must reach the server exactly as written.
         const QString name = uniqueName(QStringLiteral("Kw-Nowa_"));
         const ConnectionSettings settings = serverSettings(name);
@@ -193,7 +219,7 @@ private Q_SLOTS:
 
     void serverDatabaseWithCompanyTableIsLeftAlone() {
         if (!testPgServer())
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         PgTestDatabase pg;
         Database db(uniqueName(QStringLiteral("kw")));
         QVERIFY(db.open(pg.settings()));
@@ -233,7 +259,7 @@ private Q_SLOTS:
     void refreshMarks() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         createSchemaForMode(db);
         const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
@@ -262,7 +288,7 @@ private Q_SLOTS:
     void transactionIsAllOrNothing() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         createSchemaForMode(db);
         {

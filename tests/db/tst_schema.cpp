@@ -106,7 +106,7 @@ private Q_SLOTS:
     void textAtItsWidthRoundTrips() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         createSchema(db);
         const int width = schema::textWidth(QStringLiteral("klienci"), QStringLiteral("kod"));
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void newDatabaseHasTheCurrentLayout() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         createSchema(db);
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void newDatabaseStartsWithDefaultRowsOnce() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         createSchema(db);
         createSchema(db);

@@ -109,7 +109,7 @@ private Q_SLOTS:
         EmptyDatabase old;
         EmptyDatabase fresh;
         if (!old.open(currentBackend()) || !fresh.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = old.db();
         buildOldDatabase(db, version, version);
         exec(db, QStringLiteral("UPDATE firmy SET KonBan_nazwa=' Bank ', KonBan_nr=' 12 3456 '"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void versionIsRecordedOnlyWithACompanyRow() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         buildOldDatabase(db, 0, 0);
         exec(db, QStringLiteral("DELETE FROM firmy"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QFETCH(bool, moved);
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         buildOldDatabase(db, 3, 2);
         exec(db, QStringLiteral("UPDATE firmy SET KonBan_nazwa=?, KonBan_nr=?"),
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QFETCH(double, expected);
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         buildOldDatabase(db, 4, 3);
         insertRow(db, QStringLiteral("rachunki"),
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QFETCH(double, expected);
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         buildOldDatabase(db, 12, 11);
         for (const QString& table :
@@ -330,7 +330,7 @@ private Q_SLOTS:
     void failingStepLeavesNothingBehind() {
         EmptyDatabase empty;
         if (!empty.open(currentBackend()))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         buildOldDatabase(db, 3, 3);
         insertRow(db, QStringLiteral("rachunki"), {{QStringLiteral("wartosc"), 5.0}});

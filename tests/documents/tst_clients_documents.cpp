@@ -1,6 +1,6 @@
-#include "documents/clients_documents.h"
 #include "core/clock.h"
 #include "db/database.h"
+#include "documents/clients_documents.h"
 #include "support/local_test_database.h"
 
 #include <QTest>
@@ -127,9 +127,10 @@ private Q_SLOTS:
         late.toPay = 60;
         late.due = QDate(2024, 5, 15);
         QVERIFY(DocumentUnpaid(late));
-        QVERIFY(DocumentOverdue(late, kw::clock().today()));
-        late.due = kw::clock().today();
-        QVERIFY(!DocumentOverdue(late, kw::clock().today()));
+        const QDate today(2024, 6, 1);
+        QVERIFY(DocumentOverdue(late, today));
+        late.due = today;
+        QVERIFY(!DocumentOverdue(late, today));
         QCOMPARE(DocumentKindText(QStringLiteral("KOR")), QStringLiteral("Rachunek Korygujący"));
         QCOMPARE(DocumentKindText(QStringLiteral("DS")), QStringLiteral("DS"));
     }

@@ -246,7 +246,7 @@ private Q_SLOTS:
 
     void twoServerConnectionsNeverShareANumber() {
         if (!test::testPgServer())
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         test::PgTestDatabase pg;
         try {
             test::openPgWithSchema(db(), pg);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "support/test_env.h"
+
 #include <QByteArrayList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace kw::test {
 
@@ -35,6 +38,16 @@ private:
     QProcess simulator_;
     QString problem_;
 };
+
+// In a test function: starts `rig` (a std::unique_ptr<PrinterRig>) with the fixture and
+// the simulator's arguments. Skips only when socat is not installed (see
+// KW_REQUIRE_TOOL); any other problem of the rig fails the test.
+#define KW_START_PRINTER_RIG(rig, ...)                                                             \
+    do {                                                                                           \
+        KW_REQUIRE_TOOL("socat");                                                                  \
+        rig.reset(new ::kw::test::PrinterRig(__VA_ARGS__));                                       \
+        QVERIFY2(rig->problem().isEmpty(), qPrintable(rig->problem()));                            \
+    } while (false)
 
 // The record line the simulator writes for a frame built by the program.
 QString recordLineOf(const QByteArray& frame, const QString& verdict);

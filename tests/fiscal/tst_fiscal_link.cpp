@@ -48,7 +48,7 @@ private slots:
     void openAsksForStatusAndVersion() {
         QFETCH(QString, fixture);
         QFETCH(QString, statusLine);
-        startRig(fixture, {QStringLiteral("--mode"), QStringLiteral("silent")});
+        KW_START_PRINTER_RIG(rig_, fixture, {QStringLiteral("--mode"), QStringLiteral("silent")});
         QVERIFY(OpenFiscalLink(rig_->linkPort(), fixtureModel(fixture)));
         QVERIFY(fiscalLink().isPortOpen());
         const QStringList expected{test::recordLineOf(ErrorModeCommand(1), "OK"), statusLine,
@@ -60,7 +60,7 @@ private slots:
     }
 
     void posNetRepliesFillTheStatus() {
-        startRig(QStringLiteral("posnet.txt"));
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
         QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().firmwareVersion, QStringLiteral("3.01"),
                                   kWaitMs);
@@ -79,7 +79,7 @@ private slots:
     }
 
     void innovaRepliesFillTheStatus() {
-        startRig(QStringLiteral("innova.txt"));
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("innova.txt"));
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
         QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().printerName,
                                   QStringLiteral("Innova Profit 451"), kWaitMs);
@@ -97,8 +97,8 @@ private slots:
     }
 
     void twoRepliesInOneWriteTakeTwoTicks() {
-        startRig(QStringLiteral("posnet.txt"),
-                 {QStringLiteral("--mode"), QStringLiteral("together")});
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"),
+                             {QStringLiteral("--mode"), QStringLiteral("together")});
         fiscalLink().setReplyTimerActive(false);
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
         QTRY_COMPARE_WITH_TIMEOUT(countOf(fiscalLink().bufferedBytes(), "\x1b\\"), 2, kWaitMs);
@@ -110,7 +110,8 @@ private slots:
     }
 
     void replySplitOverTwoWrites() {
-        startRig(QStringLiteral("innova.txt"), {QStringLiteral("--mode"), QStringLiteral("split")});
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("innova.txt"),
+                             {QStringLiteral("--mode"), QStringLiteral("split")});
         fiscalLink().setReplyTimerActive(false);
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
         // The status reply arrives up to the ESC of its end, the backslash held back.
@@ -125,7 +126,8 @@ private slots:
     }
 
     void shortInnovaReplyIsAskedAgain() {
-        startRig(QStringLiteral("innova.txt"), {QStringLiteral("--mode"), QStringLiteral("short")});
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("innova.txt"),
+                             {QStringLiteral("--mode"), QStringLiteral("short")});
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
         QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().serialNumber,
                                   QStringLiteral("IN2024000123"), kWaitMs);
@@ -141,7 +143,7 @@ private slots:
     }
     void noiseDoesNotHideReplies() {
         QFETCH(QStringList, arguments);
-        startRig(QStringLiteral("posnet.txt"), arguments);
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"), arguments);
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
         QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().printerName,
                                   QStringLiteral("PosNet Thermal HD"), kWaitMs);
@@ -151,7 +153,7 @@ private slots:
     }
 
     void closeResetsEveryField() {
-        startRig(QStringLiteral("innova.txt"));
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("innova.txt"));
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kInnovaProfit));
         QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().status().serialNumber != QStringLiteral("-"),
                                  kWaitMs);
@@ -170,7 +172,7 @@ private slots:
     }
 
     void receivedBlocksAreLogged() {
-        startRig(QStringLiteral("posnet.txt"));
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
         QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
         QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
         QFile log(FiscalLogPath());
@@ -181,14 +183,26 @@ private slots:
     }
 
     void portThatCannotBeOpened() {
+        // Replies left over from an earlier port are dropped when it closes.
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
+        fiscalLink().setReplyTimerActive(false);
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
+        QTRY_VERIFY_WITH_TIMEOUT(!fiscalLink().bufferedBytes().isEmpty(), kWaitMs);
+        CloseFiscalLink();
+        QVERIFY(fiscalLink().bufferedBytes().isEmpty());
+
         QVERIFY(!OpenFiscalLink(QStringLiteral("/nonexistent/ttyKW0"), kPosNet));
         QVERIFY(!fiscalLink().isPortOpen());
         QVERIFY(!fiscalLink().isConnected());
         SendFrame(VersionRequest()); // writes nothing, fails nothing
+        QVERIFY(!fiscalLink().isPortOpen());
+        QVERIFY(fiscalLink().bufferedBytes().isEmpty());
+        fiscalLink().handleOneReply();
+        QVERIFY(!fiscalLink().isConnected());
     }
 
     void reloadOpensOnlyWhenSwitchedOn() {
-        startRig(QStringLiteral("posnet.txt"));
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
         FiscalSettings settings;
         settings.model = kPosNet;
         settings.port = rig_->linkPort();
@@ -213,12 +227,6 @@ private slots:
     }
 
 private:
-    void startRig(const QString& fixture, const QStringList& arguments = {}) {
-        rig_ = std::make_unique<PrinterRig>(fixture, arguments);
-        if (!rig_->problem().isEmpty())
-            QSKIP(qPrintable(rig_->problem()));
-    }
-
     std::unique_ptr<test::TempDataDir> data_;
     std::unique_ptr<PrinterRig> rig_;
 };

@@ -397,8 +397,7 @@ private Q_SLOTS:
 
     void pdfReadsBackWithItsTexts() {
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (pdftotext.isEmpty())
-            QSKIP("pdftotext is not installed");
+        KW_REQUIRE_TOOL("pdftotext");
         const qint64 id = insertDocument(*db_);
         for (int i = 0; i < 60; ++i)
             insertLine(

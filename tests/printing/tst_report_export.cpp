@@ -3,6 +3,7 @@
 #include "printing/export.h"
 #include "printing/report/report_output.h"
 #include "support/scripted_prompter.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +57,7 @@ class TstReportExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pdfTextsAreSearchableWithEmbeddedFontsAndDocumentInformation() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        KW_REQUIRE_TOOL("pdftotext");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("R_5_2012.PDF"));
         PdfInfo info;
@@ -197,12 +197,18 @@ private Q_SLOTS:
     }
 
     void cancellingTheDialogWritesNothing() {
-        QTemporaryDir dir;
+        // The proposed name is relative: a write after a cancel would land in the
+        // working folder (each test has its own).
+        const QStringList before =
+            QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         kw::test::ScriptedPrompter prompter;
-        QCOMPARE(kw::exportPages(kw::ExportFormat::Pdf, twoPages(), QStringLiteral("x")),
+        QString path = QStringLiteral("unchanged");
+        QCOMPARE(kw::exportPages(kw::ExportFormat::Pdf, twoPages(), QStringLiteral("x"), &path),
                  kw::ExportOutcome::Cancelled);
         QCOMPARE(prompter.shown.size(), 1);
-        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(prompter.last().text.startsWith(QStringLiteral("x.PDF")));
+        QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
     }
 };
 

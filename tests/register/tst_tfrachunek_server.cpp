@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "register/register_model.h"
 #include "register/tfrachunek.h"
 #include "register_fixture.h"
@@ -18,15 +19,19 @@ class TstTFrachunekServer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pollReloadsWhenAnotherConnectionTouchesTheMark() {
-        if (!testPgServer())
-            QSKIP("no PostgreSQL test server");
+        KW_REQUIRE_PG();
+        // A clock that stands still, so the register's period never moves past the
+        // documents' date while the test runs (midnight, New Year).
+        FixedClock fixedClock(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+        setClock(&fixedClock);
+        const QDate today = fixedClock.today();
         TempDataDir dir;
         ScriptedPrompter prompter;
         PgTestDatabase pg;
         openPgWithSchema(db(), pg);
         Database other(QStringLiteral("other_workstation"));
         QVERIFY(other.Connect(pg.settings(), false));
-        insertDocument(db(), {.issued = QDate::currentDate(), .client = "Pierwszy"});
+        insertDocument(db(), {.issued = today, .client = "Pierwszy"});
 
         auto window = std::make_unique<TFrachunek>();
         window->show();
@@ -43,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(clients(), QStringList{"Pierwszy"});
 
         // A change without a new mark goes unnoticed until the mark moves.
-        insertDocument(other, {.nr = 2, .issued = QDate::currentDate(), .client = "Drugi"});
+        insertDocument(other, {.nr = 2, .issued = today, .client = "Drugi"});
         window->pollRefreshMark();
         QCOMPARE(clients(), QStringList{"Pierwszy"});
 
@@ -54,6 +59,7 @@ private Q_SLOTS:
 
         window.reset();
         db().Disconnect();
+        setClock(nullptr);
     }
 };
 

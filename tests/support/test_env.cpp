@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QUuid>
 #include <stdexcept>
 
@@ -51,6 +52,14 @@ TempDataDir::~TempDataDir() {
 
 QString TempDataDir::path() const {
     return dir_.path() + QLatin1Char('/');
+}
+
+bool completeTestRun() {
+    return qEnvironmentVariable("KW_TEST_COMPLETE") == QLatin1String("1");
+}
+
+QString toolPath(const QString& name) {
+    return QStandardPaths::findExecutable(name);
 }
 
 std::optional<PgServer> testPgServer() {
@@ -108,9 +117,19 @@ void openSqliteWithSchema(Database& db, const QString& file) {
     CreateLocalSchema(db);
 }
 
+void ensurePostgres(Database& db) {
+    const QString version = db.scalar(QStringLiteral("SELECT version()")).toString();
+    if (db.backend() != Backend::Postgres ||
+        db.connection().driverName() != QLatin1String("QPSQL") ||
+        !version.startsWith(QLatin1String("PostgreSQL")))
+        throw std::runtime_error("a server test is not connected to PostgreSQL: " +
+                                 version.toStdString());
+}
+
 void openPgWithSchema(Database& db, const PgTestDatabase& pg) {
     if (!db.Connect(pg.settings(), true))
         throw std::runtime_error(db.lastError().toStdString());
+    ensurePostgres(db);
     CreateServerSchema(db);
 }
 

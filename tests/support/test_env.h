@@ -22,6 +22,41 @@ private:
     QTemporaryDir dir_;
 };
 
+// Whether the run promises every tool and server the tests use (test.sh sets
+// KW_TEST_COMPLETE=1 after installing and starting them). Then a missing one fails the
+// test instead of skipping it.
+bool completeTestRun();
+
+// The path of a command-line tool, empty when it is not installed.
+QString toolPath(const QString& name);
+
+// In a test function: skips when `tool` is not installed, or fails when the run promises
+// every tool.
+#define KW_REQUIRE_TOOL(tool)                                                                      \
+    do {                                                                                           \
+        if (::kw::test::toolPath(QStringLiteral(tool)).isEmpty()) {                                \
+            if (::kw::test::completeTestRun())                                                     \
+                QFAIL(tool " is not installed, but the test run requires it");                     \
+            QSKIP(tool " is not installed");                                                       \
+        }                                                                                          \
+    } while (false)
+
+// In a test function, where the PostgreSQL test server cannot be had: skips, or fails
+// when the run promises the server.
+#define KW_PG_UNAVAILABLE()                                                                        \
+    do {                                                                                           \
+        if (::kw::test::completeTestRun())                                                         \
+            QFAIL("the PostgreSQL test server cannot be reached, but the test run requires it");   \
+        QSKIP("no PostgreSQL test server");                                                        \
+    } while (false)
+
+// In a test function: skips (or fails, see above) when no PostgreSQL test server is set.
+#define KW_REQUIRE_PG()                                                                            \
+    do {                                                                                           \
+        if (!::kw::test::testPgServer())                                                           \
+            KW_PG_UNAVAILABLE();                                                                   \
+    } while (false)
+
 // The private PostgreSQL server that test.sh starts, when there is one.
 struct PgServer {
     QString host;
@@ -31,7 +66,7 @@ struct PgServer {
 std::optional<PgServer> testPgServer();
 
 // A fresh, empty database on the test server with a unique name; dropped at the end.
-// Use QSKIP when testPgServer() is empty.
+// Use KW_REQUIRE_PG() first.
 class PgTestDatabase {
 public:
     explicit PgTestDatabase(const QString& prefix = QStringLiteral("kwtest"));
@@ -50,6 +85,8 @@ void dropPgDatabase(const QString& name);
 
 // Opens `db` on a new SQLite file in `dir` with the full current schema.
 void openSqliteWithSchema(Database& db, const QString& file);
+// Throws unless `db` really talks to a PostgreSQL server.
+void ensurePostgres(Database& db);
 // Opens `db` on the given server database with the full current schema.
 void openPgWithSchema(Database& db, const PgTestDatabase& pg);
 
