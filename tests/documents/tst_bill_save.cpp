@@ -241,8 +241,7 @@ private Q_SLOTS:
     }
 
     void previewsOnTheServerDoNotClearEachOther() {
-        if (!test::testPgServer())
-            QSKIP("no PostgreSQL test server (KW_TEST_PG_PORT)");
+        KW_REQUIRE_PG();
         test::PgTestDatabase pg(QStringLiteral("kwpreview"));
         test::openPgWithSchema(db(), pg);
         Database other(QStringLiteral("other workstation"));

@@ -119,8 +119,7 @@ private Q_SLOTS:
     }
     void twoProcessesNeverShareANumber() {
         QFETCH(QString, serverIsolation);
-        if (!test::testPgServer())
-            QSKIP("no PostgreSQL test server (KW_TEST_PG_PORT)");
+        KW_REQUIRE_PG();
         test::TempDataDir data;
         test::PgTestDatabase pg(QStringLiteral("kwsave"));
         Database setup(QStringLiteral("setup"));

@@ -125,9 +125,7 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(QStringList, frames);
         QFETCH(QString, message);
-        rig_ = std::make_unique<PrinterRig>(fixture, simulator);
-        if (!rig_->problem().isEmpty())
-            QSKIP(qPrintable(rig_->problem()));
+        KW_START_PRINTER_RIG(rig_, fixture, simulator);
         fiscalSettings().model = model;
         fiscalSettings().port = rig_->linkPort();
         fiscalSettings().openDrawer = drawer;
@@ -146,9 +144,7 @@ private Q_SLOTS:
     }
 
     void connectedPrinterIsNotOpenedAgain() {
-        rig_ = std::make_unique<PrinterRig>(QStringLiteral("posnet.txt"));
-        if (!rig_->problem().isEmpty())
-            QSKIP(qPrintable(rig_->problem()));
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
         fiscalSettings().model = kPosNet;
         fiscalSettings().port = rig_->linkPort();
         QVERIFY(OpenFiscalLink());

@@ -1,3 +1,4 @@
+#include "core/values.h"
 #include "db/database.h"
 #include "documents/payment.h"
 #include "documents/tfparagon_kasa.h"
@@ -166,11 +167,11 @@ private Q_SLOTS:
         TFparagon_kasa window;
         window.setAmountDue(s("47,30"));
         window.show();
-        retype(&window, "Ewplacono", s("pięćdziesiąt"));
+        retype(&window, "Ewplacono", s("piecdziesiat"));
         auto* cash = window.findChild<QLineEdit*>(QStringLiteral("Ewplacono"));
         QTest::keyClick(cash, Qt::Key_Return);
         QVERIFY(window.isVisible());
-        QCOMPARE(prompter.last().text, NotAnAmountMessage(s("Kwota wpłacona:"), s("pięćdziesiąt")));
+        QCOMPARE(prompter.last().text, NotAnAmountMessage(s("Kwota wpłacona:"), s("piecdziesiat")));
         QTest::keyClick(cash, Qt::Key_Escape);
         QCOMPARE(window.result(), int(QDialog::Rejected));
     }
