@@ -1,6 +1,7 @@
 // Saves a bill of 500 lines through the editor's save (one transaction) and writes the
 // same rows statement by statement in autocommit, on SQLite and, when KW_TEST_PG_PORT
 // names a server, on PostgreSQL; prints the times and how many times faster the save is.
+#include "bench_common.h"
 #include "db/database.h"
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
@@ -8,7 +9,6 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -64,25 +64,13 @@ void writeInAutocommit() {
              QDateTime::currentDateTime(), QDateTime::currentDateTime()}));
 }
 
-qint64 bestOf(void (*step)()) {
-    qint64 best = -1;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        const qint64 elapsed = timer.elapsed();
-        best = best < 0 ? elapsed : std::min(best, elapsed);
-    }
-    return best;
-}
-
-void compare(const char* backend) {
-    const qint64 transaction = bestOf(saveInOneTransaction);
-    const qint64 autocommit = bestOf(writeInAutocommit);
-    std::printf("%-10s save of %d lines: one transaction %6lld ms, autocommit %6lld ms, %.1fx\n",
-                backend, kLines, static_cast<long long>(transaction),
-                static_cast<long long>(autocommit),
-                double(autocommit) / double(std::max<qint64>(transaction, 1)));
+void compare(const char* backend, const char* figure) {
+    const double transaction = bench::medianMs(kRuns, saveInOneTransaction);
+    const double autocommit = bench::medianMs(kRuns, writeInAutocommit);
+    std::printf("%-10s bill of %d lines: one transaction %.1f ms, autocommit %.1f ms, %.1fx "
+                "faster\n",
+                backend, kLines, transaction, autocommit, autocommit / std::max(transaction, 0.01));
+    bench::printFigure(figure, transaction, "ms", autocommit);
 }
 } // namespace
 
@@ -91,12 +79,12 @@ int main(int argc, char** argv) {
     test::TempDataDir data;
     try {
         test::openSqliteWithSchema(db(), data.file(QStringLiteral("baza.sqlite")));
-        compare("SQLite");
+        compare("SQLite", "bill_save_500_lines_sqlite");
         db().Disconnect();
         if (test::testPgServer()) {
             test::PgTestDatabase pg(QStringLiteral("kwbench"));
             test::openPgWithSchema(db(), pg);
-            compare("PostgreSQL");
+            compare("PostgreSQL", "bill_save_500_lines_postgresql");
             db().Disconnect();
         } else {
             std::printf("PostgreSQL skipped: set KW_TEST_PG_PORT to a test server\n");

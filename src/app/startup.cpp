@@ -7,12 +7,12 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/open_database.h"
 #include "documents/tfwplata.h"
-#include "company/company_settings.h"
 #include "printing/tfpodglad.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kw {
@@ -123,6 +124,8 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    if (exitAfterShow_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace kw

@@ -19,6 +19,8 @@ class WidgetPrompter;
 class Startup : public QObject {
     Q_OBJECT
 public:
+    // Ends the program once the main window shows its register (start-up timing).
+    void setExitAfterShow(bool exit) { exitAfterShow_ = exit; }
     explicit Startup(const QString& programDir, QObject* parent = nullptr);
     ~Startup() override;
 
@@ -49,6 +51,7 @@ private:
     // Set after the activation body ran; cleared by whoever resets the company record
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;
+    bool exitAfterShow_ = false;
 };
 
 } // namespace kw
