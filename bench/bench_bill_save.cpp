@@ -18,8 +18,11 @@ namespace {
 constexpr int kLines = 500;
 constexpr int kRuns = 3;
 
-BillDraft bigBill() {
-    BillDraft draft;
+// The bill is built once; only the writing is timed.
+const BillDraft& bigBill() {
+    static BillDraft draft;
+    if (!draft.lines.isEmpty())
+        return draft;
     draft.open(db(), -1, doc::kBill, QString(), QDate(2024, 5, 20), CompanyNumberingRules());
     draft.buyer = {QStringLiteral("Hurtownia Łódź"),
                    QString(),
@@ -41,6 +44,7 @@ BillDraft bigBill() {
 
 void saveInOneTransaction() {
     BillDraft draft = bigBill();
+    draft.documentId = -1;
     SaveBill(db(), draft, BillSaveTarget::Document);
 }
 
@@ -50,11 +54,12 @@ void check(bool ok) {
 }
 
 void writeInAutocommit() {
-    const BillDraft draft = bigBill();
+    static int number = 0;
+    const BillDraft& draft = bigBill();
     const qint64 id = db().insert(
         QStringLiteral("INSERT INTO rachunki (Rej, Nr, Rok, mc, TypDok, klient_nazwa, wartosc) "
                        "VALUES ('AUTO', ?, '2024', '05', 'RA', ?, ?)"),
-        {draft.number, draft.buyer.name, draft.total});
+        {++number, draft.buyer.name, draft.total});
     for (const BillLine& line : draft.lines)
         check(db().ExecuteSql(
             QStringLiteral("INSERT INTO rachunki_pozycje (ID_rachunki, nazwa, ilosc, cena, "

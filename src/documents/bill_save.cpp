@@ -129,15 +129,16 @@ void addSeller(ColumnValues& row) {
     row.add(QStringLiteral("firma_miejsceWystawienia"), seller.placeOfIssue);
 }
 
-void addBuyer(ColumnValues& row, const BillDraft& draft) {
-    row.add(QStringLiteral("ID_klienta"), draft.clientId);
-    row.add(QStringLiteral("klient_nazwa"), draft.buyer.name);
-    row.add(QStringLiteral("klient_nip-prefix"), draft.buyer.nipPrefix);
-    row.add(QStringLiteral("klient_nip"), draft.buyer.nip);
-    row.add(QStringLiteral("klient_regon"), draft.buyer.regon);
-    row.add(QStringLiteral("klient_adres"), draft.buyer.address);
-    row.add(QStringLiteral("klient_kod"), draft.buyer.postcode);
-    row.add(QStringLiteral("klient_miasto"), draft.buyer.city);
+// The buyer's fields under the column names `prefix` + "nazwa", "nip-prefix", ...: the
+// document's klient_* columns, or a client row's own.
+void addBuyer(ColumnValues& row, const BillBuyer& buyer, const QString& prefix) {
+    row.add(prefix + QStringLiteral("nazwa"), buyer.name);
+    row.add(prefix + QStringLiteral("nip-prefix"), buyer.nipPrefix);
+    row.add(prefix + QStringLiteral("nip"), buyer.nip);
+    row.add(prefix + QStringLiteral("regon"), buyer.regon);
+    row.add(prefix + QStringLiteral("adres"), buyer.address);
+    row.add(prefix + QStringLiteral("kod"), buyer.postcode);
+    row.add(prefix + QStringLiteral("miasto"), buyer.city);
 }
 
 // The columns every save writes.
@@ -148,7 +149,8 @@ ColumnValues headerColumns(const Database& database, const BillDraft& draft, qin
     row.add(QStringLiteral("Data_edit"), dialect.dateTimeValue(now));
     row.add(QStringLiteral("TypDok"), draft.kind);
     addSeller(row);
-    addBuyer(row, draft);
+    row.add(QStringLiteral("ID_klienta"), draft.clientId);
+    addBuyer(row, draft.buyer, QStringLiteral("klient_"));
     row.add(QStringLiteral("data_wystawienia"), dialect.dateValue(draft.issueDate));
     row.add(QStringLiteral("data_sprzedazy"), dialect.dateValue(draft.saleDate));
     row.add(QStringLiteral("data_platnosci"), dialect.dateValue(draft.dueDate));
@@ -229,13 +231,7 @@ void addTypedBuyer(Database& database, BillDraft& draft) {
     if (FindClientByName(database, draft.buyer.name))
         return;
     ColumnValues client;
-    client.add(QStringLiteral("nazwa"), draft.buyer.name);
-    client.add(QStringLiteral("nip-prefix"), draft.buyer.nipPrefix);
-    client.add(QStringLiteral("nip"), draft.buyer.nip);
-    client.add(QStringLiteral("regon"), draft.buyer.regon);
-    client.add(QStringLiteral("adres"), draft.buyer.address);
-    client.add(QStringLiteral("kod"), draft.buyer.postcode);
-    client.add(QStringLiteral("miasto"), draft.buyer.city);
+    addBuyer(client, draft.buyer, QString());
     draft.clientId = insertRow(database, QStringLiteral("klienci"), client);
 }
 
