@@ -7,13 +7,23 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_data.h"
 #include "company/company_settings.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
+#include "corrections/correction_preview.h"
+#include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/open_database.h"
+<<<<<<< HEAD
 #include "documents/tfwplata.h"
+=======
+#include "documents/tfnowyrachunek.h"
+>>>>>>> main
 #include "printing/tfpodglad.h"
+#include "printing/tfzestawienie.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
@@ -24,6 +34,57 @@
 #include <QToolButton>
 
 namespace kw {
+namespace {
+
+// The bill editor, created once; the register opens it for bills, pro-formas and receipts.
+void wireBillEditor(TFrachunek& mainWindow) {
+    QPointer<TFnowyRachunek> editor = new TFnowyRachunek(&mainWindow);
+    mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
+                                                const QString& mode) {
+        return editor && editor->edit(id, kind, mode);
+    };
+}
+
+} // namespace
+
+namespace {
+
+// The statements: the main window's sales register and goods report windows and the
+// client editor's print buttons, all shown in the one preview.
+void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
+    RegisterCommands& commands = parent->commands();
+    commands.salesStatement = [preview, parent] {
+        TFzestawienie window(
+            [preview](const SalesRegisterQuery& query) {
+                if (preview)
+                    preview->ShowSalesRegister(query);
+            },
+            parent);
+        window.exec();
+    };
+    commands.goodsSalesReport = [preview, parent] {
+        TFtowarRaportSprzedazyTowarow window(
+            [preview](const GoodsSalesQuery& query) {
+                if (preview)
+                    preview->ShowGoodsSalesReport(query);
+            },
+            parent);
+        window.exec();
+    };
+    clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
+                                             const QString& clientName) {
+        if (preview)
+            preview->ShowClientBillsList(rows, clientName);
+    };
+    clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
+                                                    bool showWindow, const QDate& first,
+                                                    const QDate& last) {
+        if (preview)
+            preview->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
+    };
+}
+
+} // namespace
 
 Startup::Startup(const QString& programDir, QObject* parent)
     : QObject(parent)
@@ -40,10 +101,12 @@ Startup::Startup(const QString& programDir, QObject* parent)
     goods_ = new TFtowary(mainWindow_.get());
     dictionaries_ = new TFslowniki(mainWindow_.get());
     wireCommands();
+    wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
+<<<<<<< HEAD
     wirePaymentWindow();
 }
 
@@ -56,7 +119,54 @@ void Startup::wirePaymentWindow() {
         payment->setPaymentDocumentId(documentId);
         return payment->exec() == QDialog::Accepted;
     };
+=======
+    wireCompanyWindows();
+>>>>>>> main
 }
+
+// Company data and program settings, from the main window and at the first start.
+void Startup::wireCompanyWindows() {
+    companyData_ = new TFDaneFirmy(mainWindow_.get());
+    programSettings_ = new TFustawienia(mainWindow_.get());
+    companyData_->setAfterFirstSave([this] { programSettings_->exec(); });
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.settings = [this] { programSettings_->exec(); };
+    commands.companyData = [this] {
+        if (companyData_->exec() == TFDaneFirmy::EndProgram)
+            mainWindow_->close();
+    };
+}
+
+bool Startup::askForCompanyData() {
+    bool exists = true;
+    try {
+        exists = CompanyRowExists();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
+}
+
+namespace {
+
+// The correction editor, created once: the register's "Rachunek Korygujący" and "Edytuj"
+// on a correction open it; it prints through the preview.
+void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFdokument_Korekta> editor = new TFdokument_Korekta(&mainWindow);
+    editor->showPrint = [preview](qint64 id, DocumentTables tables) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, tables);
+    };
+    mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
+                                                      const QString& kind) {
+        if (!editor)
+            return false;
+        return correctionId < 0 ? editor->editNew(correctedBillId)
+                                : editor->editStored(correctionId, kind);
+    };
+}
+
+} // namespace
 
 // The print preview, created once and shown for every printout of the register.
 void Startup::wirePrintPreview() {
@@ -70,6 +180,12 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    commands.showCorrectionPrint = [preview](qint64 id) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
+    };
+    wireCorrectionEditor(*mainWindow_, preview);
+    wireStatements(mainWindow_.get(), preview);
 }
 
 void Startup::wireCommands() {
@@ -120,6 +236,13 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
+    // A run that ends once the register shows waits for nobody, not even the first start.
+    if (db().isOpen() && !exitAfterShow_ && !askForCompanyData()) {
+        if (splash_)
+            splash_->close();
+        mainWindow_->close();
+        return;
+    }
     loadCompanySettings();
     mainWindow_->afterDatabaseOpened();
     if (splash_)

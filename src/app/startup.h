@@ -6,11 +6,13 @@
 
 namespace kw {
 
+class TFDaneFirmy;
 class TFintro;
 class TFklienci;
 class TFrachunek;
 class TFslowniki;
 class TFtowary;
+class TFustawienia;
 class WidgetPrompter;
 
 // Program start: decides the folders, opens the settings, creates the windows, shows
@@ -40,7 +42,14 @@ private:
     void applyCompanySettings();
     void loadCompanySettings();
     void wirePrintPreview();
+<<<<<<< HEAD
     void wirePaymentWindow();
+=======
+    void wireCompanyWindows();
+    // On a database without a company row: company data first; false when the user
+    // chose to end the program there.
+    bool askForCompanyData();
+>>>>>>> main
 
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
@@ -48,6 +57,8 @@ private:
     TFklienci* clients_ = nullptr;
     TFtowary* goods_ = nullptr;
     TFslowniki* dictionaries_ = nullptr;
+    TFDaneFirmy* companyData_ = nullptr;
+    TFustawienia* programSettings_ = nullptr;
     // Set after the activation body ran; cleared by whoever resets the company record
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;

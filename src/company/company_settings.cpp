@@ -151,7 +151,9 @@ void LoadCompanySettings(bool reloadFiscalLink) {
         ReloadFiscalLink();
     s.copyButtonVisible = !database.serverMode();
     s.archiveFolder = settleArchiveFolder();
-    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name + QStringLiteral("</B>");
+    // A rich-text label: the name is shown as typed, markup characters included.
+    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name.toHtmlEscaped() +
+                  QStringLiteral("</B>");
     Q_EMIT companySettingsEvents().loaded();
 }
 

@@ -245,20 +245,6 @@ bool setColorMark(Database& db, qint64 id, int color) {
     return db.ExecuteSql(QStringLiteral("UPDATE rachunki SET kolor=? WHERE ID=?"), {color, id});
 }
 
-std::optional<std::pair<QString, QString>> existingCorrection(Database& db, qint64 billId) {
-    QSqlQuery q =
-        db.OpenQuery(QStringLiteral("SELECT Rej, Nr, mc, Rej_uklad, Rok, data_wystawienia "
-                                    "FROM rachunki WHERE korekta_IDRachunku=? LIMIT 1"),
-                     {billId});
-    if (!q.next())
-        return std::nullopt;
-    const QString number = FormatStoredDocumentNumber(
-        ValueToText(q.value(0)), integerText(q.value(1)), ValueToText(q.value(2)),
-        ValueToText(q.value(3)), ValueToText(q.value(4)));
-    const QDate issued = SqlDialect::toDate(q.value(5));
-    return std::make_pair(number, issued.toString(QStringLiteral("dd.MM.yyyy")));
-}
-
 RegisterMenuState menuState(const QString& kind) {
     RegisterMenuState state;
     state.cloneCaption = QStringLiteral("Klonuj Rachunek");

@@ -117,9 +117,6 @@ int findRow(const std::vector<RegisterRow>& rows, int column, const QString& tex
 bool deleteDocument(Database& db, qint64 id);
 // Stores a colour mark (a colour value with red in the low byte).
 bool setColorMark(Database& db, qint64 id, int color);
-// The number of a correction already issued to a bill, with its issue date
-// ("dd.MM.yyyy"); nothing when the bill has none. Throws DbError.
-std::optional<std::pair<QString, QString>> existingCorrection(Database& db, qint64 billId);
 
 RegisterMenuState menuState(const QString& kind);
 RegisterSelectionStyle selectionStyle(int color);

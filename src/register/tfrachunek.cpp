@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "core/version.h"
+#include "corrections/correction_store.h"
 #include "db/database.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
@@ -649,16 +650,10 @@ void TFrachunek::newCorrection() {
     const RegisterRow* row = selectedRow();
     if (!row)
         return;
-    if (row->kind != QLatin1String("RA")) {
-        ShowNoticeDialog(81);
-        return;
-    }
     const qint64 id = row->id;
     try {
-        if (const auto correction = DocumentRegister::existingCorrection(db(), id)) {
-            ShowNoticeDialog(80, correction->first, correction->second);
+        if (!MayStartCorrection(db(), id, row->kind))
             return;
-        }
     } catch (const DbError& error) {
         prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
         return;
@@ -677,8 +672,12 @@ void TFrachunek::runAnchor(const QString& anchor) {
     if (anchor == QLatin1String("WPLATA"))
         enterPayment();
     else if (anchor == QLatin1String("SHOW")) {
+        // "Pokaż rachunek" prints every kind as a bill, except a correction, which only
+        // its own layout can show.
         if (const RegisterRow* row = selectedRow())
-            runCommand(commands_.showBillPrint, row->id);
+            runCommand(row->kind == kCorrectionKind ? commands_.showCorrectionPrint
+                                                    : commands_.showBillPrint,
+                       row->id);
     } else if (anchor == QLatin1String("EDIT") || anchor == QLatin1String("EDYTUJ"))
         editDocument();
     else if (anchor == QLatin1String("DEL") || anchor == QLatin1String("USUN"))

@@ -3,6 +3,7 @@
 #include "core/version.h"
 #include "db/database.h"
 #include "register/tfrachunek.h"
+#include "support/first_start_answerer.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
         test::TempDataDir data;
         Startup startup(QCoreApplication::applicationDirPath());
         test::ScriptedPrompter prompter;
+        test::FirstStartAnswerer firstStart; // the new database has no company yet
         startup.run();
 
         QTRY_VERIFY(db().isOpen());

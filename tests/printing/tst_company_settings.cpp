@@ -208,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(s.billTemplate, QStringLiteral("mój.fr3"));
         QCOMPARE(s.copyButtonVisible, true);
         QCOMPARE(s.infoLabel,
-                 QStringLiteral("Zalogowany w firmie: <B>") + row.name + QStringLiteral("</B>"));
+                 QStringLiteral("Zalogowany w firmie: <B>") + row.name.toHtmlEscaped() +
+                     QStringLiteral("</B>"));
         QCOMPARE(s.archiveFolder, data_->path() + QStringLiteral("archiwum/"));
         QVERIFY(QDir(s.archiveFolder).exists());
     }

@@ -354,20 +354,6 @@ private Q_SLOTS:
         QCOMPARE(state.showClone, clone);
         QCOMPARE(state.cloneCaption, cloneCaption);
     }
-
-    void existingCorrection() {
-        const qint64 bill = insertDocument(*db_, {.nr = 5});
-        QVERIFY(!DocumentRegister::existingCorrection(*db_, bill));
-        const qint64 correction = insertDocument(
-            *db_, {.rej = "RK", .nr = 2, .issued = QDate(2024, 5, 12), .kind = "KOR"});
-        QVERIFY(
-            db_->ExecuteSql(QStringLiteral("UPDATE rachunki SET korekta_IDRachunku=? WHERE ID=?"),
-                            {bill, correction}));
-        const auto found = DocumentRegister::existingCorrection(*db_, bill);
-        QVERIFY(found);
-        QCOMPARE(found->first, QStringLiteral("RK/2/2024"));
-        QCOMPARE(found->second, QStringLiteral("12.05.2024"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TstDocumentRegister)
