@@ -42,14 +42,11 @@ private:
     void applyCompanySettings();
     void loadCompanySettings();
     void wirePrintPreview();
-<<<<<<< HEAD
     void wirePaymentWindow();
-=======
     void wireCompanyWindows();
     // On a database without a company row: company data first; false when the user
     // chose to end the program there.
     bool askForCompanyData();
->>>>>>> main
 
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
