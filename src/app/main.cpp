@@ -1,3 +1,4 @@
+#include "app/about.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     nameApplication();
+    kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
     kw::Startup startup(QApplication::applicationDirPath());
     startup.setExitAfterShow(commandLine.exitAfterShow);
     startup.run();

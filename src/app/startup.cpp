@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/about.h"
 #include "app/tfintro.h"
+#include "catalogues/clients.h"
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_editor.h"
 #include "catalogues/tfklienci.h"
@@ -13,6 +15,7 @@
 #include "company/tfustawienia.h"
 #include "core/app_context.h"
 #include "core/messages.h"
+#include "core/prompter.h"
 #include "corrections/correction_preview.h"
 #include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
@@ -23,11 +26,13 @@
 #include "documents/tfwplata.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
+#include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -122,6 +127,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    InstallDefaultPostcodeFile(app().dataDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
@@ -138,6 +144,11 @@ Startup::Startup(const QString& programDir, QObject* parent)
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
     wireCompanyWindows();
+    const ServerWindows server = CreateServerWindows(*mainWindow_, db(), [this] {
+        requestReload();
+        activateMainWindow();
+    });
+    companyData_->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
     wirePaymentWindow();
 }
 
@@ -222,6 +233,10 @@ void Startup::wireCommands() {
     commands.clients = [this] { clients_->exec(); };
     commands.goods = [this] { goods_->exec(); };
     commands.dictionaries = [this] { dictionaries_->exec(); };
+    commands.about = [] {
+        prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
+    };
+    commands.makerWebPage = [] { QDesktopServices::openUrl(MakerWebPage()); };
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };
@@ -230,7 +245,7 @@ void Startup::wireCommands() {
 void Startup::applyCompanySettings() {
     const CompanySettings& settings = companySettings();
     mainWindow_->infoLabel()->setText(settings.infoLabel);
-    mainWindow_->archiveButton()->setVisible(settings.copyButtonVisible);
+    mainWindow_->setArchiveVisible(settings.copyButtonVisible);
 }
 
 void Startup::loadCompanySettings() {

@@ -48,7 +48,9 @@ public:
 
     ServerSettings& server() { return server_; }
     const ServerSettings& server() const { return server_; }
-    // Reads and writes the "MSSQL" section (never the password).
+    // Reads and writes the "MSSQL" section (never the password). A password left in
+    // the file by an older version ("MSSQL_haslo") is taken into memory once and
+    // removed from the file.
     void readServerSettings();
     void writeServerSettings();
 
@@ -56,6 +58,8 @@ public:
     void setCompanyId(int id) { companyId_ = id; }
 
 private:
+    void takeLegacyPassword();
+
     QString programDir_;
     QString dataDir_;
     QString templatesDir_;

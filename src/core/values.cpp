@@ -212,6 +212,22 @@ QString rawValueText(const QVariant& value) {
     }
 }
 
+bool isNumber(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return std::isfinite(value.toDouble());
+    default:
+        return false;
+    }
+}
+
 double stepScale(int kind) {
     switch (kind) {
     case 1:
@@ -231,6 +247,10 @@ double stepScale(int kind) {
 // gives itself, otherwise the rounded number is written by `write`.
 template <typename Write>
 QString formatValue(const QVariant& value, const QString& emptyText, int stepKind, Write write) {
+    // A number is rounded as it is: writing it as a 15-digit text first would round it
+    // twice, and from a billion on the text's rounding can push it over a half grosz.
+    if (isNumber(value))
+        return write(RoundToStep(stepKind, value.toDouble()));
     const QString text = ValueToText(value);
     if (text.isEmpty())
         return emptyText;

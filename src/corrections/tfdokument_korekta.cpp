@@ -10,7 +10,7 @@
 #include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
 #include "documents/company_numbering.h"
-#include "ui/wait_cursor.h"
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -505,7 +505,7 @@ bool TFdokument_Korekta::saveCorrection() {
     collectFields();
     bool saved = false;
     {
-        WaitCursor wait;
+        BusyCursor busy;
         saved = SaveCorrection(db(), doc_, DocumentTables::Stored, companySettings(),
                                CompanyNumberingRules(), clock().now());
     }
@@ -521,7 +521,7 @@ void TFdokument_Korekta::previewCorrection() {
     collectFields();
     bool saved = false;
     {
-        WaitCursor wait;
+        BusyCursor busy;
         saved = SaveCorrection(db(), doc_, DocumentTables::Temporary, companySettings(),
                                CompanyNumberingRules(), clock().now());
     }

@@ -30,9 +30,10 @@ const QString& BillItemsModel::optionsHtml() {
     return html;
 }
 
-BillItemsModel::BillItemsModel(BillDraft& draft, QObject* parent)
+BillItemsModel::BillItemsModel(BillDraft& draft, QObject* parent, int minimumRows)
     : QAbstractTableModel(parent)
-    , draft_(draft) {}
+    , draft_(draft)
+    , minimumRows_(minimumRows) {}
 
 void BillItemsModel::reload() {
     beginResetModel();
@@ -51,7 +52,7 @@ QString BillItemsModel::rowState(int row) const {
 int BillItemsModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return std::max<int>(kMinimumRows, draft_.lines.size() + 1);
+    return std::max<int>(minimumRows_, draft_.lines.size() + 1);
 }
 
 int BillItemsModel::columnCount(const QModelIndex& parent) const {

@@ -36,11 +36,13 @@ public:
         ColState,
         ColumnCount
     };
+    // Rows shown at least: the bill editor's grid (11 data rows below the header).
     static constexpr int kMinimumRows = 11;
     // The text of the "Opcje" cell of item rows.
     static const QString& optionsHtml();
 
-    explicit BillItemsModel(BillDraft& draft, QObject* parent = nullptr);
+    explicit BillItemsModel(BillDraft& draft, QObject* parent = nullptr,
+                            int minimumRows = kMinimumRows);
 
     // The draft's lines changed outside the model: shows them again.
     void reload();
@@ -69,6 +71,7 @@ private:
     bool chooseGoods(const QString& name);
 
     BillDraft& draft_;
+    int minimumRows_;
 };
 
 } // namespace kw

@@ -5,8 +5,6 @@
 #include "catalogues/dictionaries_editor.h"
 #include "catalogues/tfklienciLista.h"
 #include "catalogues/tfklientdodaj.h"
-#include "catalogues/tftowardodaj.h"
-#include "catalogues/tftowary_lista.h"
 #include "company/company_settings.h"
 #include "core/clock.h"
 #include "core/messages.h"
@@ -14,31 +12,23 @@
 #include "db/database.h"
 #include "db/schema_tables.h"
 #include "documents/bill_items_model.h"
+#include "documents/bill_items_panel.h"
 #include "documents/company_numbering.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace kw {
@@ -133,76 +123,6 @@ QLabel* rightLabel(const QString& text) {
     return label;
 }
 
-// The item grid's editors and the links of the "Opcje" column.
-class BillItemsDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        if (index.column() != BillItemsModel::ColName)
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto* combo = new QComboBox(parent);
-        combo->addItem(kNewItemText);
-        try {
-            QSqlQuery query =
-                db().OpenQuery(QStringLiteral("SELECT nazwa FROM towary ORDER BY nazwa"));
-            while (query.next())
-                combo->addItem(ValueToText(query.value(0)));
-        } catch (const DbError&) {
-            // The list stays with its first item; nothing can be picked.
-        }
-        connect(combo, &QComboBox::activated, combo, [this, combo] {
-            auto* self = const_cast<BillItemsDelegate*>(this);
-            Q_EMIT self->commitData(combo);
-            Q_EMIT self->closeEditor(combo);
-        });
-        return combo;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(0);
-            combo->showPopup();
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, combo->currentText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const QString text = index.data().toString();
-        if (index.column() != BillItemsModel::ColOptions || text.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.text.clear();
-        plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
-        QTextDocument document;
-        document.setDocumentMargin(1);
-        document.setDefaultFont(option.font);
-        document.setHtml(text);
-        document.setTextWidth(option.rect.width());
-        painter->save();
-        const int top =
-            option.rect.top() + (option.rect.height() - int(document.size().height())) / 2;
-        painter->translate(option.rect.left(), top);
-        document.drawContents(painter);
-        painter->restore();
-    }
-};
-
 } // namespace
 
 BillEditorHooks& TFnowyRachunek::hooks() {
@@ -212,7 +132,8 @@ BillEditorHooks& TFnowyRachunek::hooks() {
 
 TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     : QDialog(parent)
-    , items_(new BillItemsModel(draft_, this)) {
+    , itemsPanel_(new BillItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),
+                                     BillItemsModel::kMinimumRows)) {
     setWindowTitle(QStringLiteral("Rachunek"));
     runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     auto* layout = new QVBoxLayout(this);
@@ -227,7 +148,11 @@ TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     header->addStretch(0); // takes the room of a hidden buyer block
     layout->addLayout(header);
     layout->addWidget(buildOptions());
-    layout->addWidget(buildItems(), 1);
+    SG = itemsPanel_->SG;
+    AdvGlowButton4 = itemsPanel_->AdvGlowButton4;
+    AdvGlowButton5 = itemsPanel_->AdvGlowButton5;
+    itemsPanel_->runDialog = [this](QDialog& dialog) { return runDialog(dialog); };
+    layout->addWidget(itemsPanel_, 1);
     layout->addWidget(buildBottom());
     limitFields();
     connectFields();
@@ -429,55 +354,6 @@ QWidget* TFnowyRachunek::buildOptions() {
     return panel;
 }
 
-QWidget* TFnowyRachunek::buildItems() {
-    auto* panel = new QWidget;
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* row = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Pozycje na rachunku"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    row->addWidget(title);
-    row->addStretch();
-    AdvGlowButton4 = new QPushButton(QStringLiteral("Dodaj pozycję"));
-    AdvGlowButton5 = new QPushButton(QStringLiteral("Dodaj pozycję z kartoteki"));
-    for (QPushButton* button : {AdvGlowButton4, AdvGlowButton5}) {
-        button->setAutoDefault(false);
-        row->addWidget(button);
-    }
-    column->addLayout(row);
-
-    SG = new QTableView;
-    SG->setModel(items_);
-    SG->setItemDelegate(new BillItemsDelegate(SG));
-    SG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SG->setSelectionMode(QAbstractItemView::SingleSelection);
-    SG->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    SG->verticalHeader()->hide();
-    SG->verticalHeader()->setDefaultSectionSize(22);
-    SG->horizontalHeader()->setStretchLastSection(false);
-    SG->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {22, 0, 60, 35, 40, 70, 80, 80};
-    for (int c = 0; c < BillItemsModel::ColEmpty; ++c)
-        SG->setColumnWidth(c, widths[c]);
-    // The two links need their room whatever the system font.
-    QFont linkFont = SG->font();
-    linkFont.setPointSize(8);
-    SG->setColumnWidth(
-        BillItemsModel::ColOptions,
-        std::max(80,
-                 QFontMetrics(linkFont).horizontalAdvance(QStringLiteral(" Edytuj | Usuń ")) + 12));
-    for (int c = BillItemsModel::ColEmpty; c < BillItemsModel::ColumnCount; ++c)
-        SG->setColumnHidden(c, true);
-    SG->installEventFilter(this);
-    SG->viewport()->installEventFilter(this);
-    column->addWidget(SG, 1);
-    return panel;
-}
-
 QWidget* TFnowyRachunek::buildBottom() {
     auto* panel = new QWidget;
     auto* row = new QHBoxLayout(panel);
@@ -532,8 +408,6 @@ void TFnowyRachunek::connectFields() {
     connect(btDodajNabywce, &QPushButton::clicked, this, &TFnowyRachunek::addClient);
     connect(btEdytujNabywce, &QPushButton::clicked, this, &TFnowyRachunek::editClient);
     connect(btSzukajNabywcy, &QPushButton::clicked, this, &TFnowyRachunek::findClient);
-    connect(AdvGlowButton4, &QPushButton::clicked, this, &TFnowyRachunek::addItem);
-    connect(AdvGlowButton5, &QPushButton::clicked, this, &TFnowyRachunek::addItemsFromCatalogue);
     connect(GBSpoPla, &QPushButton::clicked, this, &TFnowyRachunek::addPaymentMethod);
     connect(GBKonBan, &QPushButton::clicked, this, &TFnowyRachunek::addBankAccount);
 
@@ -573,13 +447,7 @@ void TFnowyRachunek::connectFields() {
     connect(Mnotatka, &QPlainTextEdit::textChanged, this,
             [this] { draft_.note = trimmedText(Mnotatka); });
 
-    connect(items_, &BillItemsModel::totalsChanged, this, [this] {
-        showAmounts();
-        widenNameColumn();
-    });
-    connect(items_, &BillItemsModel::inputRefused, this,
-            [](const QString& message) { ShowInfo(message, QStringLiteral("UWAGA")); });
-    connect(SG, &QTableView::clicked, this, &TFnowyRachunek::optionsClicked);
+    connect(itemsPanel_, &BillItemsPanel::totalsChanged, this, &TFnowyRachunek::showAmounts);
 }
 
 // ---- opening and closing ----
@@ -617,7 +485,7 @@ void TFnowyRachunek::startEditing() {
 }
 
 void TFnowyRachunek::done(int result) {
-    if (editingCell())
+    if (itemsPanel_->editingCell())
         SG->setCurrentIndex(QModelIndex()); // an open cell editor is dropped, not stored
     DocKind = doc::kBill;
     Mode.clear();
@@ -671,7 +539,7 @@ void TFnowyRachunek::showDraft() {
     setText(Muwagi, draft_.remarks);
     setText(Mnotatka, draft_.note);
     PdaneFirmy->setVisible(draft_.hasBuyerBlock());
-    items_->reload();
+    itemsModel()->reload();
     filling_ = false;
 }
 
@@ -873,149 +741,30 @@ TFklienciLista* TFnowyRachunek::clientPicker() {
 
 // ---- items ----
 
-TFtowarDodaj* TFnowyRachunek::goodsEditor() {
-    if (!goodsEditor_)
-        goodsEditor_ = new TFtowarDodaj(this);
-    return goodsEditor_;
-}
+// ---- store ----
 
-TFtowary_Lista* TFnowyRachunek::goodsPicker() {
-    if (!goodsPicker_)
-        goodsPicker_ = new TFtowary_Lista(this);
-    return goodsPicker_;
-}
-
-// The line the goods editor holds after OK; its price is the price before discount too.
-BillLine TFnowyRachunek::lineFromGoodsEditor() const {
-    const GoodsItemFields item = goodsEditor_->item();
-    BillLine line;
-    line.name = item.name.trimmed();
-    line.pkwiu = item.pkwiu.trimmed();
-    line.catalogueNumber = item.nrKat.trimmed();
-    line.unitName = item.unitName.trimmed();
-    line.unitId = item.unitId;
-    line.goodsId = item.goodsId;
-    line.quantity = ParseQuantity(item.quantity);
-    line.basePrice = RoundPrice(item.price);
-    line.recompute();
-    return line;
+BillItemsModel* TFnowyRachunek::itemsModel() const {
+    return itemsPanel_->model();
 }
 
 void TFnowyRachunek::addItem() {
-    TFtowarDodaj* editor = goodsEditor();
-    editor->setMode(QStringLiteral("POZDODAJ"));
-    editor->setGoodsId(-1);
-    GoodsItemFields fields;
-    fields.quantity = QStringLiteral("1");
-    editor->setItem(fields, 0);
-    if (!runDialog(*editor))
-        return;
-    draft_.addLine(lineFromGoodsEditor());
-    items_->reload();
-}
-
-void TFnowyRachunek::editItem(int row) {
-    if (!items_->isItemRow(row))
-        return;
-    const BillLine& line = draft_.lines.at(row);
-    TFtowarDodaj* editor = goodsEditor();
-    GoodsItemFields fields;
-    fields.name = line.name;
-    fields.nrKat = line.catalogueNumber;
-    fields.pkwiu = line.pkwiu;
-    fields.price = FormatPrice(line.price);
-    fields.quantity = FormatQuantity(line.quantity);
-    fields.unitName = line.unitName;
-    fields.goodsId = line.goodsId;
-    fields.unitId = line.unitId;
-    const bool fractional = line.quantity != std::floor(line.quantity);
-    editor->setMode(QStringLiteral("POZEDYTUJ"));
-    editor->setGoodsId(line.goodsId);
-    editor->setItem(fields, fractional ? 3 : 0);
-    if (!runDialog(*editor))
-        return;
-    draft_.addLine(lineFromGoodsEditor(), row);
-    items_->reload();
+    itemsPanel_->addItem();
 }
 
 void TFnowyRachunek::addItemsFromCatalogue() {
-    TFtowary_Lista* picker = goodsPicker();
-    picker->setGeometry(geometry());
-    if (!runDialog(*picker))
-        return;
-    for (qint64 id : picker->chosenIds()) {
-        try {
-            if (const std::optional<BillLine> line = LineFromGoods(db(), id))
-                draft_.addLine(*line);
-        } catch (const DbError& error) {
-            ShowInfo(error.text(), QStringLiteral("UWAGA"));
-            break;
-        }
-    }
-    SG->setFocus();
-    items_->reload();
+    itemsPanel_->addItemsFromCatalogue();
+}
+
+void TFnowyRachunek::editItem(int row) {
+    itemsPanel_->editItem(row);
 }
 
 void TFnowyRachunek::deleteItem(int row) {
-    if (!items_->isItemRow(row))
-        return;
-    SG->selectRow(row);
-    if (!ConfirmWarning(QStringLiteral("Czy usunąć wybraną pozycje z Rachunku?")))
-        return;
-    draft_.removeLine(row);
-    items_->reload();
+    itemsPanel_->deleteItem(row);
 }
-
-// A click on "Edytuj" (left of the bar) or "Usuń" (right of it) in the "Opcje" column.
-void TFnowyRachunek::optionsClicked(const QModelIndex& index) {
-    if (index.column() != BillItemsModel::ColOptions || !items_->isItemRow(index.row()))
-        return;
-    const QRect cell = SG->visualRect(index);
-    if (lastClick_.x() < cell.center().x())
-        editItem(index.row());
-    else
-        deleteItem(index.row());
-}
-
-bool TFnowyRachunek::editingCell() const {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && SG->viewport()->isAncestorOf(focus);
-}
-
-void TFnowyRachunek::widenNameColumn() {
-    int others = 0;
-    for (int c = 0; c < BillItemsModel::ColEmpty; ++c)
-        if (c != BillItemsModel::ColName)
-            others += SG->columnWidth(c);
-    SG->setColumnWidth(BillItemsModel::ColName,
-                       std::max(120, SG->viewport()->width() - others - 2));
-}
-
-void TFnowyRachunek::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    widenNameColumn();
-}
-
-bool TFnowyRachunek::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SG->viewport() && event->type() == QEvent::MouseButtonPress)
-        lastClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-    // Enter in the grid edits the cell instead of pressing "Zapisz".
-    if (watched == SG && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !editingCell() &&
-            SG->currentIndex().isValid()) {
-            SG->edit(SG->currentIndex());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-// ---- store ----
 
 bool TFnowyRachunek::saveDocument() {
-    if (editingCell())
-        SG->setFocus(); // closes an open cell editor and stores what it holds
+    itemsPanel_->finishEditing();
     if (!hooks().save)
         return false;
     if (!hooks().save(*this))

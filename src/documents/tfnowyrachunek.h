@@ -3,7 +3,6 @@
 #include "documents/bill_draft.h"
 
 #include <QDialog>
-#include <QPoint>
 #include <functional>
 
 class QComboBox;
@@ -19,10 +18,9 @@ class QTableView;
 namespace kw {
 
 class BillItemsModel;
+class BillItemsPanel;
 class TFklienciLista;
 class TFklientDodaj;
-class TFtowarDodaj;
-class TFtowary_Lista;
 class TFnowyRachunek;
 
 // What the editor's two store buttons run; filled by the code that saves documents.
@@ -77,9 +75,7 @@ public:
 
     TFklientDodaj* clientEditor();
     TFklienciLista* clientPicker();
-    TFtowarDodaj* goodsEditor();
-    TFtowary_Lista* goodsPicker();
-    BillItemsModel* itemsModel() const { return items_; }
+    BillItemsModel* itemsModel() const;
 
     // heading
     QLabel* Linfo;
@@ -132,15 +128,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeading();
     QWidget* buildRegisterAndPayment();
     QWidget* buildBuyer();
     QWidget* buildOptions();
-    QWidget* buildItems();
     QWidget* buildBottom();
     void limitFields();
     void connectFields();
@@ -154,8 +147,6 @@ private:
     void refillClients();
     void loadBuyer(qint64 clientId);
     void markNip(bool leaving);
-    void widenNameColumn();
-    bool editingCell() const;
     void clientChosen(int index);
     void registerChosen();
     void numberChanged(int value);
@@ -165,16 +156,11 @@ private:
     void paymentMethodChosen();
     void bankAccountChosen();
     void paidTyped(const QString& text);
-    void optionsClicked(const QModelIndex& index);
-    BillLine lineFromGoodsEditor() const;
 
     BillDraft draft_;
-    BillItemsModel* items_;
+    BillItemsPanel* itemsPanel_;
     TFklientDodaj* clientEditor_ = nullptr;
     TFklienciLista* clientPicker_ = nullptr;
-    TFtowarDodaj* goodsEditor_ = nullptr;
-    TFtowary_Lista* goodsPicker_ = nullptr;
-    QPoint lastClick_;     // where the grid was last pressed, for the "Opcje" links
     bool filling_ = false; // the fields are being filled from the draft
     bool started_ = false;
 };

@@ -1,6 +1,7 @@
 #include "printing/print_data_printout.h"
 
 #include "company/company_settings.h"
+#include "db/database.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "printing/report/kwr_format.h"
@@ -88,6 +89,10 @@ bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTe
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
     return true;
+}
+
+bool DocumentPrintout::previewOnly(const Database& db) const {
+    return db.isOpen() && db.serverMode() && tables_ == DocumentTables::Temporary;
 }
 
 void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {

@@ -54,6 +54,9 @@ public:
     qint64 documentId() const { return documentId_; }
     DocumentTables tables() const { return tables_; }
     const report::ReportTemplate& currentTemplate() const { return template_; }
+    // An unsaved document on the shared server is previewed only, never printed or
+    // saved: its rows live in this workstation's temporary tables.
+    bool previewOnly(const Database& db) const;
 
     // The kind line ("rodzaj") and the colour of the document-kind line.
     void setKindText(const QString& kind);

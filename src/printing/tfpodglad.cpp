@@ -9,7 +9,7 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
-#include "ui/wait_cursor.h"
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -284,7 +284,7 @@ void TFPodglad::ShowSalesRegister(const SalesRegisterQuery& query) {
 }
 
 void TFPodglad::ShowGoodsSalesReport(const GoodsSalesQuery& query, bool showWindow) {
-    WaitCursor wait;
+    BusyCursor wait;
     if (prepareStatement([&] { return BuildGoodsSalesData(db(), query, companySettings()); },
                          BuiltInGoodsSalesTemplate()))
         showPrepared(PrintCounts{1, 0, 0}, showWindow);
@@ -347,9 +347,7 @@ void TFPodglad::layOutFor(const QString& printKind) {
     // The sales register's button prints at once; the others open the print menu.
     BTdrukuj->setMenu(statement ? nullptr : PMDrukuj);
     BTdrukuj->setPopupMode(statement ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
-    // An unsaved document on the shared server is previewed only, never printed or saved.
-    const bool enabled =
-        !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
+    const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
 }
@@ -459,7 +457,7 @@ void TFPodglad::onZoomMoved(int value) {
 }
 
 void TFPodglad::onChoosePrinter() {
-    WaitCursor wait;
+    BusyCursor wait;
     const QString chosen = prompter().choosePrinter(sink_->printerNames(), printerName_);
     if (chosen.isEmpty())
         return;
@@ -486,7 +484,7 @@ void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
     QString error;
     bool ok = true;
     {
-        WaitCursor wait;
+        BusyCursor wait;
         ok = print(&error);
         pageView_->setPages(&printout_.pages());
         goToPage(0);

@@ -96,8 +96,11 @@ struct RegisterSelectionStyle {
 // The document register: reading the list, what it shows and the changes made from it.
 namespace DocumentRegister {
 
+// Whether a click on the column's header sorts the list (the options and hidden
+// columns do not).
+bool isSortable(int column);
 // The ORDER BY clause for a sort column; empty for a column that does not sort.
-QString orderClause(int sortColumn, bool descending);
+QString orderClause(const Database& db, int sortColumn, bool descending);
 // The SELECT with its bound values for a query.
 QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params);
 // Reads the documents of a query. Throws DbError.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <cmath>
 #include <limits>
 
 using namespace kw;
@@ -266,6 +267,36 @@ private Q_SLOTS:
         QCOMPARE(FormatMoney(1234.5, s(".")), s("1 234.50"));
         QCOMPARE(FormatQuantity(1.25, s(".")), s("1.25"));
         QCOMPARE(FormatMoney(s("a,b"), s(".")), s("a.b"));
+    }
+
+    // Large amounts: the money text shows exactly the grosze RoundToStep gives, also where
+    // a 15-digit intermediate text would have rounded across the .005 boundary.
+    void moneyAgreesWithRounding_data() {
+        QTest::addColumn<double>("amount");
+        const double wholes[] = {1e9,           1234567890.0,   9876543210.0,  12345678901.0,
+                                 98765432109.0, 123456789012.0, 999999999999.0};
+        const double fractions[] = {0.0049,   0.00499,  0.004999,  0.00499985, 0.005,
+                                    0.005001, 0.014999, 0.0149985, 0.994999,   0.995,
+                                    0.125,    0.135,    0.4449985};
+        for (double whole : wholes)
+            for (double fraction : fractions)
+                for (double sign : {1.0, -1.0}) {
+                    const double amount = sign * (whole + fraction);
+                    QTest::addRow("%.6f", amount) << amount;
+                }
+    }
+    void moneyAgreesWithRounding() {
+        QFETCH(double, amount);
+        const double rounded = RoundToStep(2, amount);
+        const qint64 grosze = qint64(std::llround(std::fabs(rounded) * 100));
+        QString whole = QString::number(grosze / 100);
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(' '));
+        const QString expected = (rounded < 0 ? QStringLiteral("-") : QString()) + whole +
+                                 QLatin1Char(',') +
+                                 QStringLiteral("%1").arg(grosze % 100, 2, 10, QLatin1Char('0'));
+        QCOMPARE(FormatMoney(amount), expected);
+        QCOMPARE(ParseMoney(FormatMoney(amount)), rounded);
     }
 
     void prices_data() {

@@ -553,6 +553,42 @@ private Q_SLOTS:
         QCOMPARE(doc.total(), -10.0);
     }
 
+    void savesOnTheServer() {
+        KW_REQUIRE_PG();
+        test::PgTestDatabase pg;
+        Database server(QStringLiteral("tst_corrections_pg"));
+        test::openPgWithSchema(server, pg);
+        const qint64 bill = insertThreeLineBill(server);
+        CorrectionDocument doc;
+        doc.correctedBillId = bill;
+        LoadCorrection(server, doc, kNow.date());
+        QCOMPARE(doc.sourceLines.size(), 3);
+        doc.registerSymbol = QStringLiteral("RK");
+        doc.number = 1;
+        doc.buyer.nipPrefix = QStringLiteral(" PL ");
+        QVERIFY(AddCorrectionLine(doc, 2, {QStringLiteral("Nakrętka"), 1, 30, QString()}));
+        QVERIFY(
+            SaveCorrection(server, doc, DocumentTables::Temporary, company_, kYearNumbering, kNow));
+        QVERIFY(
+            SaveCorrection(server, doc, DocumentTables::Stored, company_, kYearNumbering, kNow));
+        QVERIFY(!MayStartCorrection(server, bill, QStringLiteral("RA")));
+
+        CorrectionDocument stored;
+        stored.id = doc.id;
+        LoadCorrection(server, stored, kNow.date());
+        QCOMPARE(stored.buyer.nipPrefix, QStringLiteral("PL"));
+        QCOMPARE(stored.lines.size(), 1);
+        QCOMPARE(stored.lines[0].sourceRow, 2);
+        QVERIFY(SetCorrectedPrice(stored, 0, QStringLiteral("45")));
+        QVERIFY(
+            SaveCorrection(server, stored, DocumentTables::Stored, company_, kYearNumbering, kNow));
+        const PrintData data =
+            *BuildCorrectionPrintData(server, doc.id, DocumentTables::Stored, company_);
+        QCOMPARE(data.variable(QStringLiteral("korekta_SumaB")), QStringLiteral("-5,00"));
+        QCOMPARE(data.variable(QStringLiteral("rejestr")), QStringLiteral("RK/1/2026"));
+        server.Disconnect();
+    }
+
     void monthNumberingLooksAtTheMonth() {
         const NumberingRules byMonth{QStringLiteral("[rej]/[nr]/[rok]/[mc]"),
                                      QStringLiteral("[rej]/[nr]/[rok]/[mc]"), true};

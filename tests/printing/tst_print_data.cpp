@@ -395,6 +395,29 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Strona 1 z 1")));
     }
 
+    // Only an unsaved document on the shared server is previewed without printing.
+    void onlyAnUnsavedServerDocumentIsPreviewOnly() {
+        DocumentPrintout printout;
+        const qint64 unsaved = insertDocument(*db_, {}, QStringLiteral("_tmp"));
+        insertLine(*db_, unsaved, {}, QStringLiteral("_tmp"));
+        QVERIFY(printout.loadBill(*db_, unsaved, DocumentTables::Temporary, company_));
+        QVERIFY(!printout.previewOnly(*db_));
+
+        KW_REQUIRE_PG();
+        test::PgTestDatabase pg;
+        Database server(QStringLiteral("tst_print_data_server"));
+        test::openPgWithSchema(server, pg);
+        const qint64 onServer = insertDocument(server, {}, QStringLiteral("_tmp"));
+        insertLine(server, onServer, {}, QStringLiteral("_tmp"));
+        QVERIFY(printout.loadBill(server, onServer, DocumentTables::Temporary, company_));
+        QVERIFY(printout.previewOnly(server));
+        const qint64 stored = insertDocument(server);
+        insertLine(server, stored);
+        QVERIFY(printout.loadBill(server, stored, DocumentTables::Stored, company_));
+        QVERIFY(!printout.previewOnly(server));
+        server.Disconnect();
+    }
+
     void pdfReadsBackWithItsTexts() {
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         KW_REQUIRE_TOOL("pdftotext");

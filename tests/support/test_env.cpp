@@ -99,14 +99,19 @@ void dropPgDatabase(const QString& name) {
     }
 }
 
+ConnectionSettings testServerSettings(const QString& database) {
+    const PgServer server = testPgServer().value_or(PgServer{});
+    ConnectionSettings settings;
+    settings.server.serverMode = true;
+    settings.server.host = server.host;
+    settings.server.port = server.port;
+    settings.server.login = server.user;
+    settings.server.database = database;
+    return settings;
+}
+
 ConnectionSettings PgTestDatabase::settings() const {
-    ConnectionSettings s;
-    s.server.serverMode = true;
-    s.server.host = server_.host;
-    s.server.port = server_.port;
-    s.server.login = server_.user;
-    s.server.database = name_;
-    return s;
+    return testServerSettings(name_);
 }
 
 void openSqliteWithSchema(Database& db, const QString& file) {

@@ -64,6 +64,8 @@ struct PgServer {
     QString user;
 };
 std::optional<PgServer> testPgServer();
+// Settings that reach `database` on the test server (server mode on).
+ConnectionSettings testServerSettings(const QString& database);
 
 // A fresh, empty database on the test server with a unique name; dropped at the end.
 // Use KW_REQUIRE_PG() first.
