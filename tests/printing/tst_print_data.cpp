@@ -444,6 +444,31 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Strona 2 z %1").arg(pages.pageCount())));
         QVERIFY(text.contains(QStringLiteral("Dziękujemy i zapraszamy ponownie")));
     }
+
+    // Letter pairs that fonts like to join ("fi", "fl", "ff", "ffi") come back from the
+    // PDF as the letters they are, Polish letters included.
+    void pdfTextHasNoLigatures() {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QStringList names = {
+            QStringLiteral("Profil firmowy Żółć"), QStringLiteral("Usługa offline"),
+            QStringLiteral("Kawa affogato śnieżna"), QStringLiteral("Efficient flow ęą")};
+        const qint64 id = insertDocument(
+            *db_, {{QStringLiteral("klient_nazwa"), QStringLiteral("Firma Filipa Rafflesa")}});
+        for (const QString& name : names)
+            insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        const QString pdf = dir_->file(QStringLiteral("ligatury.PDF"));
+        QVERIFY(report::writePdf(printout.render(), pdf, {}).ok);
+        QProcess process;
+        process.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(process.waitForFinished(30000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        for (const QString& name : names + QStringList{QStringLiteral("Firma Filipa Rafflesa")})
+            QVERIFY2(text.contains(name), qPrintable(name + QStringLiteral(" in:\n") + text));
+    }
 };
 
 QTEST_MAIN(TstPrintData)
