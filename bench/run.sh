@@ -74,3 +74,4 @@ fi
 echo
 "$B/bench/bench_search"
 "$B/bench/bench_bill_pdf" 5
+"$B/bench/bench_bill_save"
