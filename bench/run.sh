@@ -75,3 +75,4 @@ echo
 "$B/bench/bench_search"
 "$B/bench/bench_bill_pdf" 5
 "$B/bench/bench_import"
+"$B/bench/bench_bill_save"

@@ -21,7 +21,10 @@
 #include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "documents/bill_save.h"
 #include "documents/tfnowyrachunek.h"
+#include "documents/tfparagon_kasa.h"
+#include "documents/tfwplata.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
 #include "register/server_windows.h"
@@ -44,6 +47,38 @@ void wireBillEditor(TFrachunek& mainWindow) {
     mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
                                                 const QString& mode) {
         return editor && editor->edit(id, kind, mode);
+    };
+}
+
+// "Zapisz" and "Podgląd wydruku" of the bill editor: the save with its checks, the cash
+// window and the printout of the stored document, or the preview of the unsaved one.
+void wireBillSave(QPointer<TFPodglad> preview) {
+    BillEditorHooks& hooks = TFnowyRachunek::hooks();
+    hooks.save = [preview](TFnowyRachunek& editor) {
+        BillSubmitHooks submit;
+        submit.askTillCash = [&editor](double total) {
+            const std::optional<double> cash = AskTillCash(&editor, total);
+            editor.TillCash = cash.value_or(total);
+            return cash;
+        };
+        submit.showPrint = [preview](qint64 id) {
+            if (preview)
+                preview->ShowBillPrint(id, DocumentTables::Stored);
+        };
+        if (!SubmitBill(db(), editor.draft(), submit))
+            return false;
+        editor.DocumentId = editor.LastSavedId = editor.draft().documentId;
+        return true;
+    };
+    hooks.preview = [preview](TFnowyRachunek& editor) {
+        try {
+            editor.LastSavedId = SaveBill(db(), editor.draft(), BillSaveTarget::Preview);
+        } catch (const DbError& error) {
+            ShowInfo(error.text(), QStringLiteral("UWAGA"));
+            return;
+        }
+        if (preview)
+            preview->ShowBillPrint(editor.LastSavedId, DocumentTables::Temporary);
     };
 }
 
@@ -115,6 +150,18 @@ Startup::Startup(const QString& programDir, QObject* parent)
         activateMainWindow();
     });
     companyData_->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
+    wirePaymentWindow();
+}
+
+// The payment window, created once and shown for the register's selected document.
+void Startup::wirePaymentWindow() {
+    QPointer<TFwplata> payment = new TFwplata(mainWindow_.get());
+    mainWindow_->commands().payment = [payment](qint64 documentId) {
+        if (!payment)
+            return false;
+        payment->setPaymentDocumentId(documentId);
+        return payment->exec() == QDialog::Accepted;
+    };
 }
 
 // Company data and program settings, from the main window and at the first start.
@@ -178,6 +225,7 @@ void Startup::wirePrintPreview() {
             ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
     };
     wireCorrectionEditor(*mainWindow_, preview);
+    wireBillSave(preview);
     wireStatements(mainWindow_.get(), preview);
 }
 

@@ -42,6 +42,7 @@ private:
     void applyCompanySettings();
     void loadCompanySettings();
     void wirePrintPreview();
+    void wirePaymentWindow();
     void wireCompanyWindows();
     // On a database without a company row: company data first; false when the user
     // chose to end the program there.

@@ -105,6 +105,18 @@ void addIndexes(Database& db) {
                      .arg(QLatin1String(name), QLatin1String(target)));
 }
 
+// The last guard against two documents of a register and period with the same number:
+// a unique index. A database that already holds such documents keeps working without it.
+void addDocumentNumberIndex(Database& db) {
+    const bool duplicates =
+        db.OpenQuery(QStringLiteral("SELECT Rej FROM rachunki WHERE Nr IS NOT NULL "
+                                    "GROUP BY Rej, Rok, mc, Nr HAVING COUNT(*) > 1 LIMIT 1"))
+            .next();
+    if (!duplicates)
+        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_numer "
+                                "ON rachunki (Rej, Rok, mc, Nr)"));
+}
+
 struct Step {
     int number;
     void (*data)(Database&);
@@ -132,6 +144,7 @@ constexpr Step kSteps[] = {
     {19, nullptr},
     {20, nullptr},
     {21, addIndexes},
+    {22, addDocumentNumberIndex},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);

@@ -407,6 +407,45 @@ private Q_SLOTS:
             QVERIFY(ok);
         }
     }
+
+    void readTypedAmount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isAmount");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("decimal comma") << s("1234,50") << true << 1234.5;
+        QTest::newRow("blank between thousands") << s("1 234,50") << true << 1234.5;
+        QTest::newRow("no-break space between thousands") << s("1\u00a0234,50") << true << 1234.5;
+        QTest::newRow("points between thousands") << s("1.234,50") << true << 1234.5;
+        QTest::newRow("decimal point") << s("1234.50") << true << 1234.5;
+        QTest::newRow("commas between thousands") << s("1,234.50") << true << 1234.5;
+        QTest::newRow("two point groups") << s("1.234.567") << true << 1234567.0;
+        QTest::newRow("whole number, blanks around") << s("  30 ") << true << 30.0;
+        QTest::newRow("negative") << s("-20,5") << true << -20.5;
+        QTest::newRow("decimals only") << s(",5") << true << 0.5;
+        QTest::newRow("more decimals than money") << s("1,2345") << true << 1.2345;
+        QTest::newRow("empty") << s("") << false << 0.0;
+        QTest::newRow("letters") << s("abc") << false << 0.0;
+        QTest::newRow("digits and letters") << s("12zł") << false << 0.0;
+        QTest::newRow("three marks") << s("1,2,3") << false << 0.0;
+        QTest::newRow("two decimal marks") << s("1,234,5.6,7") << false << 0.0;
+        QTest::newRow("group of two") << s("1.23,50") << false << 0.0;
+        QTest::newRow("only a mark") << s(",") << false << 0.0;
+        QTest::newRow("only a minus") << s("-") << false << 0.0;
+        QTest::newRow("thirteen whole digits") << s("1234567890123") << false << 0.0;
+    }
+    void readTypedAmount() {
+        QFETCH(QString, text);
+        QFETCH(bool, isAmount);
+        QFETCH(double, expected);
+        const std::optional<double> amount = ReadTypedAmount(text);
+        QCOMPARE(amount.has_value(), isAmount);
+        if (isAmount)
+            QCOMPARE(*amount, expected);
+    }
+    void notAnAmountMessageNamesFieldAndText() {
+        QCOMPARE(NotAnAmountMessage(s("Wpłata:"), s(" abc ")),
+                 s("\"abc\" nie jest kwotą.\nWpisz w polu \"Wpłata:\" kwotę, np. 1 234,50"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstValues)
