@@ -5,7 +5,7 @@
 #include "core/app_context.h"
 #include "db/database.h"
 #include "db/open_database.h"
-#include "printing/document_export.h"
+#include "register/document_export.h"
 
 #include <cstdio>
 

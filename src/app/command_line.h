@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/document_export.h"
+#include "register/document_export.h"
 
 #include <QString>
 #include <QStringList>

@@ -102,6 +102,28 @@ private Q_SLOTS:
         QVERIFY2(missing.errorOutput.contains(QStringLiteral("Nie znaleziono dokumentu")),
                  qPrintable(missing.errorOutput));
 
+        // A correction prints with its own layout.
+        {
+            Database database(QStringLiteral("export-fixture-correction"));
+            ConnectionSettings settings;
+            settings.sqliteFile = data.file(QStringLiteral("baza.sqlite"));
+            QVERIFY(database.open(settings));
+            const qint64 correction = test::insertDocument(database, {{"TypDok", "KOR"},
+                                                                      {"Rej", "RK"},
+                                                                      {"Nr", 3},
+                                                                      {"Rok", "2024"},
+                                                                      {"korekta_IDRachunku", id}});
+            test::insertLine(database, correction, {{"nazwa", "Usługa serwisowa fi"}});
+            database.Disconnect();
+            const QString correctionPdf = data.file(QStringLiteral("korekta.pdf"));
+            const Run corrected =
+                runProgram(data.path(), {QStringLiteral("--export-pdf"),
+                                         QString::number(correction), correctionPdf});
+            QCOMPARE(corrected.exitCode, 0);
+            QVERIFY2(pdfText(correctionPdf).contains(QStringLiteral("RK/3/2024")),
+                     qPrintable(pdfText(correctionPdf)));
+        }
+
         const Run unwritable =
             runProgram(data.path(), {QStringLiteral("--export-pdf"), QString::number(id),
                                      data.file(QStringLiteral("brak/folder/r.pdf"))});

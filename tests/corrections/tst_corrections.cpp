@@ -236,9 +236,8 @@ private Q_SLOTS:
                  AmountInWords(QStringLiteral("PLN"), total));
         QVERIFY(data.variable(QStringLiteral("slownie")).contains(words));
 
+        KW_REQUIRE_TOOL("pdftotext");
         const QString text = pdfText(doc.id);
-        if (text.isEmpty())
-            QSKIP("pdftotext is not installed");
         QVERIFY2(text.contains(QStringLiteral("Rachunek korygujący nr: RK/1/2026")),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("do rachunku nr: R/5/2012 z dnia 05.03.2012")));

@@ -366,7 +366,7 @@ private Q_SLOTS:
         QFETCH(bool, companyRow);
         EmptyDatabase empty;
         if (!empty.open(Backend::Postgres))
-            QSKIP("no PostgreSQL test server");
+            KW_PG_UNAVAILABLE();
         Database& db = empty.db();
         buildOldDatabase(db, 10, 10);
         if (!companyRow)

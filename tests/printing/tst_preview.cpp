@@ -327,14 +327,15 @@ private Q_SLOTS:
     }
 
     void salesDocumentHasNoTemplateChoice() {
-        const qint64 id = insertDocument(db(), {{QStringLiteral("TypDok"), QStringLiteral("DS")}});
+        const qint64 id = insertDocument(db(), {{QStringLiteral("TypDok"), QStringLiteral("DS")},
+                                                {QStringLiteral("Rej"), QStringLiteral("DS")}});
         QVERIFY(window_->prepareSalesDocumentPrint(id, DocumentTables::Stored));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QVERIFY(!window_->templateList()->isVisible());
         QVERIFY(!window_->editButton()->isVisible());
         QVERIFY(window_->documentKindList()->isVisible());
-        QVERIFY(shownText().contains(QStringLiteral("Dowód sprzedaży nr: R/5/2012")));
+        QVERIFY(shownText().contains(QStringLiteral("Dowód sprzedaży nr: DS/5/2012")));
         QVERIFY(!shownText().contains(QStringLiteral("Nabywca")));
     }
 

@@ -448,9 +448,8 @@ private Q_SLOTS:
     // Letter pairs that fonts like to join ("fi", "fl", "ff", "ffi") come back from the
     // PDF as the letters they are, Polish letters included.
     void pdfTextHasNoLigatures() {
-        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        if (pdftotext.isEmpty())
-            QSKIP("pdftotext is not installed");
+        KW_REQUIRE_TOOL("pdftotext");
+        const QString pdftotext = test::toolPath(QStringLiteral("pdftotext"));
         const QStringList names = {
             QStringLiteral("Profil firmowy Żółć"), QStringLiteral("Usługa offline"),
             QStringLiteral("Kawa affogato śnieżna"), QStringLiteral("Efficient flow ęą")};

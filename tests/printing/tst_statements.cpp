@@ -141,11 +141,6 @@ class TstStatements : public QObject {
         return pdfText(printout.render(), dir_->file(data.exportFileName + QStringLiteral(".PDF")));
     }
 
-    void needPdftotext() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext is not installed");
-    }
-
 private Q_SLOTS:
     void init() {
         dir_ = std::make_unique<test::TempDataDir>();
@@ -231,7 +226,7 @@ private Q_SLOTS:
 
     void salesRegisterPdf_data() { backends(); }
     void salesRegisterPdf() {
-        needPdftotext();
+        KW_REQUIRE_TOOL("pdftotext");
         if (!openBackend())
             return;
         const QString text =
@@ -251,7 +246,7 @@ private Q_SLOTS:
     }
 
     void emptySalesRegisterPdf() {
-        needPdftotext();
+        KW_REQUIRE_TOOL("pdftotext");
         test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));
         const QString text =
             readBack(salesRegister(QStringLiteral("Wszystkie"), {2012, 2, 1}, {2012, 2, 29}),
@@ -313,7 +308,7 @@ private Q_SLOTS:
 
     void goodsSalesPdf_data() { backends(); }
     void goodsSalesPdf() {
-        needPdftotext();
+        KW_REQUIRE_TOOL("pdftotext");
         if (!openBackend())
             return;
         GoodsSalesQuery query{1, QStringLiteral(" Jan Kowalski "), {2012, 2, 1}, {2012, 3, 31}};
@@ -333,7 +328,7 @@ private Q_SLOTS:
     }
 
     void emptyGoodsSalesPdf() {
-        needPdftotext();
+        KW_REQUIRE_TOOL("pdftotext");
         test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));
         GoodsSalesQuery query;
         query.first = {2012, 2, 1};
@@ -345,7 +340,7 @@ private Q_SLOTS:
     }
 
     void clientBillsRowsAndTotals() {
-        needPdftotext();
+        KW_REQUIRE_TOOL("pdftotext");
         QVector<ClientDocumentRow> rows;
         auto add = [&](const QString& number, double value, double toPay, const QDate& issued) {
             ClientDocumentRow row;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <unistd.h>
 
 using namespace kw;
 using namespace kw::test;
@@ -142,14 +143,17 @@ private Q_SLOTS:
         QVERIFY(!Archive::makeCopy(db(), missing, QDateTime::currentDateTime(), &error));
         QCOMPARE(error, QStringLiteral("Katalog docelowy \"") + missing +
                             QStringLiteral("\" nie istnieje, proszę wybrać inny."));
-        const QString locked = local.file(QStringLiteral("zablokowany/"));
-        QDir().mkpath(locked);
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(locked).isWritable())
-            QSKIP("running with rights that write anywhere");
+        // The superuser writes into a folder without write permission; /proc takes no new
+        // file from anyone.
+        QString locked = QStringLiteral("/proc/");
+        if (geteuid() != 0) {
+            locked = local.file(QStringLiteral("zablokowany/"));
+            QDir().mkpath(locked);
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
         QVERIFY(!Archive::makeCopy(db(), locked, QDateTime::currentDateTime(), &error));
-        QVERIFY(error.contains(locked));
-        QVERIFY(QDir(locked).isEmpty());
+        QVERIFY2(error.contains(locked), qPrintable(error));
+        QVERIFY(QDir(locked).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty());
     }
 
     void windowMakesListsRestoresAndDeletesCopies() {

@@ -90,8 +90,7 @@ class TstServerMode : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        if (!testPgServer())
-            QSKIP("no PostgreSQL test server");
+        KW_REQUIRE_PG();
         qputenv("PGPASSFILE", passDir_.filePath(QStringLiteral("pgpass")).toUtf8());
     }
 

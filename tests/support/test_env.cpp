@@ -122,6 +122,23 @@ void openSqliteWithSchema(Database& db, const QString& file) {
     CreateLocalSchema(db);
 }
 
+int FreeDocumentNumber(Database& db, const QVariant& rej, const QVariant& year,
+                       const QVariant& month, int wanted) {
+    const QVariantList period{rej, year, month};
+    const bool taken =
+        db.scalar(QStringLiteral("SELECT ID FROM rachunki WHERE Rej=? AND Rok=? AND mc=? AND "
+                                 "Nr=? LIMIT 1"),
+                  period + QVariantList{wanted})
+            .isValid();
+    if (!taken)
+        return wanted;
+    return db.scalar(QStringLiteral("SELECT MAX(Nr) FROM rachunki WHERE Rej=? AND Rok=? AND "
+                                    "mc=?"),
+                     period)
+               .toInt() +
+           1;
+}
+
 void ensurePostgres(Database& db) {
     const QString version = db.scalar(QStringLiteral("SELECT version()")).toString();
     if (db.backend() != Backend::Postgres ||

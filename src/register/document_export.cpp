@@ -1,7 +1,8 @@
-#include "printing/document_export.h"
+#include "register/document_export.h"
 
 #include "company/company_settings.h"
 #include "core/clock.h"
+#include "corrections/correction_print.h"
 #include "db/database.h"
 #include "printing/print_data_printout.h"
 #include "printing/report/report_output.h"
@@ -22,7 +23,9 @@ bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
     bool loaded = false;
     if (type == QLatin1String("DS"))
         loaded = printout.loadSalesDocument(db, documentId, DocumentTables::Stored, company);
-    else if (type != QLatin1String("KOR"))
+    else if (type == QLatin1String("KOR"))
+        loaded = LoadCorrectionPrintout(printout, db, documentId, DocumentTables::Stored, company);
+    else
         loaded = printout.loadBill(db, documentId, DocumentTables::Stored, company);
     if (!loaded) {
         *error = QStringLiteral("Dokumentu o numerze ID %1 (rodzaj %2) nie można zapisać do "
