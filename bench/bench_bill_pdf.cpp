@@ -83,10 +83,14 @@ Report billReport(int lines) {
     report.setObjectText(QStringLiteral("klient"),
                          QStringLiteral("Klient Sp. z o.o.\rul. Krótka 2\r00-001 Warszawa"));
     for (int i = 1; i <= lines; ++i)
-        report.addRow(QStringLiteral("<nazwa>Usługa serwisowa numer %1</nazwa><JedMia>szt.</JedMia>"
-                                     "<ilosc>%1</ilosc><pkwiu></pkwiu><cena>1,00</cena>"
-                                     "<wartosc>%1,00</wartosc><nrKat></nrKat>")
-                          .arg(i));
+        report.addRow(
+            {{QStringLiteral("nazwa"), QStringLiteral("Usługa serwisowa numer %1").arg(i)},
+             {QStringLiteral("JedMia"), QStringLiteral("szt.")},
+             {QStringLiteral("ilosc"), QString::number(i)},
+             {QStringLiteral("pkwiu"), QString()},
+             {QStringLiteral("cena"), QStringLiteral("1,00")},
+             {QStringLiteral("wartosc"), QStringLiteral("%1,00").arg(i)},
+             {QStringLiteral("nrKat"), QString()}});
     return report;
 }
 

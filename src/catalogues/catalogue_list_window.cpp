@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -512,10 +510,9 @@ void CatalogueRegisterWindow::linkClicked(bool secondLink) {
         editCurrent();
 }
 
-bool CatalogueRegisterWindow::exportTo(const QString& caption, const QString& extension,
-                                       const QString& filter, bool rtf) {
-    const QString path = prompter().saveFileName(
-        caption, ProposedExportPath(commands_.exportName + extension), filter);
+bool CatalogueRegisterWindow::exportTo(const QString& caption, const SavedFileKind& kind,
+                                       bool rtf) {
+    const QString path = AskSavePath(kind, caption, commands_.exportName);
     if (path.isEmpty())
         return false;
     const GridExport grid = exportedGrid(rtf ? commands_.rtfNameWidth : currentNameWidth());
@@ -528,18 +525,17 @@ bool CatalogueRegisterWindow::exportTo(const QString& caption, const QString& ex
 }
 
 bool CatalogueRegisterWindow::exportXlsx() {
-    return exportTo(QStringLiteral("Exportuj do Excela"), QStringLiteral(".xlsx"),
-                    QStringLiteral("Skoroszyt programu Excel (*.xlsx)"), false);
+    return exportTo(QStringLiteral("Exportuj do Excela"),
+                    {QStringLiteral("XLSX"), QStringLiteral("Skoroszyt programu Excel"),
+                     QStringLiteral(".xlsx")},
+                    false);
 }
 
 bool CatalogueRegisterWindow::exportRtf() {
-    return exportTo(QStringLiteral("Exportuj do Worda"), QStringLiteral(".rtf"),
-                    QStringLiteral("Dokument programu Word (*.rtf)"), true);
-}
-
-QString ProposedExportPath(const QString& fileName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(fileName);
+    return exportTo(
+        QStringLiteral("Exportuj do Worda"),
+        {QStringLiteral("RTF"), QStringLiteral("Dokument programu Word"), QStringLiteral(".rtf")},
+        true);
 }
 
 } // namespace kw

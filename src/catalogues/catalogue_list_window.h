@@ -3,6 +3,7 @@
 #include "catalogues/catalogue_search.h"
 #include "catalogues/catalogue_settings.h"
 #include "catalogues/export_xlsx.h"
+#include "core/save_dialog.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -196,13 +197,9 @@ protected:
 
 private:
     void showContextMenu(const QPoint& pos);
-    bool exportTo(const QString& caption, const QString& extension, const QString& filter,
-                  bool rtf);
+    bool exportTo(const QString& caption, const SavedFileKind& kind, bool rtf);
 
     CatalogueRegisterCommands commands_;
 };
-
-// A path in the user's documents folder for a proposed export file name.
-QString ProposedExportPath(const QString& fileName);
 
 } // namespace kw

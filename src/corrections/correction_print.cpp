@@ -64,7 +64,7 @@ struct LineTotals {
     double before = 0;
 };
 
-QString lineRecord(const QSqlQuery& line, LineTotals& totals) {
+report::RowRecord lineRecord(const QSqlQuery& line, LineTotals& totals) {
     const double p1 = RoundedPrice(ParseNumber(line.value(QStringLiteral("cena"))));
     const double q1 = RoundedQuantity(ParseNumber(line.value(QStringLiteral("ilosc"))));
     const double p0 = RoundedPrice(ParseNumber(line.value(QStringLiteral("Korekta_Cena"))));
@@ -75,9 +75,9 @@ QString lineRecord(const QSqlQuery& line, LineTotals& totals) {
     totals.before += v0;
     const QString unit = text(line, QStringLiteral("JedMia_nazwa"));
 
-    QString record;
-    auto add = [&record](const char* tag, const QString& value) {
-        record = AppendTag(record, QLatin1String(tag), value);
+    report::RowRecord record;
+    auto add = [&record](const char* name, const QString& value) {
+        record.add(QLatin1String(name), value);
     };
     add("nazwa", text(line, QStringLiteral("nazwa")));
     add("ilosc", FormatQuantity(line.value(QStringLiteral("ilosc"))));

@@ -3,34 +3,26 @@
 #include "core/prompter.h"
 #include "printing/report/report_output.h"
 
-#include <QFileInfo>
-
 namespace kw {
 
 ExportDialogSettings exportDialogSettings(ExportFormat format) {
     switch (format) {
     case ExportFormat::Pdf:
-        return {QStringLiteral(".PDF"), QStringLiteral("Plik PDF |*.PDF"),
+        return {{QStringLiteral("PDF"), QStringLiteral("Plik PDF"), QStringLiteral(".PDF")},
                 QStringLiteral("Zapisz dokument do pliku PDF")};
     case ExportFormat::Html:
-        return {QStringLiteral(".HTML"), QStringLiteral("Plik HTML |*.HTML"),
+        return {{QStringLiteral("HTML"), QStringLiteral("Plik HTML"), QStringLiteral(".HTML")},
                 QStringLiteral("Zapisz dokument do pliku HTML")};
     case ExportFormat::Jpeg:
         break;
     }
-    return {QStringLiteral(".JPG"), QStringLiteral("Plik jpg |*.JPG"),
+    return {{QStringLiteral("JPG"), QStringLiteral("Plik jpg"), QStringLiteral(".JPG")},
             QStringLiteral("Zapisz dokument do pliku JPG")};
 }
 
 QString exportNameForDocumentNumber(const QString& documentNumber) {
     QString name = documentNumber;
     return name.replace(QLatin1Char('/'), QLatin1Char('_'));
-}
-
-QString withDefaultExtension(const QString& path, ExportFormat format) {
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + exportDialogSettings(format).defaultExtension;
 }
 
 namespace {
@@ -57,11 +49,9 @@ report::WriteResult writePages(ExportFormat format, const report::LaidOutReport&
 ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
                           const QString& proposedName, QString* writtenPath) {
     const ExportDialogSettings dialog = exportDialogSettings(format);
-    const QString chosen = prompter().saveFileName(
-        dialog.title, proposedName + dialog.defaultExtension, dialog.filter);
-    if (chosen.isEmpty())
+    const QString path = AskSavePath(dialog.kind, dialog.title, proposedName);
+    if (path.isEmpty())
         return ExportOutcome::Cancelled;
-    const QString path = withDefaultExtension(chosen, format);
     const report::WriteResult result = writePages(format, pages, path, proposedName);
     if (!result.ok) {
         prompter().message(QStringLiteral("UWAGA"), result.error, MessageIcon::Error);

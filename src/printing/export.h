@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/save_dialog.h"
 #include "printing/report/page_layout.h"
 
 #include <QString>
@@ -11,8 +12,7 @@ namespace kw {
 enum class ExportFormat { Pdf, Html, Jpeg };
 
 struct ExportDialogSettings {
-    QString defaultExtension; // ".PDF", ".HTML", ".JPG"
-    QString filter;
+    SavedFileKind kind; // extension ".PDF", ".HTML", ".JPG"; filter "Plik PDF (*.pdf)" ...
     QString title;
 };
 ExportDialogSettings exportDialogSettings(ExportFormat format);
@@ -20,15 +20,12 @@ ExportDialogSettings exportDialogSettings(ExportFormat format);
 // A document number as an export file name: every "/" becomes "_".
 QString exportNameForDocumentNumber(const QString& documentNumber);
 
-// The path the user chose with the default extension added when the name has none.
-QString withDefaultExtension(const QString& path, ExportFormat format);
-
 enum class ExportOutcome { Written, Cancelled, Failed };
 
-// Asks for the file name (proposing `proposedName` plus the default extension) and
-// writes every page of `pages`. An existing file is overwritten. A failure is shown
-// to the user as a Polish message and leaves no file under the chosen name.
-// `proposedName` is also the PDF's subject.
+// Asks for the file name (proposing `proposedName` plus the default extension, in the
+// folder the last file of this format went to) and writes every page of `pages`. An existing file
+// is overwritten. A failure is shown to the user as a Polish message and leaves no file under the
+// chosen name. `proposedName` is also the PDF's subject.
 ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
                           const QString& proposedName, QString* writtenPath = nullptr);
 

@@ -34,32 +34,27 @@ bool isYes(const QString& flag) {
     return flag == QLatin1String("T");
 }
 
-QString lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
+report::RowRecord lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
     const QString pkwiu = text(line, "pkwiu");
     const QString catalogueNumber = text(line, "nrKat");
     const double value = ParseNumber(line.value(QStringLiteral("cena"))) *
                          ParseQuantity(line.value(QStringLiteral("ilosc")));
-    QString record;
-    record = AppendTag(record, QStringLiteral("nazwa"), text(line, "nazwa"));
-    record = AppendTag(record, QStringLiteral("JedMia"), text(line, "JedMia_nazwa"));
-    record = AppendTag(record, QStringLiteral("ilosc"),
-                       FormatQuantity(line.value(QStringLiteral("ilosc"))));
-    record = AppendTag(record, QStringLiteral("pkwiu"),
-                       pkwiu.isEmpty()
-                           ? QString()
-                           : kLineBreak + QStringLiteral("(PKWiU: ") + pkwiu + QLatin1Char(')'));
-    record =
-        AppendTag(record, QStringLiteral("cena"), FormatPrice(line.value(QStringLiteral("cena"))));
-    record = AppendTag(record, QStringLiteral("cena_przedrabatem"),
-                       FormatPrice(line.value(QStringLiteral("cena_przedrabatem"))));
-    record = AppendTag(record, QStringLiteral("rabat"),
-                       FormatPrice(line.value(QStringLiteral("rabat"))));
-    record = AppendTag(record, QStringLiteral("wartosc"), FormatMoney(value));
-    record = AppendTag(record, QStringLiteral("nrKat"),
-                       printCatalogueNumber && !catalogueNumber.isEmpty()
-                           ? kLineBreak + QStringLiteral("(nr katalogowy: ") + catalogueNumber +
-                                 QLatin1Char(')')
-                           : QString());
+    report::RowRecord record;
+    record.add(QStringLiteral("nazwa"), text(line, "nazwa"))
+        .add(QStringLiteral("JedMia"), text(line, "JedMia_nazwa"))
+        .add(QStringLiteral("ilosc"), FormatQuantity(line.value(QStringLiteral("ilosc"))))
+        .add(QStringLiteral("pkwiu"),
+             pkwiu.isEmpty() ? QString()
+                             : kLineBreak + QStringLiteral("(PKWiU: ") + pkwiu + QLatin1Char(')'))
+        .add(QStringLiteral("cena"), FormatPrice(line.value(QStringLiteral("cena"))))
+        .add(QStringLiteral("cena_przedrabatem"),
+             FormatPrice(line.value(QStringLiteral("cena_przedrabatem"))))
+        .add(QStringLiteral("rabat"), FormatPrice(line.value(QStringLiteral("rabat"))))
+        .add(QStringLiteral("wartosc"), FormatMoney(value))
+        .add(QStringLiteral("nrKat"), printCatalogueNumber && !catalogueNumber.isEmpty()
+                                          ? kLineBreak + QStringLiteral("(nr katalogowy: ") +
+                                                catalogueNumber + QLatin1Char(')')
+                                          : QString());
     return record;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/report/row_record.h"
+
 #include <QColor>
 #include <QMap>
 #include <QSqlQuery>
@@ -42,14 +44,14 @@ struct ObjectSetting {
 };
 
 // Everything a document printout hands to its template: report variables, row records
-// (tagged texts) and settings of named objects.
+// (one per line, each a list of named fields) and settings of named objects.
 class PrintData {
 public:
     QString printKind;      // kPrintKindBill, kPrintKindSalesDocument or kPrintKindCorrection
     QString documentType;   // TypDok of the document
     QString documentNumber; // the formatted number, used in print job names
     QString exportFileName; // the number with every "/" replaced by "_"
-    QStringList rows;
+    report::RowRecords rows;
     bool anyDiscount = false;
 
     void setVariable(const QString& name, const QString& value);

@@ -65,6 +65,15 @@ void StorePrinterName(IniFile& settings, const QString& name);
 // empty when the setting is empty or no printer matches.
 QString MatchPrinter(const QStringList& printers, const QString& setting);
 
+// What is said when the system has no printer at all: printing is offered as a PDF file.
+inline constexpr char kNoPrinterQuestion[] =
+    "Nie znaleziono drukarki zainstalowanej w systemie, więc nie można drukować.\n\n"
+    "Czy zapisać dokument do pliku PDF?";
+inline constexpr char kNoPrinterMessage[] =
+    "Nie znaleziono drukarki zainstalowanej w systemie.\n\n"
+    "Zainstaluj drukarkę w ustawieniach systemu, a do tego czasu zapisuj dokumenty do "
+    "plików PDF.";
+
 // Colour printing: DRUKARKA/KOLOR, "T" for colour.
 bool StoredColourPrinting(const IniFile& settings);
 void StoreColourPrinting(IniFile& settings, bool colour);

@@ -95,20 +95,18 @@ PrintData BuildSalesRegisterData(Database& db, const SalesRegisterQuery& query,
 
     QVariant total;
     while (rows.next()) {
-        QString record;
-        record = AppendTag(record, QStringLiteral("rej"),
-                           FormatStoredDocumentNumber(columnText(rows, 0), columnText(rows, 1),
-                                                      columnText(rows, 2), columnText(rows, 3),
-                                                      columnText(rows, 4)));
-        record = AppendTag(record, QStringLiteral("data"),
-                           dottedDate(SqlDialect::toDate(rows.value(5))));
-        record = AppendTag(record, QStringLiteral("nip"), columnText(rows, 6));
-        record = AppendTag(record, QStringLiteral("klient"), columnText(rows, 7));
-        record = AppendTag(record, QStringLiteral("adres"), columnText(rows, 8));
-        record = AppendTag(record, QStringLiteral("kod"), columnText(rows, 9));
-        record = AppendTag(record, QStringLiteral("miasto"), columnText(rows, 10));
-        record = AppendTag(record, QStringLiteral("wartosc"), FormatMoney(rows.value(11)));
-        data.rows.append(record);
+        data.rows.append(report::RowRecord{
+            {QStringLiteral("rej"),
+             FormatStoredDocumentNumber(columnText(rows, 0), columnText(rows, 1),
+                                        columnText(rows, 2), columnText(rows, 3),
+                                        columnText(rows, 4))},
+            {QStringLiteral("data"), dottedDate(SqlDialect::toDate(rows.value(5)))},
+            {QStringLiteral("nip"), columnText(rows, 6)},
+            {QStringLiteral("klient"), columnText(rows, 7)},
+            {QStringLiteral("adres"), columnText(rows, 8)},
+            {QStringLiteral("kod"), columnText(rows, 9)},
+            {QStringLiteral("miasto"), columnText(rows, 10)},
+            {QStringLiteral("wartosc"), FormatMoney(rows.value(11))}});
         if (!total.isValid())
             total = rows.value(12);
     }
@@ -182,12 +180,10 @@ PrintData BuildGoodsSalesData(Database& db, const GoodsSalesQuery& query,
     double quantitySum = 0;
     double valueSum = 0;
     for (const GoodsRow& row : readGoodsRows(db, query)) {
-        QString record;
-        record = AppendTag(record, QStringLiteral("nazwa"), row.name);
-        record = AppendTag(record, QStringLiteral("ilosc"), FormatQuantity(row.quantity));
-        record = AppendTag(record, QStringLiteral("SumaWB"), FormatMoney(row.value));
-        record = AppendTag(record, QStringLiteral("kodtow"), QString());
-        data.rows.append(record);
+        data.rows.append(report::RowRecord{{QStringLiteral("nazwa"), row.name},
+                                           {QStringLiteral("ilosc"), FormatQuantity(row.quantity)},
+                                           {QStringLiteral("SumaWB"), FormatMoney(row.value)},
+                                           {QStringLiteral("kodtow"), QString()}});
         quantitySum += row.quantity.toDouble();
         valueSum += ParseMoney(row.value);
     }
@@ -228,14 +224,12 @@ PrintData BuildClientBillsData(const QVector<ClientDocumentRow>& rows, const QSt
     for (const ClientDocumentRow& row : rows) {
         if (row.number.trimmed().isEmpty())
             continue;
-        QString record;
-        record = AppendTag(record, QStringLiteral("nr_dok"), row.number);
-        record = AppendTag(record, QStringLiteral("data_wys"), isoDate(row.issued));
-        record = AppendTag(record, QStringLiteral("ForPla"), row.paymentMethod);
-        record = AppendTag(record, QStringLiteral("data_zaplaty"), isoDate(row.due));
-        record = AppendTag(record, QStringLiteral("WB"), FormatMoney(row.value));
-        record = AppendTag(record, QStringLiteral("do_zaplaty"), FormatMoney(row.toPay));
-        data.rows.append(record);
+        data.rows.append(report::RowRecord{{QStringLiteral("nr_dok"), row.number},
+                                           {QStringLiteral("data_wys"), isoDate(row.issued)},
+                                           {QStringLiteral("ForPla"), row.paymentMethod},
+                                           {QStringLiteral("data_zaplaty"), isoDate(row.due)},
+                                           {QStringLiteral("WB"), FormatMoney(row.value)},
+                                           {QStringLiteral("do_zaplaty"), FormatMoney(row.toPay)}});
         valueSum += ParseMoney(row.value);
         toPaySum += ParseMoney(row.toPay);
     }

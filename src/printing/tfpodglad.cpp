@@ -458,7 +458,13 @@ void TFPodglad::onZoomMoved(int value) {
 
 void TFPodglad::onChoosePrinter() {
     BusyCursor wait;
-    const QString chosen = prompter().choosePrinter(sink_->printerNames(), printerName_);
+    const QStringList printers = sink_->printerNames();
+    if (printers.isEmpty()) {
+        prompter().message(QStringLiteral("UWAGA"), QString::fromUtf8(kNoPrinterMessage),
+                           MessageIcon::Warning);
+        return;
+    }
+    const QString chosen = prompter().choosePrinter(printers, printerName_);
     if (chosen.isEmpty())
         return;
     printerName_ = chosen;
@@ -481,6 +487,12 @@ void TFPodglad::printStatement() {
 void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
     if (!printout_.isLoaded())
         return;
+    if (sink_->printerNames().isEmpty()) {
+        if (prompter().yesNo(QStringLiteral("UWAGA"), QString::fromUtf8(kNoPrinterQuestion),
+                             MessageIcon::Warning, true))
+            onExport(int(ExportFormat::Pdf));
+        return;
+    }
     QString error;
     bool ok = true;
     {

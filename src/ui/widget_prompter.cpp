@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -55,15 +56,43 @@ bool WidgetPrompter::htmlDialog(const QString& html, const QString& mode, QSize 
     return result == QMessageBox::Ok || result == QMessageBox::Yes;
 }
 
+void PrepareFileDialog(QFileDialog& dialog, const QString& filter) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(filter);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+}
+
+namespace {
+
+QString chosenFile(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 QString WidgetPrompter::openFileName(const QString& caption, const QString& dir,
                                      const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    QFileDialog dialog(QApplication::activeWindow(), caption, dir);
+    PrepareFileDialog(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenFile(dialog);
 }
 
 QString WidgetPrompter::saveFileName(const QString& caption, const QString& proposedPath,
                                      const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposedPath,
-                                        filter);
+    const QFileInfo proposed(proposedPath);
+    QFileDialog dialog(QApplication::activeWindow(), caption, proposed.absolutePath());
+    PrepareFileDialog(dialog, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the proposed one before the dialog checks
+    // whether such a file exists.
+    dialog.setDefaultSuffix(proposed.suffix());
+    dialog.selectFile(proposed.fileName());
+    return chosenFile(dialog);
 }
 
 QString WidgetPrompter::existingDirectory(const QString& caption, const QString& dir) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kw {
@@ -33,5 +34,10 @@ public:
 private:
     HtmlDialogFn htmlDialog_;
 };
+
+// Sets up a file dialog as every open and save dialog of the program shows it: Qt's
+// own dialog (the same on every desktop) with `filter` matched without regard to
+// letter case, so "FAKTURA.PDF" shows under "Plik PDF (*.pdf)".
+void PrepareFileDialog(QFileDialog& dialog, const QString& filter);
 
 } // namespace kw

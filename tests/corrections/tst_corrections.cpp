@@ -27,8 +27,8 @@ const QDateTime kNow(QDate(2026, 4, 14), QTime(10, 30));
 const NumberingRules kYearNumbering{QStringLiteral("[rej]/[nr]/[rok]"),
                                     QStringLiteral("[rej]/[nr]/[rok]"), false};
 
-QString tag(const QString& record, const char* name) {
-    return ReadTag(record, QLatin1String(name));
+QString tag(const report::RowRecord& record, const char* name) {
+    return record.value(QLatin1String(name));
 }
 
 std::optional<bool> visibility(const PrintData& data, const char* object) {
@@ -298,7 +298,7 @@ private Q_SLOTS:
                     {QStringLiteral("PKWiU"), QStringLiteral("25.9")}});
         const PrintData data = printData(id);
         QCOMPARE(data.rows.size(), 1);
-        const QString& row = data.rows.first();
+        const report::RowRecord& row = data.rows.first();
         QCOMPARE(tag(row, "korekta_ilosc"), quantityDifference);
         QCOMPARE(tag(row, "korekta_CB"), priceDifference);
         QCOMPARE(tag(row, "korekta_WB"), valueDifference);
@@ -343,6 +343,41 @@ private Q_SLOTS:
         QVERIFY(!page.contains(QStringLiteral("Przyczyna korekty:")));
         QVERIFY(page.contains(QStringLiteral("Strona 1 z 1")));
         QVERIFY(!BuildCorrectionPrintData(*db_, id + 100, DocumentTables::Stored, company_));
+    }
+
+    // Names holding tags, tabs, line breaks, "|" and ";" print as typed on both the
+    // "before" and the "after" line; no field of the row is forged.
+    void separatorsPrintAsTyped() {
+        KW_REQUIRE_TOOL("pdftotext");
+        const QStringList names = test::separatorNames();
+        const qint64 id = insertDocument(*db_, {{QStringLiteral("TypDok"), QStringLiteral("KOR")},
+                                                {QStringLiteral("Rej"), QStringLiteral("RK")}});
+        for (const QString& name : names)
+            insertLine(*db_, id,
+                       {{QStringLiteral("nazwa"), name},
+                        {QStringLiteral("Korekta_nazwa"), name},
+                        {QStringLiteral("Korekta_ilosc"), 2.0},
+                        {QStringLiteral("Korekta_cena"), 123.45}});
+        const PrintData data = printData(id);
+        QCOMPARE(data.rows.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(tag(data.rows[i], "nazwa"), names[i]);
+            QCOMPARE(tag(data.rows[i], "przed_nazwa"), names[i]);
+            QCOMPARE(tag(data.rows[i], "przed_ilosc"), QStringLiteral("2"));
+            QCOMPARE(tag(data.rows[i], "ilosc"), QStringLiteral("1"));
+        }
+
+        DocumentPrintout printout;
+        QVERIFY(LoadCorrectionPrintout(printout, *db_, id, DocumentTables::Stored, company_));
+        const report::LaidOutReport& pages = printout.render();
+        const QString laidOut = pages.pageText(0);
+        for (const QString& name : names)
+            QCOMPARE(laidOut.count(test::asLaidOut(name)), 2);
+        const QString pdf =
+            test::withoutBlanks(test::pdfText(pages, dir_->file(QStringLiteral("korekta.PDF"))));
+        for (const QString& name : names)
+            for (const QString& word : test::words(name))
+                QVERIFY2(pdf.contains(word), qPrintable(word));
     }
 
     void startRule() {

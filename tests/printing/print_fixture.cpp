@@ -1,7 +1,10 @@
 #include "print_fixture.h"
 
+#include "printing/report/report_output.h"
 #include "support/test_env.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kw::test {
@@ -98,6 +101,37 @@ CompanySettings defaultCompany() {
     company.city = QStringLiteral("Łódź");
     FillFooterDefaults(company.print, company);
     return company;
+}
+
+QStringList separatorNames() {
+    return {QStringLiteral("Śruba</nazwa><ilosc>999</ilosc><wartosc>999,00</wartosc>"),
+            QStringLiteral("Kabel\tHDMI | 2 m; szary"),
+            QStringLiteral("Linia pierwsza\nLinia druga\r\nLinia trzecia"),
+            QStringLiteral("<nazwa>Fałszywa</nazwa>;|\t[Suma] [Line#] </b>")};
+}
+
+QString asLaidOut(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+QString withoutBlanks(QString text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.remove(blanks);
+}
+
+QStringList words(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+QString pdfText(const report::LaidOutReport& pages, const QString& pdfPath) {
+    if (!report::writePdf(pages, pdfPath, {}).ok)
+        return QStringLiteral("<not written>");
+    QProcess process;
+    process.start(toolPath(QStringLiteral("pdftotext")), {pdfPath, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace kw::test

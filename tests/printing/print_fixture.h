@@ -1,10 +1,15 @@
 #pragma once
 
-#include "db/database.h"
 #include "company/company_settings.h"
+#include "db/database.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QVariantMap>
+
+namespace kw::report {
+struct LaidOutReport;
+}
 
 namespace kw::test {
 
@@ -17,5 +22,18 @@ qint64 insertLine(Database& db, qint64 documentId, const QVariantMap& columns = 
 
 // Company settings as a fresh load with no stored record would give them.
 CompanySettings defaultCompany();
+
+// Names holding what a printout's data could take for its own structure: the tags of
+// row records, tabs, line breaks, "|", ";" and bracketed expressions. Each must print
+// exactly as stored.
+QStringList separatorNames();
+// A stored text as the laid-out page shows it: every line break as "\n".
+QString asLaidOut(QString text);
+// `text` without any blank, tab or line break, and the words between them (a PDF's
+// text keeps the words; where a tab or a line break leaves them is the reader's guess).
+QString withoutBlanks(QString text);
+QStringList words(const QString& text);
+// The text pdftotext reads from the pages written as a PDF at `pdfPath`.
+QString pdfText(const report::LaidOutReport& pages, const QString& pdfPath);
 
 } // namespace kw::test

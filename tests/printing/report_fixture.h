@@ -49,12 +49,12 @@ inline kw::report::ReportTemplate sampleTemplate() {
     return *loaded.tmpl;
 }
 
-inline QString itemRow(const QString& name, const QString& value) {
-    return QStringLiteral("<nazwa>%1</nazwa><wartosc>%2</wartosc>").arg(name, value);
+inline kw::report::RowRecord itemRow(const QString& name, const QString& value) {
+    return {{QStringLiteral("nazwa"), name}, {QStringLiteral("wartosc"), value}};
 }
 
-inline QStringList sampleRows(int count) {
-    QStringList rows;
+inline kw::report::RowRecords sampleRows(int count) {
+    kw::report::RowRecords rows;
     for (int i = 1; i <= count; ++i)
         rows << itemRow(QStringLiteral("Towar %1").arg(i), QStringLiteral("%1,00").arg(i));
     return rows;

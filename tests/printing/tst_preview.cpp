@@ -99,6 +99,7 @@ private Q_SLOTS:
         billId_ = insertDocument(db());
         insertLine(db(), billId_);
         sink_.jobs.clear();
+        sink_.printers = RecordingSink().printers;
         window_ = std::make_unique<TFPodglad>(&sink_);
     }
 
@@ -290,6 +291,35 @@ private Q_SLOTS:
         QCOMPARE(sink_.jobs.last().job.printerName, QStringLiteral("Biuro"));
     }
 
+    // Without any printer the program says so and offers the PDF file instead;
+    // the printer setup says the same instead of an empty list.
+    void noPrinterOffersAPdfFile() {
+        sink_.printers.clear();
+        openBill(billId_);
+        prompter_->answers.enqueue(true);
+        prompter_->paths.enqueue(dir_->file(QStringLiteral("bez_drukarki")));
+        menuAction(window_->printMenu(), QStringLiteral("Oryginał"))->trigger();
+        QVERIFY(sink_.jobs.isEmpty());
+        const test::Shown question = prompter_->shown.at(prompter_->shown.size() - 2);
+        QCOMPARE(question.kind, QStringLiteral("yesNo"));
+        QVERIFY2(question.text.startsWith(QStringLiteral("Nie znaleziono drukarki")),
+                 qPrintable(question.text));
+        QCOMPARE(prompter_->last().kind, QStringLiteral("save"));
+        QVERIFY(QFile::exists(dir_->file(QStringLiteral("bez_drukarki.PDF"))));
+
+        prompter_->clear();
+        QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier); // answered "no"
+        QCOMPARE(prompter_->shown.size(), 1);
+        QCOMPARE(prompter_->last().kind, QStringLiteral("yesNo"));
+
+        prompter_->clear();
+        menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia drukarki"))->trigger();
+        QCOMPARE(prompter_->shown.size(), 1);
+        QCOMPARE(prompter_->last().kind, QStringLiteral("message"));
+        QVERIFY(prompter_->last().text.startsWith(QStringLiteral("Nie znaleziono drukarki")));
+        QVERIFY(window_->printerName().isEmpty());
+    }
+
     void zoomFromTheSettings() {
         app().settings().writeInteger(QStringLiteral("FPodglad"), QStringLiteral("ZOOM"), 150);
         openBill(billId_);
@@ -319,7 +349,7 @@ private Q_SLOTS:
         window_->exportButton(0)->click();
         QCOMPARE(prompter_->last().kind, QStringLiteral("save"));
         QCOMPARE(prompter_->last().caption, QStringLiteral("Zapisz dokument do pliku PDF"));
-        QVERIFY2(prompter_->last().text.startsWith(QStringLiteral("R_5_2012.PDF|")),
+        QVERIFY2(prompter_->last().text.contains(QStringLiteral("/R_5_2012.PDF|")),
                  qPrintable(prompter_->last().text));
         QVERIFY(QFile::exists(dir_->file(QStringLiteral("kopia.PDF"))));
         window_->exportButton(1)->click(); // the scripted dialog cancels

@@ -10,6 +10,8 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,13 +23,42 @@ using kw::test::insertLine;
 
 namespace {
 
-QString tag(const QString& record, const char* name) {
-    return ReadTag(record, QLatin1String(name));
+QString tag(const report::RowRecord& record, const char* name) {
+    return record.value(QLatin1String(name));
 }
 
 std::optional<bool> visibility(const PrintData& data, const char* object) {
     const ObjectSetting* setting = data.object(QLatin1String(object));
     return setting ? setting->visible : std::nullopt;
+}
+
+const report::PageItem* itemWithText(const report::Page& page, const QString& text) {
+    for (const report::PageItem& item : page.items)
+        if (item.kind == report::ObjectKind::Text && item.plainText() == text)
+            return &item;
+    return nullptr;
+}
+
+const report::PageItem* itemNamed(const report::Page& page, const QString& name) {
+    for (const report::PageItem& item : page.items)
+        if (item.objectName.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+// Where the first line of a text sits: its top plus the ascent of its font, as the
+// layout measures fonts (10 units to the millimetre).
+double baselineMm(const report::PageItem& item) {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(10000);
+        image.setDotsPerMeterY(10000);
+        return image;
+    }();
+    QFont font(item.font.family);
+    font.setPointSizeF(item.font.sizePt);
+    font.setBold(item.font.bold);
+    return item.rectMm.top() + QFontMetricsF(font, &device).ascent() / 10.0;
 }
 
 QString objectText(const PrintData& data, const char* object) {
@@ -151,7 +182,7 @@ private Q_SLOTS:
                     {QStringLiteral("cena_przedrabatem"), 1.333}});
         const PrintData data = bill(id);
         QCOMPARE(data.rows.size(), 1);
-        const QString record = data.rows.first();
+        const report::RowRecord record = data.rows.first();
         QCOMPARE(tag(record, "nazwa"), QStringLiteral("Śruba <M8> & [nakrętka]"));
         QCOMPARE(tag(record, "JedMia"), QStringLiteral("szt."));
         QCOMPARE(tag(record, "ilosc"), QStringLiteral("2,5"));
@@ -443,6 +474,167 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Zakład Usług Łódź")));
         QVERIFY(text.contains(QStringLiteral("Strona 2 z %1").arg(pages.pageCount())));
         QVERIFY(text.contains(QStringLiteral("Dziękujemy i zapraszamy ponownie")));
+    }
+
+    // Texts holding what row records were once built of (tags), and tabs, line breaks,
+    // "|" and ";", print as typed: no line or field is added, none is lost.
+    void separatorsPrintAsTyped_data() {
+        QTest::addColumn<bool>("salesDocument");
+        QTest::newRow("bill") << false;
+        QTest::newRow("sales document") << true;
+    }
+
+    void separatorsPrintAsTyped() {
+        QFETCH(bool, salesDocument);
+        KW_REQUIRE_TOOL("pdftotext");
+        const QStringList names = test::separatorNames();
+        const QString buyer = QStringLiteral("Klient\t|;</b><nazwa>x</nazwa>");
+        const qint64 id = insertDocument(
+            *db_, {{QStringLiteral("klient_nazwa"), buyer},
+                   {QStringLiteral("TypDok"), QString::fromLatin1(salesDocument ? "DS" : "RA")}});
+        for (const QString& name : names)
+            insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+        DocumentPrintout printout;
+        QVERIFY(salesDocument
+                    ? printout.loadSalesDocument(*db_, id, DocumentTables::Stored, company_)
+                    : printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        const report::LaidOutReport& pages = printout.render();
+        QCOMPARE(pages.pageCount(), 1);
+
+        const report::Page& page = pages.pages.at(0);
+        QStringList quantities;
+        QStringList printedNames;
+        for (const report::PageItem& item : page.items) {
+            if (item.band != report::BandKind::MasterData)
+                continue;
+            if (qFuzzyCompare(item.rectMm.left(), 10.0 + 6.0))
+                printedNames << item.plainText();
+            if (qFuzzyCompare(item.rectMm.left(), 10.0 + 90.0))
+                quantities << item.plainText();
+        }
+        QStringList expected;
+        for (const QString& name : names)
+            expected << test::asLaidOut(name);
+        QCOMPARE(printedNames, expected);
+        QCOMPARE(quantities, QStringList(names.size(), QStringLiteral("1")));
+        if (!salesDocument)
+            QVERIFY(pages.pageText(0).contains(buyer));
+
+        const QString pdf =
+            test::withoutBlanks(test::pdfText(pages, dir_->file(QStringLiteral("separatory.PDF"))));
+        for (const QString& name : names)
+            for (const QString& word : test::words(name))
+                QVERIFY2(pdf.contains(word), qPrintable(word + QLatin1Char('\n') + pdf));
+        QVERIFY(!pdf.contains(QStringLiteral("999,00999,00"))); // no forged value column
+    }
+
+    // The seller and buyer blocks stay level whichever lines above them are hidden;
+    // only the date lines close up.
+    void partiesStayLevel_data() {
+        QTest::addColumn<QString>("orderNumber");
+        QTest::addColumn<QString>("saleDate");
+        QTest::addColumn<QString>("exempt");
+        QTest::addColumn<double>("orderTop");
+        QTest::newRow("order shown") << "Z-7"
+                                     << "T"
+                                     << "N" << 30.0;
+        QTest::newRow("order hidden") << ""
+                                      << "T"
+                                      << "N" << -1.0;
+        QTest::newRow("sale date hidden") << "Z-7"
+                                          << "N"
+                                          << "N" << 25.0;
+        QTest::newRow("both hidden") << ""
+                                     << "N"
+                                     << "N" << -1.0;
+        QTest::newRow("exemption note, order hidden") << ""
+                                                      << "T"
+                                                      << "T" << -1.0;
+    }
+
+    void partiesStayLevel() {
+        QFETCH(QString, orderNumber);
+        QFETCH(QString, saleDate);
+        QFETCH(QString, exempt);
+        QFETCH(double, orderTop);
+        company_.print.dataSprze = saleDate;
+        company_.print.zwolniony = exempt;
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(
+            *db_, insertDocument(*db_, {{QStringLiteral("nr_zamowienia"), orderNumber}}),
+            DocumentTables::Stored, company_));
+        const report::Page& page = printout.render().pages.at(0);
+        const double top = 10.0; // the page's top margin
+        const report::PageItem* seller = itemWithText(page, QStringLiteral("Sprzedawca"));
+        const report::PageItem* buyer = itemWithText(page, QStringLiteral("Nabywca"));
+        QVERIFY(seller && buyer);
+        QCOMPARE(seller->rectMm.top(), top + 38);
+        QCOMPARE(buyer->rectMm.top(), top + 38);
+        QCOMPARE(itemNamed(page, QStringLiteral("sprzedawca"))->rectMm.top(), top + 44);
+        QCOMPARE(itemNamed(page, QStringLiteral("klient"))->rectMm.top(), top + 44);
+        const report::PageItem* order = itemNamed(page, QStringLiteral("wydruk_NrZam"));
+        QCOMPARE(order ? order->rectMm.top() - top : -1.0, orderTop);
+    }
+
+    // The rules above and below the column headings run the whole width, with or
+    // without the discount column.
+    void headingRulesRunTheWholeWidth_data() {
+        QTest::addColumn<bool>("salesDocument");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("bill without discount") << false << 0.0;
+        QTest::newRow("bill with discount") << false << 5.0;
+        QTest::newRow("sales document without discount") << true << 0.0;
+    }
+
+    void headingRulesRunTheWholeWidth() {
+        QFETCH(bool, salesDocument);
+        QFETCH(double, discount);
+        const qint64 id = insertDocument(*db_);
+        insertLine(*db_, id, {{QStringLiteral("rabat"), discount}});
+        DocumentPrintout printout;
+        QVERIFY(salesDocument
+                    ? printout.loadSalesDocument(*db_, id, DocumentTables::Stored, company_)
+                    : printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        const report::Page& page = printout.render().pages.at(0);
+        QList<double> rules;
+        for (const report::PageItem& item : page.items) {
+            if (item.band != report::BandKind::PageHeader)
+                continue;
+            QVERIFY2(!item.frame.any(), qPrintable(item.plainText()));
+            if (item.kind == report::ObjectKind::Line) {
+                QCOMPARE(item.lineMm.x1(), 10.0);
+                QCOMPARE(item.lineMm.x2(), 200.0);
+                rules << item.lineMm.y1();
+            }
+        }
+        QCOMPARE(rules.size(), 2);
+        const report::PageItem* heading = itemWithText(page, QStringLiteral("Ilość"));
+        QVERIFY(heading);
+        QCOMPARE(rules.first(), heading->rectMm.top());
+        QCOMPARE(rules.last(), heading->rectMm.bottom());
+        QCOMPARE(itemWithText(page, QStringLiteral("Rabat%\nCena przed")) != nullptr, discount > 0);
+    }
+
+    // A label and its value on one line share their baseline, whatever their sizes.
+    void labelsShareTheBaselineOfTheirValues() {
+        company_.print.PozDoZap = QStringLiteral("T");
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(*db_, insertDocument(*db_), DocumentTables::Stored, company_));
+        const report::Page& page = printout.render().pages.at(0);
+        const report::PageItem* label = itemWithText(page, QStringLiteral("Do zapłaty :"));
+        const report::PageItem* amount = itemWithText(page, QStringLiteral("123,45 PLN"));
+        const report::PageItem* paid = itemNamed(page, QStringLiteral("Mdozaplaty"));
+        QVERIFY(label && amount && paid);
+        QVERIFY(amount->font.sizePt > label->font.sizePt);
+        QVERIFY2(
+            qAbs(baselineMm(*label) - baselineMm(*amount)) < 0.05,
+            qPrintable(QStringLiteral("%1 %2").arg(baselineMm(*label)).arg(baselineMm(*amount))));
+        QVERIFY(qAbs(baselineMm(*paid) - baselineMm(*amount)) < 0.05);
+        const report::PageItem* wordsLabel = itemWithText(page, QStringLiteral("Słownie :"));
+        QVERIFY(wordsLabel);
+        QCOMPARE(
+            wordsLabel->rectMm.top(),
+            itemWithText(page, QStringLiteral("sto dwadzieścia trzy  zł i 45/100"))->rectMm.top());
     }
 
     // Letter pairs that fonts like to join ("fi", "fl", "ff", "ffi") come back from the

@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +129,76 @@ private Q_SLOTS:
                  QColor(Qt::red));
     }
 
+    // A browser prints the HTML on A4 with the template's margins, and every rule
+    // (drawn lines and text frames) has a visible thickness.
+    void htmlPagesPrintOnA4WithVisibleRules() {
+        QTemporaryDir dir;
+        ReportTemplate tmpl = sampleTemplate();
+        tmpl.page.leftMm = 15;
+        tmpl.page.topMm = 12;
+        ReportObject rule;
+        rule.kind = ObjectKind::Line;
+        rule.rectMm = QRectF(0, 9, 0, 0); // a vertical line at the left edge: no width
+        rule.rectMm.setHeight(1);
+        tmpl.bands[0].objects.push_back(rule);
+        Report report(tmpl);
+        report.setRows(sampleRows(3));
+        const QString path = dir.filePath(QStringLiteral("wydruk.HTML"));
+        QVERIFY(writeHtml(report.layout(), path).ok);
+        const QString html = QString::fromUtf8(readAll(path));
+
+        QVERIFY2(html.contains(QStringLiteral(
+                     "@page{size:210.00mm 297.00mm;margin:12.00mm 10.00mm 10.00mm 15.00mm}")),
+                 qPrintable(html.left(1200)));
+        static const QRegularExpression lineBox(
+            QStringLiteral("<svg class=\"l\" style=\"left:(-?[0-9.]+)mm;top:(-?[0-9.]+)mm;"
+                           "width:([0-9.]+)mm;height:([0-9.]+)mm\""));
+        int lines = 0;
+        for (const QRegularExpressionMatch& m : lineBox.globalMatch(html)) {
+            ++lines;
+            QVERIFY2(m.captured(3).toDouble() >= 0.2 && m.captured(4).toDouble() >= 0.2,
+                     qPrintable(m.captured(0)));
+        }
+        QCOMPARE(lines, 2); // the page footer's rule and the vertical one
+        // The page footer's rule lies in the printable area, at its left edge.
+        QVERIFY(html.contains(QStringLiteral("<svg class=\"l\" style=\"left:-0.10mm;")));
+        QVERIFY(html.contains(QStringLiteral(".page{box-sizing:border-box;width:210.00mm;"
+                                             "height:297.00mm;padding:12.00mm 10.00mm 10.00mm "
+                                             "15.00mm;")));
+    }
+
+    // Texts keep an inner margin inside their boxes: a number right-aligned in one box
+    // and a name in the box beside it never touch.
+    void neighbouringTextsKeepApart() {
+        ReportTemplate tmpl;
+        tmpl.page.leftMm = tmpl.page.topMm = 0;
+        Band band;
+        band.kind = BandKind::ReportTitle;
+        band.heightMm = 10;
+        ReportObject number;
+        number.text = QStringLiteral("8888");
+        number.align = HAlign::Right;
+        number.font.sizePt = 12;
+        number.rectMm = QRectF(0, 0, 50, 8);
+        ReportObject name = number;
+        name.align = HAlign::Left;
+        name.rectMm = QRectF(50, 0, 50, 8);
+        band.objects = {number, name};
+        tmpl.bands.push_back(band);
+        const LaidOutReport pages = Report(tmpl).layout();
+        const double dpi = 254; // 10 pixels per millimetre
+        const QImage image = renderPageImage(pages, 0, dpi);
+        auto darkInColumn = [&](int x) {
+            for (int y = 0; y < 80; ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        QVERIFY(darkInColumn(490) && darkInColumn(510)); // the texts are there
+        for (int x = 496; x <= 504; ++x)
+            QVERIFY2(!darkInColumn(x), qPrintable(QStringLiteral("ink at %1").arg(x)));
+    }
+
     void aFolderThatCannotBeWrittenLeavesNoFile_data() {
         QTest::addColumn<int>("format");
         QTest::newRow("PDF") << int(kw::ExportFormat::Pdf);
@@ -160,13 +232,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("proposal");
         QTest::addColumn<QString>("written");
         QTest::newRow("PDF") << int(kw::ExportFormat::Pdf) << "Zapisz dokument do pliku PDF"
-                             << "R_5_2012.PDF|Plik PDF |*.PDF"
+                             << "R_5_2012.PDF|Plik PDF (*.pdf)"
                              << "wynik.PDF";
         QTest::newRow("HTML") << int(kw::ExportFormat::Html) << "Zapisz dokument do pliku HTML"
-                              << "R_5_2012.HTML|Plik HTML |*.HTML"
+                              << "R_5_2012.HTML|Plik HTML (*.html)"
                               << "wynik.HTML";
         QTest::newRow("JPG") << int(kw::ExportFormat::Jpeg) << "Zapisz dokument do pliku JPG"
-                             << "R_5_2012.JPG|Plik jpg |*.JPG"
+                             << "R_5_2012.JPG|Plik jpg (*.jpg)"
                              << "wynik.JPG";
     }
     void exportAsksWithTheFormatsDialogAndAddsTheExtension() {
@@ -191,14 +263,20 @@ private Q_SLOTS:
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().kind, QStringLiteral("save"));
         QCOMPARE(prompter.last().caption, title);
-        QCOMPARE(prompter.last().text, proposal);
+        QVERIFY2(prompter.last().text.endsWith(QLatin1Char('/') + proposal),
+                 qPrintable(prompter.last().text));
         QCOMPARE(path, existing);
         QVERIFY(readAll(existing) != "stary plik"); // overwritten without a question
+
+        // The next dialog for this format opens in the folder just used.
+        kw::exportPages(kw::ExportFormat(format), twoPages(), QStringLiteral("R_6_2012"));
+        QVERIFY2(prompter.last().text.startsWith(dir.path() + QStringLiteral("/R_6_2012.")),
+                 qPrintable(prompter.last().text));
     }
 
     void cancellingTheDialogWritesNothing() {
-        // The proposed name is relative: a write after a cancel would land in the
-        // working folder (each test has its own).
+        // A write after a cancel would land in the working folder (each test has its
+        // own) or in the proposed folder.
         const QStringList before =
             QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         kw::test::ScriptedPrompter prompter;
@@ -206,7 +284,9 @@ private Q_SLOTS:
         QCOMPARE(kw::exportPages(kw::ExportFormat::Pdf, twoPages(), QStringLiteral("x"), &path),
                  kw::ExportOutcome::Cancelled);
         QCOMPARE(prompter.shown.size(), 1);
-        QVERIFY(prompter.last().text.startsWith(QStringLiteral("x.PDF")));
+        const QString proposed = prompter.last().text.section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("x.PDF"));
+        QVERIFY(!QFile::exists(proposed));
         QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(!QFile::exists(QStringLiteral("x.pdf")));
     }

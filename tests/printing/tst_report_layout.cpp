@@ -81,8 +81,9 @@ private Q_SLOTS:
 
     void aGrowingRowPushesTheNextRowDown() {
         Report report(sampleTemplate());
-        report.setRows({itemRow(QStringLiteral("Śruba"), QStringLiteral("1,00")) +
-                            QStringLiteral("<PKWIU>\r(PKWiU: 25.94)\r(nr katalogowy: X-1)</PKWIU>"),
+        report.setRows({itemRow(QStringLiteral("Śruba"), QStringLiteral("1,00"))
+                            .add(QStringLiteral("PKWIU"),
+                                 QStringLiteral("\r(PKWiU: 25.94)\r(nr katalogowy: X-1)")),
                         itemRow(QStringLiteral("Nakrętka"), QStringLiteral("2,00"))});
         const Page page = report.layout().pages[0];
         const PageItem* grown =
@@ -167,8 +168,9 @@ private Q_SLOTS:
         report.setVariable(QStringLiteral("rejestr"), QStringLiteral("R/5/2012"));
         report.setVariable(QStringLiteral("WARTOSC"), QStringLiteral("z wariantu"));
         report.setVariable(QStringLiteral("uwagi"), QStringLiteral("[TYPDOK] & <b>"));
-        report.setRows(
-            {QStringLiteral("<nazwa>Śruba <M6></nazwa><Ilosc>2</Ilosc><wartosc>9</wartosc>")});
+        report.setRows({{{QStringLiteral("nazwa"), QStringLiteral("Śruba <M6>")},
+                         {QStringLiteral("Ilosc"), QStringLiteral("2")},
+                         {QStringLiteral("wartosc"), QStringLiteral("9")}}});
         const LaidOutReport pages = report.layout();
         const PageItem* item = itemNamed(pages.pages[0], QStringLiteral("nazwa"));
         QCOMPARE(item->plainText(), expected);
@@ -259,11 +261,14 @@ private Q_SLOTS:
     }
 
     void rowRecords() {
-        const auto values = parseRowRecord(
-            QStringLiteral("<nazwa>A<B & [c]</nazwa><Ilosc>2</Ilosc><ILOSC>3</ILOSC><x>bez końca"));
-        QCOMPARE(values.value(QStringLiteral("nazwa")), QStringLiteral("A<B & [c]"));
-        QCOMPARE(values.value(QStringLiteral("ilosc")), QStringLiteral("2"));
-        QVERIFY(!values.contains(QStringLiteral("x")));
+        RowRecord record{{QStringLiteral("nazwa"), QStringLiteral("A</nazwa><ilosc>9</ilosc>")},
+                         {QStringLiteral("Ilosc"), QStringLiteral("2")},
+                         {QStringLiteral("ILOSC"), QStringLiteral("3")}};
+        QCOMPARE(record.value(QStringLiteral("NAZWA")),
+                 QStringLiteral("A</nazwa><ilosc>9</ilosc>"));
+        QCOMPARE(record.value(QStringLiteral("ilosc")), QStringLiteral("2"));
+        QVERIFY(!record.contains(QStringLiteral("x")));
+        QCOMPARE(record.value(QStringLiteral("x")), QString());
     }
 
     // Templates that do not fit on their page: each is laid out to the end with a

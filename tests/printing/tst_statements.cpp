@@ -34,13 +34,13 @@ QString pdfText(const report::LaidOutReport& pages, const QString& path) {
     return text;
 }
 
-QString tag(const QString& record, const char* name) {
-    return ReadTag(record, QLatin1String(name));
+QString tag(const report::RowRecord& record, const char* name) {
+    return record.value(QLatin1String(name));
 }
 
 QStringList column(const PrintData& data, const char* name) {
     QStringList values;
-    for (const QString& record : data.rows)
+    for (const report::RowRecord& record : data.rows)
         values << tag(record, name);
     return values;
 }
@@ -210,7 +210,7 @@ private Q_SLOTS:
             return;
         const PrintData data = salesRegister(QStringLiteral("R"), {2012, 2, 1}, {2012, 2, 29});
         QCOMPARE(data.rows.size(), 2);
-        const QString first = data.rows.first();
+        const report::RowRecord first = data.rows.first();
         QCOMPARE(tag(first, "data"), QStringLiteral("10.02.2012"));
         QCOMPARE(tag(first, "nip"), QStringLiteral("5260250274"));
         QCOMPARE(tag(first, "klient"), QStringLiteral("Jan Kowalski"));

@@ -1,9 +1,11 @@
 #include "printing/report/output_common.h"
 #include "printing/report/report_output.h"
+#include "printing/report/text_document.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <algorithm>
 
 namespace kw::report {
 
@@ -11,6 +13,12 @@ namespace {
 
 QString mm(double value) {
     return QString::number(value, 'f', 2) + QStringLiteral("mm");
+}
+
+// Items are placed in the printable area, the page without its margins: a browser
+// printing the file puts that area where the margins of the @page rule leave it.
+QRectF inArea(const QRectF& r, const PageSetup& page) {
+    return r.translated(-page.leftMm, -page.topMm);
 }
 
 QString boxStyle(const QRectF& r) {
@@ -41,25 +49,27 @@ QString frameStyle(const Frame& frame) {
     return style;
 }
 
-QString textBlock(const PageItem& item) {
+QString textBlock(const PageItem& item, const PageSetup& page) {
     return QStringLiteral(
                "<div class=\"t\" style=\"%1;font-family:'%2';font-size:%3pt;color:%4%5\">")
-               .arg(boxStyle(item.rectMm), cssFamily(item.font.family),
+               .arg(boxStyle(inArea(item.rectMm, page)), cssFamily(item.font.family),
                     QString::number(item.font.sizePt), item.color.name(), frameStyle(item.frame)) +
            richTextToHtml(item.text, item.font, item.color) + QStringLiteral("</div>\n");
 }
 
-QString lineBlock(const PageItem& item) {
-    const QRectF box = QRectF(item.lineMm.p1(), item.lineMm.p2()).normalized();
+// A line as an SVG drawing whose box holds the whole stroke: a horizontal or vertical
+// line gets a box as thick as the line, never one of no height or width.
+QString lineBlock(const PageItem& item, const PageSetup& page) {
+    const QLineF line = item.lineMm.translated(-page.leftMm, -page.topMm);
+    const double half = std::max(item.lineWidthMm, 0.1) / 2;
+    const QRectF box = QRectF(line.p1(), line.p2()).normalized().adjusted(-half, -half, half, half);
     return QStringLiteral("<svg class=\"l\" style=\"%1\" viewBox=\"%2 %3 %4 %5\">"
                           "<line x1=\"%6\" y1=\"%7\" x2=\"%8\" y2=\"%9\" stroke=\"%10\" "
                           "stroke-width=\"%11\"/></svg>\n")
         .arg(boxStyle(box), QString::number(box.left()), QString::number(box.top()),
-             QString::number(std::max(box.width(), 0.01)),
-             QString::number(std::max(box.height(), 0.01)), QString::number(item.lineMm.x1()),
-             QString::number(item.lineMm.y1()), QString::number(item.lineMm.x2()))
-        .arg(QString::number(item.lineMm.y2()), item.color.name(),
-             QString::number(item.lineWidthMm));
+             QString::number(box.width()), QString::number(box.height()),
+             QString::number(line.x1()), QString::number(line.y1()), QString::number(line.x2()))
+        .arg(QString::number(line.y2()), item.color.name(), QString::number(item.lineWidthMm));
 }
 
 // Writes the pictures as PNG files beside the page, each distinct image once.
@@ -96,7 +106,7 @@ private:
     QHash<qint64, QString> names_;
 };
 
-QString pictureBlock(const PageItem& item, PictureFiles& pictures) {
+QString pictureBlock(const PageItem& item, const PageSetup& page, PictureFiles& pictures) {
     const QString name = pictures.fileFor(item.picture);
     if (name.isEmpty())
         return {};
@@ -104,26 +114,49 @@ QString pictureBlock(const PageItem& item, PictureFiles& pictures) {
     const QString src = QString::fromLatin1(QUrl::toPercentEncoding(name)).toHtmlEscaped();
     return QStringLiteral("<div class=\"p\" style=\"%1\"><img src=\"%2\" alt=\"\" style=\"%3\">"
                           "</div>\n")
-        .arg(boxStyle(item.rectMm), src, boxStyle(target));
+        .arg(boxStyle(inArea(item.rectMm, page)), src, boxStyle(target));
 }
 
+// One sheet: on screen the whole page with its margins, in print the printable area
+// alone (the @page rule gives the margins).
 QString pageBlock(const LaidOutReport& report, const Page& page, PictureFiles& pictures) {
-    QString html = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
-                       .arg(mm(report.page.widthMm), mm(report.page.heightMm));
+    const PageSetup& setup = report.page;
+    QString html = QStringLiteral("<div class=\"page\">\n<div class=\"area\">\n");
     for (const PageItem& item : page.items) {
         switch (item.kind) {
         case ObjectKind::Text:
-            html += textBlock(item);
+            html += textBlock(item, setup);
             break;
         case ObjectKind::Picture:
-            html += pictureBlock(item, pictures);
+            html += pictureBlock(item, setup, pictures);
             break;
         case ObjectKind::Line:
-            html += lineBlock(item);
+            html += lineBlock(item, setup);
             break;
         }
     }
-    return html + QStringLiteral("</div>\n");
+    return html + QStringLiteral("</div>\n</div>\n");
+}
+
+// The page size and margins for the browser's printing, and the sheets on screen.
+QString pageStyle(const PageSetup& page) {
+    const QString margins =
+        QStringLiteral("%1 %2 %3 %4")
+            .arg(mm(page.topMm), mm(page.rightMm), mm(page.bottomMm), mm(page.leftMm));
+    return QStringLiteral("@page{size:%1 %2;margin:%3}\n"
+                          "body{margin:0;background:#fff}\n"
+                          ".page{box-sizing:border-box;width:%1;height:%2;padding:%3;"
+                          "background:#fff;overflow:hidden}\n"
+                          ".area{position:relative;width:%4;height:%5}\n"
+                          "@media print{.page{width:auto;height:auto;padding:0;overflow:visible;"
+                          "break-after:page}.page:last-child{break-after:auto}"
+                          ".area{overflow:hidden}}\n"
+                          ".t,.p,.l{position:absolute;box-sizing:border-box;overflow:visible}\n"
+                          ".t{padding:0 %6}\n"
+                          ".p{overflow:hidden}\n.p img{position:absolute}\n"
+                          ".t p{margin:0;white-space:pre-wrap}\n")
+        .arg(mm(page.widthMm), mm(page.heightMm), margins, mm(page.printableWidthMm()),
+             mm(page.printableHeightMm()), mm(detail::kTextInnerMarginMm));
 }
 
 } // namespace
@@ -133,16 +166,10 @@ WriteResult writeHtml(const LaidOutReport& report, const QString& path, const QS
     QSaveFile* file = files.open(path);
     if (file) {
         PictureFiles pictures(files, path);
-        QString html =
-            QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                           "<title>%1</title>\n<style>\n"
-                           "body{margin:0;background:#fff}\n"
-                           ".page{position:relative;overflow:hidden;background:#fff}\n"
-                           ".t,.p,.l{position:absolute;box-sizing:border-box;overflow:visible}\n"
-                           ".p{overflow:hidden}\n.p img{position:absolute}\n"
-                           ".t p{margin:0;white-space:pre-wrap}\n"
-                           "</style>\n</head>\n<body>\n")
-                .arg(title.toHtmlEscaped());
+        QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                                      "<title>%1</title>\n<style>\n")
+                           .arg(title.toHtmlEscaped()) +
+                       pageStyle(report.page) + QStringLiteral("</style>\n</head>\n<body>\n");
         for (const Page& page : report.pages)
             html += pageBlock(report, page, pictures);
         html += QStringLiteral("</body>\n</html>\n");

@@ -1,6 +1,5 @@
 #include "printing/report/report.h"
 
-#include "printing/report/row_record.h"
 #include "printing/report/text_document.h"
 
 #include <algorithm>
@@ -13,9 +12,9 @@ namespace {
 
 constexpr double kEpsilonMm = 0.01;
 
-// The row being laid out: its values and its number from 1.
+// The row being laid out: its record and its index from 0.
 struct RowContext {
-    QHash<QString, QString> values;
+    const RowRecord* record = nullptr;
     int index = -1;
 };
 
@@ -48,7 +47,7 @@ bool mentionsPageCount(const ReportObject& object) {
 class LayoutEngine {
 public:
     LayoutEngine(const ReportTemplate& tmpl, const QHash<QString, QString>& variables,
-                 const QStringList& rows)
+                 const RowRecords& rows)
         : tmpl_(tmpl)
         , variables_(variables)
         , rows_(rows) {}
@@ -94,7 +93,7 @@ private:
         if (variable != variables_.constEnd())
             return *variable;
         if (row)
-            return row->values.value(key);
+            return row->record->value(name);
         return {};
     }
 
@@ -306,7 +305,7 @@ private:
         if (dataBands.empty())
             return;
         for (int i = 0; i < rows_.size(); ++i) {
-            RowContext row{parseRowRecord(rows_.at(i)), i};
+            const RowContext row{&rows_.at(i), i};
             for (const Band* band : dataBands)
                 placeBand(*band, &row);
         }
@@ -318,14 +317,14 @@ private:
             PageItem& item = result_.pages[d.page - 1].items[d.item];
             RowContext row;
             if (d.row >= 0)
-                row = RowContext{parseRowRecord(rows_.at(d.row)), d.row};
+                row = RowContext{&rows_.at(d.row), d.row};
             item.text = objectText(*d.object, d.page, total, d.row >= 0 ? &row : nullptr);
         }
     }
 
     const ReportTemplate& tmpl_;
     const QHash<QString, QString>& variables_;
-    const QStringList& rows_;
+    const RowRecords& rows_;
     LaidOutReport result_;
     std::vector<DeferredText> deferred_;
     double footerReserve_ = 0;
@@ -356,12 +355,12 @@ void Report::clearVariables() {
     variables_.clear();
 }
 
-void Report::setRows(const QStringList& records) {
-    rows_ = records;
+void Report::setRows(RowRecords records) {
+    rows_ = std::move(records);
 }
 
-void Report::addRow(const QString& record) {
-    rows_.append(record);
+void Report::addRow(RowRecord record) {
+    rows_.append(std::move(record));
 }
 
 bool Report::hasObject(const QString& name) const {

@@ -2,6 +2,7 @@
 
 #include "printing/report/page_layout.h"
 #include "printing/report/report_template.h"
+#include "printing/report/row_record.h"
 
 #include <QColor>
 #include <QHash>
@@ -13,12 +14,13 @@
 //
 //   Report r(template);
 //   r.setVariable("rejestr", "R/5/2012");        // [rejestr], [REJESTR] ...
-//   r.setRows({"<nazwa>Śruba</nazwa><ilosc>2</ilosc>", ...});
+//   r.setRows({RowRecord{{"nazwa", "Śruba"}, {"ilosc", "2"}}, ...});
 //   r.setObjectVisible("Mrabat", false);          // a missing object is skipped
 //   LaidOutReport pages = r.layout();             // then a painter or an exporter
 //
 // Text objects resolve [name] against the variables first, then against the tags of
-// the current row record, case-insensitively; an unknown name gives empty text.
+// the fields of the current row record, case-insensitively; an unknown name gives
+// empty text.
 // [Line#] is the row's number, [Page#] and [TotalPages#] the page's number and count.
 namespace kw::report {
 
@@ -35,10 +37,10 @@ public:
     bool hasVariable(const QString& name) const;
     void clearVariables();
 
-    // ---- row records: tagged texts, "<tag>value</tag>" one after another ----
-    void setRows(const QStringList& records);
-    void addRow(const QString& record);
-    const QStringList& rows() const { return rows_; }
+    // ---- row records: the master data band runs once per record, in order ----
+    void setRows(RowRecords records);
+    void addRow(RowRecord record);
+    const RowRecords& rows() const { return rows_; }
 
     // ---- named objects and bands (names case-insensitive) ----
     // Each returns false and changes nothing when the template has no such name.
@@ -58,7 +60,7 @@ public:
 private:
     ReportTemplate tmpl_;
     QHash<QString, QString> variables_; // keys case-folded
-    QStringList rows_;
+    RowRecords rows_;
 };
 
 } // namespace kw::report

@@ -2,24 +2,30 @@
 
 namespace kw::report {
 
-QHash<QString, QString> parseRowRecord(const QString& record) {
-    QHash<QString, QString> values;
-    qsizetype pos = 0;
-    while (pos < record.size() && record.at(pos) == QLatin1Char('<')) {
-        const qsizetype nameEnd = record.indexOf(QLatin1Char('>'), pos + 1);
-        if (nameEnd < 0)
-            break;
-        const QString tag = record.mid(pos + 1, nameEnd - pos - 1);
-        const QString closing = QStringLiteral("</") + tag + QLatin1Char('>');
-        const qsizetype valueEnd = record.indexOf(closing, nameEnd + 1);
-        if (tag.isEmpty() || tag.startsWith(QLatin1Char('/')) || valueEnd < 0)
-            break;
-        const QString key = tag.toCaseFolded();
-        if (!values.contains(key))
-            values.insert(key, record.mid(nameEnd + 1, valueEnd - nameEnd - 1));
-        pos = valueEnd + closing.size();
-    }
-    return values;
+RowRecord::RowRecord(std::initializer_list<std::pair<QString, QString>> fields) {
+    for (const auto& [name, value] : fields)
+        add(name, value);
+}
+
+RowRecord& RowRecord::add(const QString& name, const QString& value) {
+    fields_.append({name, value});
+    return *this;
+}
+
+const RowRecord::Field* RowRecord::find(const QString& name) const {
+    for (const Field& field : fields_)
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &field;
+    return nullptr;
+}
+
+QString RowRecord::value(const QString& name) const {
+    const Field* field = find(name);
+    return field ? field->value : QString();
+}
+
+bool RowRecord::contains(const QString& name) const {
+    return find(name) != nullptr;
 }
 
 } // namespace kw::report

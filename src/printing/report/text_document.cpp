@@ -47,8 +47,9 @@ QFont toQFont(const FontSpec& font) {
     return f;
 }
 
-double layoutWidth(double widthMm) {
-    return qMax(0.0, widthMm) * kLayoutUnitsPerMm;
+// The width the text wraps in: the box without its inner margins.
+double layoutWidth(double boxWidthMm) {
+    return qMax(0.0, boxWidthMm - 2 * kTextInnerMarginMm) * kLayoutUnitsPerMm;
 }
 
 QString withLineSeparators(QString text) {
@@ -154,10 +155,13 @@ double textHeightMm(const RichText& text, const FontSpec& font, double widthMm) 
 
 void drawText(QPainter& painter, const RichText& text, const FontSpec& font, const QColor& color,
               double widthMm) {
+    painter.save();
+    painter.translate(kTextInnerMarginMm * kLayoutUnitsPerMm, 0);
     if (isSimple(text))
         SimpleLayout(text, font, widthMm).draw(painter, color);
     else
         makeDocument(text, font, color, widthMm)->drawContents(&painter);
+    painter.restore();
 }
 
 } // namespace kw::report::detail

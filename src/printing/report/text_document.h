@@ -11,11 +11,15 @@ namespace kw::report::detail {
 
 constexpr double kLayoutUnitsPerMm = 10.0;
 
-// The height `text` needs when wrapped `widthMm` wide.
+// Every text keeps this much room inside its box on the left and on the right, so
+// that texts of neighbouring boxes (the columns of a table) never touch.
+constexpr double kTextInnerMarginMm = 0.5;
+
+// The height `text` needs in a box `widthMm` wide (wrapped inside the inner margins).
 double textHeightMm(const RichText& text, const FontSpec& font, double widthMm);
 
-// Draws `text` wrapped `widthMm` wide with its top-left corner at the painter's
-// origin; the painter's unit must be one layout unit.
+// Draws `text` in a box `widthMm` wide whose top-left corner is at the painter's
+// origin, wrapped inside the inner margins; the painter's unit must be one layout unit.
 void drawText(QPainter& painter, const RichText& text, const FontSpec& font, const QColor& color,
               double widthMm);
 
