@@ -293,8 +293,11 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
-    if (exitAfterShow_)
+    if (exitAfterShow_) {
+        for (int column : std::as_const(sortAfterShow_))
+            mainWindow_->headerClicked(column);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
 }
 
 } // namespace kw
