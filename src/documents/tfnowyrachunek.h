@@ -19,6 +19,7 @@ namespace kw {
 
 class BillItemsModel;
 class BillItemsPanel;
+class DocumentNumberBlock;
 class TFklienciLista;
 class TFklientDodaj;
 class TFnowyRachunek;
@@ -140,7 +141,6 @@ private:
 
     void applyCaptions(const QString& kind);
     void showDraft();
-    void showNumber();
     void showDates();
     void showBuyer();
     void showAmounts();
@@ -148,9 +148,6 @@ private:
     void loadBuyer(qint64 clientId);
     void markNip(bool leaving);
     void clientChosen(int index);
-    void registerChosen();
-    void numberChanged(int value);
-    void issueDateChanged(const QDate& date);
     void dueDateChanged(const QDate& date);
     void daysChanged(int value);
     void paymentMethodChosen();
@@ -159,6 +156,7 @@ private:
 
     BillDraft draft_;
     BillItemsPanel* itemsPanel_;
+    DocumentNumberBlock* numberBlock_ = nullptr;
     TFklientDodaj* clientEditor_ = nullptr;
     TFklienciLista* clientPicker_ = nullptr;
     bool filling_ = false; // the fields are being filled from the draft
