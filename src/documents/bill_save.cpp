@@ -302,13 +302,6 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
                        input.rules.month(draft.issueDate), insert, draft.number);
 }
 
-bool isSerializationFailure(const DbError& error) {
-    const QString& text = error.text();
-    return text.contains(QLatin1String("could not serialize")) ||
-           text.contains(QLatin1String("deadlock detected")) ||
-           text.contains(QLatin1String("40001")) || text.contains(QLatin1String("40P01"));
-}
-
 bool isDuplicateNumber(const DbError& error) {
     return error.text().contains(kNumberIndex) ||
            error.text().contains(QLatin1String("UNIQUE constraint failed: rachunki.Rej"));
@@ -325,7 +318,7 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
         } catch (const DbError& error) {
             if (isDuplicateNumber(error))
                 throw DbError(DuplicateNumberMessage());
-            if (attempt < kSaveAttempts && isSerializationFailure(error))
+            if (attempt < kSaveAttempts && error.isConcurrencyFailure())
                 continue;
             throw;
         }
