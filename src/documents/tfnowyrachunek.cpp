@@ -438,8 +438,9 @@ void TFnowyRachunek::connectFields() {
     }
     connect(Enip, &QLineEdit::textEdited, this, [this] { markNip(false); });
     connect(Enip, &QLineEdit::editingFinished, this, [this] { markNip(true); });
-    connect(Ekod, &QLineEdit::textEdited, this,
-            [this](const QString& postcode) { Emiasto->setText(CityForPostcode(postcode)); });
+    connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& postcode) {
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(postcode, Emiasto->text()));
+    });
     connect(ENrZam, &QLineEdit::textChanged, this,
             [this](const QString& text) { draft_.orderNumber = text.trimmed(); });
     connect(Muwagi, &QPlainTextEdit::textChanged, this,
@@ -562,6 +563,7 @@ void TFnowyRachunek::showBuyer() {
     setText(Eadres, draft_.buyer.address);
     setText(Ekod, draft_.buyer.postcode);
     setText(Emiasto, draft_.buyer.city);
+    postcodeHelp_.reset();
     markNip(true);
     btEdytujNabywce->setEnabled(draft_.canEditClient());
 }
