@@ -352,8 +352,9 @@ void TFnowyRachunek::connectFields() {
     }
     connect(Enip, &QLineEdit::textEdited, this, [this] { markNip(false); });
     connect(Enip, &QLineEdit::editingFinished, this, [this] { markNip(true); });
-    connect(Ekod, &QLineEdit::textEdited, this,
-            [this](const QString& postcode) { Emiasto->setText(CityForPostcode(postcode)); });
+    connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& postcode) {
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(postcode, Emiasto->text()));
+    });
     connect(ENrZam, &QLineEdit::textChanged, this,
             [this](const QString& text) { draft_.orderNumber = text.trimmed(); });
     connect(Muwagi, &QPlainTextEdit::textChanged, this,
@@ -464,6 +465,7 @@ void TFnowyRachunek::showBuyer() {
     SetQuietly(Eadres, draft_.buyer.address);
     SetQuietly(Ekod, draft_.buyer.postcode);
     SetQuietly(Emiasto, draft_.buyer.city);
+    postcodeHelp_.reset();
     markNip(true);
     btEdytujNabywce->setEnabled(draft_.canEditClient());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogues/clients.h"
 #include "documents/bill_draft.h"
 
 #include <QDialog>
@@ -157,6 +158,7 @@ private:
     BillDraft draft_;
     BillItemsPanel* itemsPanel_;
     DocumentNumberBlock* numberBlock_ = nullptr;
+    PostcodeCityHelp postcodeHelp_; // fills the city from the postcode, never over a typed one
     TFklientDodaj* clientEditor_ = nullptr;
     TFklienciLista* clientPicker_ = nullptr;
     bool filling_ = false; // the fields are being filled from the draft
