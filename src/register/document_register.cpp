@@ -205,6 +205,20 @@ SortTerm polishTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*
     return keyTerm(std::move(ranks), descending);
 }
 
+// A "yyyy-MM-dd" date text as the number yyyymmdd, which sorts as the text does; -1
+// (before every date) for an empty one.
+SortTerm dateTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                  bool descending) {
+    std::vector<int> keys(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QString& text = rows[r].*field;
+        keys[r] = text.size() == 10 ? digitsAt(text, 0, 4) * 10000 + digitsAt(text, 5, 2) * 100 +
+                                          digitsAt(text, 8, 2)
+                                    : -1;
+    }
+    return keyTerm(std::move(keys), descending);
+}
+
 // A missing number sorts before every number, as NULL does on the database file.
 constexpr double kMissing = -std::numeric_limits<double>::infinity();
 
@@ -259,13 +273,13 @@ std::vector<SortTerm> sortTerms(const std::vector<RegisterRow>& rows, int column
     case ColUnpaid:
         return {amountTerm(rows, true, desc)};
     case ColIssueDate:
-        return numberTerms({textTerm(rows, &RegisterRow::issueDate, desc)});
+        return numberTerms({dateTerm(rows, &RegisterRow::issueDate, desc)});
     case ColPaymentMethod:
         return {polishTerm(rows, &RegisterRow::paymentMethod, desc)};
     case ColDays:
         return {numberTextTerm(rows, &RegisterRow::days, desc)};
     case ColDueDate:
-        return {textTerm(rows, &RegisterRow::dueDate, desc)};
+        return {dateTerm(rows, &RegisterRow::dueDate, desc)};
     default:
         return {};
     }
