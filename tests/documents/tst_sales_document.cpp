@@ -267,6 +267,34 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("Nabywca")));
     }
 
+    // On a server database the same road: the numbers taken inside the saves, one after
+    // the other in the register, the cash terms and no buyer.
+    void newAndCopiedOnTheServer() {
+        KW_REQUIRE_PG();
+        PgTestDatabase pg(QStringLiteral("kwsales"));
+        openPgWithSchema(db(), pg);
+        addGoods(QStringLiteral("Filtr"), 3);
+        open(-1);
+        chooseGoods(0, QStringLiteral("Filtr"));
+        QVERIFY(editor_->saveDocument());
+        const qint64 first = editor_->LastSavedId;
+        open(first, QStringLiteral("KLONUJ"));
+        QVERIFY(editor_->saveDocument());
+        const qint64 copy = editor_->LastSavedId;
+        QVERIFY(copy != first);
+        for (const auto& [id, number] : {std::pair{first, 1}, std::pair{copy, 2}}) {
+            QCOMPARE(column(id, QStringLiteral("Nr")).toInt(), number);
+            QCOMPARE(column(id, QStringLiteral("TypDok")).toString(), QStringLiteral("DS"));
+            QCOMPARE(column(id, QStringLiteral("SpoPla_nazwa")).toString(), s("gotówka"));
+            QCOMPARE(column(id, QStringLiteral("wplacono")).toDouble(), 3.0);
+            QCOMPARE(column(id, QStringLiteral("ID_klienta")).toLongLong(), -1);
+            QCOMPARE(SqlDialect::toDate(column(id, QStringLiteral("data_platnosci"))), kToday);
+            QCOMPARE(lineNames(id), QStringList{QStringLiteral("Filtr")});
+        }
+        editor_.reset();
+        db().Disconnect();
+    }
+
 private:
     void open(qint64 id, const QString& mode = QString()) {
         editor_ = std::make_unique<TFDokSprzedazy>();
