@@ -2,6 +2,7 @@
 #include "company/company_settings.h"
 #include "documents/bill_items_model.h"
 #include "documents/tfdoksprzedazy.h"
+#include "fiscal/fiscal_settings.h"
 #include "register/document_export.h"
 #include "support/scripted_prompter.h"
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         editor_.reset();
+        fiscalSettings() = FiscalSettings();
         prompter_.reset();
         companySettings() = CompanySettings();
         environment_.reset();
@@ -96,14 +98,20 @@ private Q_SLOTS:
     }
 
     // Stored as "DS", paid in cash on its issue date, without a buyer; the printout is
-    // offered. Without a "gotówka" entry in the dictionaries the method's id is -1.
+    // offered. Without a "gotówka" entry in the dictionaries the method's id is -1. A fiscal
+    // printer that prints a receipt for every bill asks for no cash and prints nothing.
     void newDocumentIsPaidInCashWithoutBuyer_data() {
         QTest::addColumn<bool>("cashEntry");
-        QTest::newRow("cash in the dictionary") << true;
-        QTest::newRow("no cash entry") << false;
+        QTest::addColumn<bool>("fiscalPrinter");
+        QTest::newRow("cash in the dictionary") << true << false;
+        QTest::newRow("no cash entry") << false << false;
+        QTest::newRow("fiscal printer on") << true << true;
     }
     void newDocumentIsPaidInCashWithoutBuyer() {
         QFETCH(bool, cashEntry);
+        QFETCH(bool, fiscalPrinter);
+        fiscalSettings().enabled = fiscalPrinter;
+        fiscalSettings().receiptForEveryBill = fiscalPrinter;
         const qint64 cashId = dictionaryId(QStringLiteral("SpoPla"), s("gotówka"));
         QVERIFY(cashId > 0);
         if (!cashEntry)
