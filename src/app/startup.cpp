@@ -216,8 +216,8 @@ void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview
             preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
                                                               : DocumentTables::Stored);
     };
-    mainWindow.commands().salesDocumentEditor = [editor](qint64 id, const QString& mode) {
-        return editor && editor->edit(id, mode);
+    mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {
+        return editor && editor->edit(id);
     };
 }
 

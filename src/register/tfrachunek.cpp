@@ -634,7 +634,7 @@ void TFrachunek::editDocument() {
         return;
     const qint64 id = row->id;
     if (row->kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, id, QString()));
+        afterEditor(runCommand(commands_.salesDocumentEditor, id));
     else if (row->kind == QLatin1String("KOR"))
         afterEditor(runCommand(commands_.correctionEditor, qint64(-1), id, row->kind));
     else
@@ -682,13 +682,9 @@ void TFrachunek::enterPayment() {
 
 void TFrachunek::cloneDocument() {
     const RegisterRow* row = selectedRow();
-    if (!row)
+    if (!row || !DocumentRegister::menuState(row->kind).showClone)
         return;
-    const QString copy = QStringLiteral("KLONUJ");
-    if (row->kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, row->id, copy));
-    else
-        afterEditor(runCommand(commands_.billEditor, row->id, QString(), copy));
+    afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
 }
 
 void TFrachunek::billFromProForma() {
@@ -726,7 +722,7 @@ void TFrachunek::newCorrection() {
 
 void TFrachunek::newDocument(const QString& kind) {
     if (kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1), QString()));
+        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1)));
     else
         afterEditor(runCommand(commands_.billEditor, qint64(-1), kind, QString()));
 }
