@@ -14,6 +14,7 @@
 #include "documents/bill_items_model.h"
 #include "documents/bill_items_panel.h"
 #include "documents/company_numbering.h"
+#include "ui/form_fields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -297,6 +298,7 @@ QWidget* TFnowyRachunek::buildBuyer() {
     Eprefix = new QLineEdit;
     Eprefix->setFixedWidth(36);
     Enip = new QLineEdit;
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = new QLineEdit;
     auto* nipRow = new QHBoxLayout;
     nipRow->addWidget(Eprefix);
