@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "db/open_database.h"
 #include "documents/bill_save.h"
+#include "documents/tfdoksprzedazy.h"
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
@@ -209,6 +210,20 @@ void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
     };
 }
 
+// The sales document editor, created once: the register opens it for new, stored and
+// copied sales documents; it prints through the preview.
+void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFDokSprzedazy> editor = new TFDokSprzedazy(&mainWindow);
+    editor->showPrint = [preview](qint64 id, bool previewTables) {
+        if (preview)
+            preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
+                                                              : DocumentTables::Stored);
+    };
+    mainWindow.commands().salesDocumentEditor = [editor](qint64 id, const QString& mode) {
+        return editor && editor->edit(id, mode);
+    };
+}
+
 } // namespace
 
 // The print preview, created once and shown for every printout of the register.
@@ -237,6 +252,7 @@ void Startup::wirePrintPreview() {
             commands.showBillPrint(id);
     };
     wireCorrectionEditor(*mainWindow_, preview);
+    wireSalesDocumentEditor(*mainWindow_, preview);
     wireBillSave(preview);
     wireStatements(mainWindow_.get(), preview);
 }

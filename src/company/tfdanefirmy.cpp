@@ -94,8 +94,9 @@ TFDaneFirmy::TFDaneFirmy(QWidget* parent)
 
     for (QWidget* w : std::initializer_list<QWidget*>{Mnazwa, Enip, Eadres, Ekod, Emiasto})
         paintBase(w, kMandatoryColour);
-    connect(Ekod, &QLineEdit::textEdited, this,
-            [this](const QString& code) { Emiasto->setText(CityForPostcode(code)); });
+    connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& code) {
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(code, Emiasto->text()));
+    });
     connect(Enip, &QLineEdit::textEdited, this, [this](const QString& nip) {
         paintBase(Enip, NipMarkWhileTyping(nip) == NipMark::Invalid ? kInvalidNipColour
                                                                     : kMandatoryColour);
@@ -242,6 +243,7 @@ void TFDaneFirmy::fillFields(const CompanyData& d) {
     Eadres->setText(d.address);
     Ekod->setText(d.postcode);
     Emiasto->setText(d.city);
+    postcodeHelp_.reset();
     EnrTel->setText(d.phone);
     EnrFax->setText(d.fax);
     Email->setText(d.email);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogues/clients.h"
 #include "documents/bill_draft.h"
 
 #include <QDialog>
@@ -19,6 +20,7 @@ namespace kw {
 
 class BillItemsModel;
 class BillItemsPanel;
+class DocumentNumberBlock;
 class TFklienciLista;
 class TFklientDodaj;
 class TFnowyRachunek;
@@ -140,7 +142,6 @@ private:
 
     void applyCaptions(const QString& kind);
     void showDraft();
-    void showNumber();
     void showDates();
     void showBuyer();
     void showAmounts();
@@ -148,9 +149,6 @@ private:
     void loadBuyer(qint64 clientId);
     void markNip(bool leaving);
     void clientChosen(int index);
-    void registerChosen();
-    void numberChanged(int value);
-    void issueDateChanged(const QDate& date);
     void dueDateChanged(const QDate& date);
     void daysChanged(int value);
     void paymentMethodChosen();
@@ -159,6 +157,8 @@ private:
 
     BillDraft draft_;
     BillItemsPanel* itemsPanel_;
+    DocumentNumberBlock* numberBlock_ = nullptr;
+    PostcodeCityHelp postcodeHelp_; // fills the city from the postcode, never over a typed one
     TFklientDodaj* clientEditor_ = nullptr;
     TFklienciLista* clientPicker_ = nullptr;
     bool filling_ = false; // the fields are being filled from the draft

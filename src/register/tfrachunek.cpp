@@ -673,7 +673,7 @@ void TFrachunek::editDocument() {
         return;
     const qint64 id = row->id;
     if (row->kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, id));
+        afterEditor(runCommand(commands_.salesDocumentEditor, id, QString()));
     else if (row->kind == QLatin1String("KOR"))
         afterEditor(runCommand(commands_.correctionEditor, qint64(-1), id, row->kind));
     else
@@ -720,8 +720,14 @@ void TFrachunek::enterPayment() {
 }
 
 void TFrachunek::cloneDocument() {
-    if (const RegisterRow* row = selectedRow())
-        afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    const QString copy = QStringLiteral("KLONUJ");
+    if (row->kind == QLatin1String("DS"))
+        afterEditor(runCommand(commands_.salesDocumentEditor, row->id, copy));
+    else
+        afterEditor(runCommand(commands_.billEditor, row->id, QString(), copy));
 }
 
 void TFrachunek::billFromProForma() {
@@ -759,7 +765,7 @@ void TFrachunek::newCorrection() {
 
 void TFrachunek::newDocument(const QString& kind) {
     if (kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1)));
+        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1), QString()));
     else
         afterEditor(runCommand(commands_.billEditor, qint64(-1), kind, QString()));
 }

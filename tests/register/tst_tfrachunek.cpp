@@ -356,7 +356,36 @@ private Q_SLOTS:
         QCOMPARE(called, QStringLiteral("bill -1 RAPRO "));
         window_->runAnchor(QStringLiteral("EDYTUJ"));
         QCOMPARE(called, QStringLiteral("bill %1  ").arg(id));
-        window_->runAnchor(QStringLiteral("DS")); // no sales document editor yet: nothing happens
+        window_->runAnchor(QStringLiteral("DS")); // no sales document editor: nothing happens
+    }
+
+    // Sales documents are issued, edited and copied in their own editor.
+    void salesDocumentCommandsGoToTheirEditor() {
+        insertStandardDocuments();
+        insertDocument(db(), {.rej = "DS", .nr = 3, .issued = QDate(2024, 5, 10), .kind = "DS"});
+        openWindow();
+        QStringList called;
+        window_->commands().salesDocumentEditor = [&](qint64 id, const QString& mode) {
+            called << QStringLiteral("sales %1 %2").arg(id).arg(mode);
+            return false;
+        };
+        window_->commands().billEditor = [&](qint64, const QString&, const QString&) {
+            called << QStringLiteral("bill");
+            return false;
+        };
+        int salesRow = -1;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->rowAt(row)->kind == QLatin1String("DS"))
+                salesRow = row;
+        QVERIFY(salesRow >= 0);
+        window_->selectRow(salesRow);
+        const qint64 id = model()->rowAt(salesRow)->id;
+        window_->runAnchor(QStringLiteral("DS"));
+        window_->runAnchor(QStringLiteral("EDYTUJ"));
+        window_->cloneDocument();
+        QCOMPARE(called,
+                 (QStringList{QStringLiteral("sales -1 "), QStringLiteral("sales %1 ").arg(id),
+                              QStringLiteral("sales %1 KLONUJ").arg(id)}));
     }
 
     void columnWidths() {
