@@ -22,6 +22,7 @@
 #include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
 #include "documents/clients_documents.h"
+#include "documents/tfdoksprzedazy.h"
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
