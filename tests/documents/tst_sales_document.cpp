@@ -2,6 +2,7 @@
 #include "company/company_settings.h"
 #include "documents/bill_items_model.h"
 #include "documents/tfdoksprzedazy.h"
+#include "fiscal/fiscal_settings.h"
 #include "register/document_export.h"
 #include "support/scripted_prompter.h"
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         editor_.reset();
+        fiscalSettings() = FiscalSettings();
         prompter_.reset();
         companySettings() = CompanySettings();
         environment_.reset();
@@ -96,14 +98,20 @@ private Q_SLOTS:
     }
 
     // Stored as "DS", paid in cash on its issue date, without a buyer; the printout is
-    // offered. Without a "gotówka" entry in the dictionaries the method's id is -1.
+    // offered. Without a "gotówka" entry in the dictionaries the method's id is -1. A fiscal
+    // printer that prints a receipt for every bill asks for no cash and prints nothing.
     void newDocumentIsPaidInCashWithoutBuyer_data() {
         QTest::addColumn<bool>("cashEntry");
-        QTest::newRow("cash in the dictionary") << true;
-        QTest::newRow("no cash entry") << false;
+        QTest::addColumn<bool>("fiscalPrinter");
+        QTest::newRow("cash in the dictionary") << true << false;
+        QTest::newRow("no cash entry") << false << false;
+        QTest::newRow("fiscal printer on") << true << true;
     }
     void newDocumentIsPaidInCashWithoutBuyer() {
         QFETCH(bool, cashEntry);
+        QFETCH(bool, fiscalPrinter);
+        fiscalSettings().enabled = fiscalPrinter;
+        fiscalSettings().receiptForEveryBill = fiscalPrinter;
         const qint64 cashId = dictionaryId(QStringLiteral("SpoPla"), s("gotówka"));
         QVERIFY(cashId > 0);
         if (!cashEntry)
@@ -265,6 +273,34 @@ private Q_SLOTS:
             QVERIFY2(text.contains(expected),
                      qPrintable(expected + QStringLiteral(" in:\n") + text));
         QVERIFY(!text.contains(QStringLiteral("Nabywca")));
+    }
+
+    // On a server database the same road: the numbers taken inside the saves, one after
+    // the other in the register, the cash terms and no buyer.
+    void newAndCopiedOnTheServer() {
+        KW_REQUIRE_PG();
+        PgTestDatabase pg(QStringLiteral("kwsales"));
+        openPgWithSchema(db(), pg);
+        addGoods(QStringLiteral("Filtr"), 3);
+        open(-1);
+        chooseGoods(0, QStringLiteral("Filtr"));
+        QVERIFY(editor_->saveDocument());
+        const qint64 first = editor_->LastSavedId;
+        open(first, QStringLiteral("KLONUJ"));
+        QVERIFY(editor_->saveDocument());
+        const qint64 copy = editor_->LastSavedId;
+        QVERIFY(copy != first);
+        for (const auto& [id, number] : {std::pair{first, 1}, std::pair{copy, 2}}) {
+            QCOMPARE(column(id, QStringLiteral("Nr")).toInt(), number);
+            QCOMPARE(column(id, QStringLiteral("TypDok")).toString(), QStringLiteral("DS"));
+            QCOMPARE(column(id, QStringLiteral("SpoPla_nazwa")).toString(), s("gotówka"));
+            QCOMPARE(column(id, QStringLiteral("wplacono")).toDouble(), 3.0);
+            QCOMPARE(column(id, QStringLiteral("ID_klienta")).toLongLong(), -1);
+            QCOMPARE(SqlDialect::toDate(column(id, QStringLiteral("data_platnosci"))), kToday);
+            QCOMPARE(lineNames(id), QStringList{QStringLiteral("Filtr")});
+        }
+        editor_.reset();
+        db().Disconnect();
     }
 
 private:
