@@ -208,6 +208,7 @@ QWidget* TFnowyRachunek::buildBuyer() {
     Eprefix = new QLineEdit;
     Eprefix->setFixedWidth(36);
     Enip = new QLineEdit;
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = new QLineEdit;
     auto* nipRow = new QHBoxLayout;
     nipRow->addWidget(Eprefix);

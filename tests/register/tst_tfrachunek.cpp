@@ -6,6 +6,7 @@
 #include "register_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "ui/grid_columns.h"
 #include "ui/period_selector.h"
 
 #include <QAction>
@@ -392,7 +393,9 @@ private Q_SLOTS:
         grid.writeInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col15"), 55);
         openWindow();
         QCOMPARE(this->grid()->columnWidth(ColNumber), 70);
-        QCOMPARE(this->grid()->columnWidth(ColDays), 25);
+        // A built-in width narrower than the column's header grows to show it whole.
+        const int days = std::max(25, HeaderWidth(this->grid(), ColDays));
+        QCOMPARE(this->grid()->columnWidth(ColDays), days);
         QVERIFY(this->grid()->isColumnHidden(ColId));
         QVERIFY(this->grid()->isColumnHidden(ColPaid)); // columns past 14 keep their built-in width
         int others = 0;
@@ -402,7 +405,7 @@ private Q_SLOTS:
 
         // Drag limits.
         this->grid()->horizontalHeader()->resizeSection(ColDays, 60);
-        QCOMPARE(this->grid()->columnWidth(ColDays), 30);
+        QCOMPARE(this->grid()->columnWidth(ColDays), std::max(30, days));
         this->grid()->horizontalHeader()->resizeSection(ColNumber, 10);
         QCOMPARE(this->grid()->columnWidth(ColNumber), 65);
 
@@ -410,7 +413,7 @@ private Q_SLOTS:
         const IniFile stored(app().gridIniPath());
         QCOMPARE(stored.keys(QStringLiteral("grid_rachunek")).size(), 20);
         QCOMPARE(stored.readInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col7"), -1),
-                 30);
+                 std::max(30, days));
         QCOMPARE(stored.readInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col19"), -1),
                  0);
     }
