@@ -32,6 +32,7 @@
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,6 +130,8 @@ Startup::Startup(const QString& programDir, QObject* parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    // Every window fits the screen and comes back where the user left it.
+    WindowFitter::install(app().gridIniPath());
     InstallDefaultPostcodeFile(app().dataDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
@@ -216,8 +219,8 @@ void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview
             preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
                                                               : DocumentTables::Stored);
     };
-    mainWindow.commands().salesDocumentEditor = [editor](qint64 id, const QString& mode) {
-        return editor && editor->edit(id, mode);
+    mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {
+        return editor && editor->edit(id);
     };
 }
 
@@ -238,6 +241,15 @@ void Startup::wirePrintPreview() {
     commands.showCorrectionPrint = [preview](qint64 id) {
         if (preview)
             ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
+    };
+    // The client editor's documents open in the preview as the register's do.
+    clientPrintHooks().showDocument = [commands](qint64 id, const QString& kind) {
+        if (kind == QLatin1String("KOR"))
+            commands.showCorrectionPrint(id);
+        else if (kind == QLatin1String("DS"))
+            commands.showSalesDocumentPrint(id);
+        else
+            commands.showBillPrint(id);
     };
     wireCorrectionEditor(*mainWindow_, preview);
     wireSalesDocumentEditor(*mainWindow_, preview);

@@ -127,6 +127,7 @@ QWidget* TFDaneFirmy::buildCompanyGroup() {
     Eprefix = companyEdit("nip-prefix");
     Eprefix->setMaximumWidth(50);
     Enip = companyEdit("nip");
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = companyEdit("regon");
     Eadres = companyEdit("adres");
     Ekod = companyEdit("kod");
@@ -162,6 +163,7 @@ QWidget* TFDaneFirmy::buildBankGroup() {
     auto* form = new QFormLayout(group);
     EKonBanNazwa = limitedEdit(BankAccountNameWidth());
     EKonBanNr = limitedEdit(BankAccountNumberWidth());
+    ShowCharacters(EKonBanNr, kAccountNumberCharacters);
     form->addRow(QStringLiteral("Nazwa:"), EKonBanNazwa);
     form->addRow(QStringLiteral("Nr konta:"), EKonBanNr);
     return group;

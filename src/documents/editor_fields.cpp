@@ -48,6 +48,28 @@ QLabel* NewRightLabel(const QString& text) {
     return label;
 }
 
+QLineEdit* NewAmountField() {
+    auto* edit = new QLineEdit(QStringLiteral("0,00"));
+    edit->setAlignment(Qt::AlignRight);
+    edit->setFixedWidth(110);
+    QFont bold = edit->font();
+    bold.setBold(true);
+    edit->setFont(bold);
+    return edit;
+}
+
+StoreButtons AddStoreButtons(QHBoxLayout* row) {
+    StoreButtons buttons;
+    buttons.preview = new QPushButton(QStringLiteral("Podgląd wydruku"));
+    buttons.preview->setAutoDefault(false);
+    buttons.save = new QPushButton(QStringLiteral("Zapisz"));
+    buttons.save->setDefault(true);
+    buttons.save->setMinimumWidth(120);
+    row->addWidget(buttons.preview);
+    row->addWidget(buttons.save);
+    return buttons;
+}
+
 void SizeEditorWindow(QDialog* dialog) {
     dialog->resize(1000, 720);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

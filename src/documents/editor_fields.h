@@ -5,6 +5,7 @@
 class QDate;
 class QDateEdit;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,6 +26,15 @@ void SetQuietly(QSpinBox* spin, int value);
 QDateEdit* NewDateField();
 // A label for the field to its right.
 QLabel* NewRightLabel(const QString& text);
+
+// An amount field of the editors' bottom row: bold, right-aligned, showing "0,00".
+QLineEdit* NewAmountField();
+// Ends the editors' bottom row with "Podgląd wydruku" and "Zapisz" (the default button).
+struct StoreButtons {
+    QPushButton* preview;
+    QPushButton* save;
+};
+StoreButtons AddStoreButtons(QHBoxLayout* row);
 
 // The document editors' size: 1000 x 720, made smaller on a small screen (at most 580
 // high on a screen under 650 pixels, 780 wide on one of at most 800).

@@ -45,11 +45,8 @@ QLabel* wrappedLabel(const QString& text) {
 } // namespace
 
 TFDokSprzedazy::TFDokSprzedazy(QWidget* parent)
-    : QDialog(parent)
-    , numberBlock_(new DocumentNumberBlock(draft_))
-    , itemsPanel_(new BillItemsPanel(draft_, QStringLiteral("Pozycje na dokumencie sprzedaży"),
-                                     kGridRows)) {
-    runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    : DocumentEditorWindow(parent)
+    , numberBlock_(new DocumentNumberBlock(draft_)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -71,11 +68,8 @@ TFDokSprzedazy::TFDokSprzedazy(QWidget* parent)
     header->addWidget(buildTexts(), 1);
     layout->addLayout(header);
 
-    SG = itemsPanel_->SG;
-    AdvGlowButton4 = itemsPanel_->AdvGlowButton4;
-    AdvGlowButton5 = itemsPanel_->AdvGlowButton5;
-    itemsPanel_->runDialog = [this](QDialog& dialog) { return runDialog(dialog); };
-    layout->addWidget(itemsPanel_, 1);
+    layout->addWidget(
+        createItemsPanel(draft_, QStringLiteral("Pozycje na dokumencie sprzedaży"), kGridRows), 1);
     layout->addWidget(buildBottom());
 
     // The caller opens it for sales documents only: the headings never change.
@@ -122,51 +116,28 @@ QWidget* TFDokSprzedazy::buildBottom() {
     auto* panel = new QWidget;
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    EDoZaplaty = new QLineEdit(QStringLiteral("0,00"));
+    EDoZaplaty = NewAmountField();
     EDoZaplaty->setReadOnly(true);
-    EDoZaplaty->setAlignment(Qt::AlignRight);
-    EDoZaplaty->setFixedWidth(110);
-    QFont bold = EDoZaplaty->font();
-    bold.setBold(true);
-    EDoZaplaty->setFont(bold);
     row->addWidget(new QLabel(QStringLiteral("Wartość:")));
     row->addWidget(EDoZaplaty);
     row->addWidget(new QLabel(QStringLiteral("PLN")));
     row->addStretch();
-    btPodglad = new QPushButton(QStringLiteral("Podgląd wydruku"));
-    btPodglad->setAutoDefault(false);
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
-    Bzapisz->setDefault(true);
-    Bzapisz->setMinimumWidth(120);
-    row->addWidget(btPodglad);
-    row->addWidget(Bzapisz);
+    const StoreButtons store = AddStoreButtons(row);
+    btPodglad = store.preview;
+    Bzapisz = store.save;
     return panel;
-}
-
-BillItemsModel* TFDokSprzedazy::itemsModel() const {
-    return itemsPanel_->model();
 }
 
 // ---- opening and closing ----
 
-bool TFDokSprzedazy::edit(qint64 documentId, const QString& mode) {
-    DocumentId = documentId;
-    Mode = mode;
-    return exec() == QDialog::Accepted;
-}
-
-void TFDokSprzedazy::showEvent(QShowEvent* event) {
-    if (!started_)
-        startEditing();
-    QDialog::showEvent(event);
+bool TFDokSprzedazy::edit(qint64 documentId) {
+    return openFor(documentId, QString());
 }
 
 void TFDokSprzedazy::startEditing() {
     started_ = true;
-    // A copy is the one other opening: conversions belong to bills.
-    const QString mode = BillEditorModeFromText(Mode) == BillEditorMode::Copy ? Mode : QString();
     try {
-        draft_.open(db(), DocumentId, doc::kSalesDocument, mode, clock().today(),
+        draft_.open(db(), DocumentId, doc::kSalesDocument, QString(), clock().today(),
                     CompanyNumberingRules());
     } catch (const DbError& error) {
         ShowInfo(error.text(), kCaption);
@@ -174,14 +145,6 @@ void TFDokSprzedazy::startEditing() {
     DocumentId = draft_.documentId;
     showDraft();
     SG->setFocus();
-}
-
-void TFDokSprzedazy::done(int result) {
-    if (itemsPanel_->editingCell())
-        SG->setCurrentIndex(QModelIndex()); // an open cell editor is dropped, not stored
-    Mode.clear();
-    started_ = false;
-    QDialog::done(result);
 }
 
 void TFDokSprzedazy::showDraft() {

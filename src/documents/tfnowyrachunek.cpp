@@ -85,11 +85,8 @@ BillEditorHooks& TFnowyRachunek::hooks() {
 }
 
 TFnowyRachunek::TFnowyRachunek(QWidget* parent)
-    : QDialog(parent)
-    , itemsPanel_(new BillItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),
-                                     BillItemsModel::kMinimumRows)) {
+    : DocumentEditorWindow(parent) {
     setWindowTitle(QStringLiteral("Rachunek"));
-    runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -102,11 +99,9 @@ TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     header->addStretch(0); // takes the room of a hidden buyer block
     layout->addLayout(header);
     layout->addWidget(buildOptions());
-    SG = itemsPanel_->SG;
-    AdvGlowButton4 = itemsPanel_->AdvGlowButton4;
-    AdvGlowButton5 = itemsPanel_->AdvGlowButton5;
-    itemsPanel_->runDialog = [this](QDialog& dialog) { return runDialog(dialog); };
-    layout->addWidget(itemsPanel_, 1);
+    layout->addWidget(createItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),
+                                       BillItemsModel::kMinimumRows),
+                      1);
     layout->addWidget(buildBottom());
     limitFields();
     connectFields();
@@ -213,6 +208,7 @@ QWidget* TFnowyRachunek::buildBuyer() {
     Eprefix = new QLineEdit;
     Eprefix->setFixedWidth(36);
     Enip = new QLineEdit;
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = new QLineEdit;
     auto* nipRow = new QHBoxLayout;
     nipRow->addWidget(Eprefix);
@@ -274,16 +270,9 @@ QWidget* TFnowyRachunek::buildBottom() {
     auto* panel = new QWidget;
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    EDoZaplaty = new QLineEdit(QStringLiteral("0,00"));
+    EDoZaplaty = NewAmountField();
     EDoZaplaty->setReadOnly(true);
-    Ewplacono = new QLineEdit(QStringLiteral("0,00"));
-    QFont bold = EDoZaplaty->font();
-    bold.setBold(true);
-    for (QLineEdit* edit : {EDoZaplaty, Ewplacono}) {
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(110);
-        edit->setFont(bold);
-    }
+    Ewplacono = NewAmountField();
     row->addWidget(new QLabel(QStringLiteral("Wartość:")));
     row->addWidget(EDoZaplaty);
     auto* paidLabel = new QLabel(QStringLiteral("Wpłacono:"));
@@ -291,13 +280,9 @@ QWidget* TFnowyRachunek::buildBottom() {
     row->addWidget(paidLabel);
     row->addWidget(Ewplacono);
     row->addStretch();
-    btPodglad = new QPushButton(QStringLiteral("Podgląd wydruku"));
-    btPodglad->setAutoDefault(false);
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
-    Bzapisz->setDefault(true);
-    Bzapisz->setMinimumWidth(120);
-    row->addWidget(btPodglad);
-    row->addWidget(Bzapisz);
+    const StoreButtons store = AddStoreButtons(row);
+    btPodglad = store.preview;
+    Bzapisz = store.save;
     // The label follows the field when it is hidden.
     paidLabel->setObjectName(QStringLiteral("LWplacono"));
     return panel;
@@ -368,17 +353,9 @@ void TFnowyRachunek::connectFields() {
 // ---- opening and closing ----
 
 bool TFnowyRachunek::edit(qint64 documentId, const QString& kind, const QString& mode) {
-    DocumentId = documentId;
     if (!kind.isEmpty())
         DocKind = kind;
-    Mode = mode;
-    return exec() == QDialog::Accepted;
-}
-
-void TFnowyRachunek::showEvent(QShowEvent* event) {
-    if (!started_)
-        startEditing();
-    QDialog::showEvent(event);
+    return openFor(documentId, mode);
 }
 
 void TFnowyRachunek::startEditing() {
@@ -400,12 +377,8 @@ void TFnowyRachunek::startEditing() {
 }
 
 void TFnowyRachunek::done(int result) {
-    if (itemsPanel_->editingCell())
-        SG->setCurrentIndex(QModelIndex()); // an open cell editor is dropped, not stored
     DocKind = doc::kBill;
-    Mode.clear();
-    started_ = false;
-    QDialog::done(result);
+    DocumentEditorWindow::done(result);
 }
 
 void TFnowyRachunek::applyCaptions(const QString& kind) {
@@ -603,10 +576,6 @@ TFklienciLista* TFnowyRachunek::clientPicker() {
 // ---- items ----
 
 // ---- store ----
-
-BillItemsModel* TFnowyRachunek::itemsModel() const {
-    return itemsPanel_->model();
-}
 
 void TFnowyRachunek::addItem() {
     itemsPanel_->addItem();

@@ -500,10 +500,9 @@ bool setColorMark(Database& db, qint64 id, int color) {
 RegisterMenuState menuState(const QString& kind) {
     RegisterMenuState state;
     state.cloneCaption = QStringLiteral("Klonuj Rachunek");
-    if (kind == QLatin1String("KOR"))
+    // Corrections and sales documents are not copied.
+    if (kind == QLatin1String("KOR") || kind == QLatin1String("DS"))
         state.showClone = false;
-    if (kind == QLatin1String("DS"))
-        state.cloneCaption = QStringLiteral("Klonuj Dowód Sprzedaży");
     if (kind == QLatin1String("RAPRO")) {
         state.cloneCaption = QStringLiteral("Klonuj Rachunek PRO-formę");
         state.showBillFromProForma = true;
