@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
+#include "ui/grid_columns.h"
 
 #include "ui/busy_cursor.h"
 
@@ -194,6 +195,10 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
         view_->setColumnWidth(c, std::max(widths[c], linkColumnWidth(c)));
         view_->setColumnHidden(c, widths[c] == 0);
     }
+    // Columns grow to show their headers and data whole; the name takes what is left.
+    auto* fitter = new GridColumnFitter(view_);
+    fitter->leaveColumn(setup_.nameColumn);
+    connect(fitter, &GridColumnFitter::columnsFitted, this, &CatalogueListWindow::fitNameColumn);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const bool again =
             search_.sortColumn() == column && search_.sortOrder() == Qt::AscendingOrder;
@@ -244,9 +249,12 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     layout->addLayout(gridRow, 1);
     layout->addWidget(countLabel_);
 
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setInterval(kPollMs);
-    connect(pollTimer_, &QTimer::timeout, this, &CatalogueListWindow::pollRefreshMark);
+    poller_ = new RefreshPoller(db(), setup_.refreshTable, kPollMs, this);
+    connect(poller_, &RefreshPoller::reloadNeeded, this, [this] {
+        const int row = search_.cursor();
+        reload();
+        moveCursor(row);
+    });
     resize(900, 600);
 }
 
@@ -289,7 +297,7 @@ void CatalogueListWindow::showEvent(QShowEvent* event) {
 void CatalogueListWindow::reload() {
     if (!db().isOpen())
         return;
-    pollTimer_->stop();
+    poller_->stop();
     {
         BusyCursor busy;
         search_.setRows(loadRows());
@@ -299,21 +307,8 @@ void CatalogueListWindow::reload() {
                          setup_.countSuffix);
     fillAlphabet();
     moveCursor(0);
-    if (!setup_.refreshTable.isEmpty() && db().serverMode()) {
-        notedMark_ = db().ReadRefreshMark(setup_.refreshTable);
-        pollTimer_->start();
-    }
-}
-
-void CatalogueListWindow::pollRefreshMark() {
-    pollTimer_->stop();
-    const QDateTime mark = db().ReadRefreshMark(setup_.refreshTable);
-    if (mark != notedMark_) {
-        const int row = search_.cursor();
-        reload();
-        moveCursor(row);
-    }
-    pollTimer_->start();
+    if (!setup_.refreshTable.isEmpty())
+        poller_->loaded();
 }
 
 void CatalogueListWindow::fillAlphabet() {
@@ -464,7 +459,7 @@ void CatalogueListWindow::storeWidths() {
 }
 
 void CatalogueListWindow::done(int result) {
-    pollTimer_->stop();
+    poller_->stop();
     storeWidths();
     QDialog::done(result);
 }

@@ -4,6 +4,7 @@
 #include "catalogues/catalogue_settings.h"
 #include "catalogues/export_xlsx.h"
 #include "core/save_dialog.h"
+#include "db/connection_watch.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -144,7 +145,6 @@ private:
     // The least width that shows a link column's text whole (0 for other columns).
     int linkColumnWidth(int column) const;
     void fillAlphabet();
-    void pollRefreshMark();
 
     CatalogueListSetup setup_;
     IncrementalSearch search_;
@@ -157,8 +157,7 @@ private:
     QLabel* countLabel_;
     QListWidget* alphabet_;
     QVBoxLayout* side_;
-    QTimer* pollTimer_;
-    QDateTime notedMark_;
+    RefreshPoller* poller_;
 };
 
 // What differs between the client and goods registers' commands.
