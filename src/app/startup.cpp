@@ -9,6 +9,8 @@
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
 #include "company/company_settings.h"
+#include "company/tfaktualizuj.h"
+#include "company/update.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "db/database.h"
@@ -38,6 +40,8 @@ Startup::Startup(const QString& programDir, QObject* parent)
     clients_ = new TFklienci(mainWindow_.get());
     goods_ = new TFtowary(mainWindow_.get());
     dictionaries_ = new TFslowniki(mainWindow_.get());
+    RemoveOldProgram(QCoreApplication::applicationFilePath()); // the new version has started
+    update_ = new TFaktualizuj(QCoreApplication::applicationFilePath(), mainWindow_.get());
     wireCommands();
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
@@ -64,6 +68,7 @@ void Startup::wireCommands() {
     commands.clients = [this] { clients_->exec(); };
     commands.goods = [this] { goods_->exec(); };
     commands.dictionaries = [this] { dictionaries_->exec(); };
+    commands.update = [this] { update_->exec(); };
     InstallImportWindows();
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
@@ -112,6 +117,7 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    update_->startupCheck();
 }
 
 } // namespace kw

@@ -6,6 +6,7 @@
 
 namespace kw {
 
+class TFaktualizuj;
 class TFintro;
 class TFklienci;
 class TFrachunek;
@@ -45,6 +46,7 @@ private:
     TFklienci* clients_ = nullptr;
     TFtowary* goods_ = nullptr;
     TFslowniki* dictionaries_ = nullptr;
+    TFaktualizuj* update_ = nullptr;
     // Set after the activation body ran; cleared by whoever resets the company record
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;

@@ -16,11 +16,6 @@ QString withSlash(QString path) {
     return path;
 }
 
-bool isWritableDir(const QString& dir) {
-    QFileInfo info(dir);
-    return info.isDir() && info.isWritable();
-}
-
 // Copies the shipped templates the user does not have yet; an existing template is
 // never overwritten, so edited templates survive a reinstall.
 void copyMissingTemplates(const QString& fromDir, const QString& toDir) {
@@ -53,12 +48,9 @@ QString joinHostAndPort(const QString& host, int port) {
     return port == 5432 ? host : host + QLatin1Char(':') + QString::number(port);
 }
 
-QString chooseDataFolder(const QString& programDir, const QString& envOverride,
-                         bool programDirWritable, const QString& perUserBase) {
+QString chooseDataFolder(const QString& envOverride, const QString& perUserBase) {
     if (!envOverride.trimmed().isEmpty())
         return withSlash(envOverride.trimmed());
-    if (programDirWritable)
-        return withSlash(programDir);
     return withSlash(perUserBase + QLatin1Char('/') + QLatin1String(kPerUserFolder));
 }
 
@@ -70,11 +62,14 @@ AppContext& AppContext::instance() {
 void AppContext::initialise(const QString& programDir) {
     programDir_ = withSlash(programDir);
     dataDir_ = chooseDataFolder(
-        programDir_, qEnvironmentVariable("KWITOLAN_DATA_DIR"), isWritableDir(programDir_),
+        qEnvironmentVariable("KWITOLAN_DATA_DIR"),
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     templatesDir_ = dataDir_ + QStringLiteral("wydruki/rachunki/");
     QDir().mkpath(templatesDir_);
+    // Templates shipped beside the program, or in the shared data folder of an installed one.
     copyMissingTemplates(programDir_ + QStringLiteral("wydruki/rachunki/"), templatesDir_);
+    copyMissingTemplates(programDir_ + QStringLiteral("../share/kwitolan/wydruki/rachunki/"),
+                         templatesDir_);
     settings_ = std::make_unique<IniFile>(dataDir_ + QStringLiteral("ustawienia.ini"));
     readServerSettings();
     companyId_ = -1;

@@ -12,22 +12,16 @@ class TstAppContext : public QObject {
 private Q_SLOTS:
     void dataFolderChoice_data() {
         QTest::addColumn<QString>("env");
-        QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("override wins") << "/tmp/x" << true << "/tmp/x/";
-        QTest::newRow("writable program folder") << "" << true << "/opt/kw/";
-        QTest::newRow("system-wide install")
-            << "" << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+        QTest::newRow("override wins") << "/tmp/x" << "/tmp/x/";
+        QTest::newRow("per-user folder") << "" << "/home/u/.local/share/Kwitolan Biuro Plus/";
         QTest::newRow("blank override ignored")
-            << "  " << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+            << "  " << "/home/u/.local/share/Kwitolan Biuro Plus/";
     }
     void dataFolderChoice() {
         QFETCH(QString, env);
-        QFETCH(bool, writable);
         QFETCH(QString, expected);
-        QCOMPARE(chooseDataFolder(QStringLiteral("/opt/kw"), env, writable,
-                                  QStringLiteral("/home/u/.local/share")),
-                 expected);
+        QCOMPARE(chooseDataFolder(env, QStringLiteral("/home/u/.local/share")), expected);
     }
 
     void hostAndPort_data() {
