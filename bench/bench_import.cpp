@@ -1,6 +1,7 @@
 // Imports 100 000 clients from a CSV file (semicolons, quoted fields with Polish letters)
 // into a fresh SQLite file: reading the file and the import in one transaction are
 // timed apart. Prints the memory the loaded table takes against the file's size.
+#include "bench_common.h"
 #include "catalogues/import_reader.h"
 #include "catalogues/import_records.h"
 #include "db/database.h"
@@ -75,6 +76,7 @@ int main(int argc, char* argv[]) {
     });
     std::printf("%-45s %6lld ms (goal: under 3000 ms)\n", "file to database",
                 static_cast<long long>(total.elapsed()));
+    bench::printFigure("import_100k_clients_csv", double(total.elapsed()), "ms");
     std::printf("file %.1f MB, imported %d, skipped %d, table %d rows x %d columns\n",
                 csv.size() / 1048576.0, outcome.imported, outcome.skipped, table.rowCount(),
                 table.columnCount());

@@ -1,94 +1,74 @@
-// Loads 100 000 documents of one year into the register from a SQLite file, sorts them
-// by two columns and searches them by a name fragment; prints how long each step took.
+// The document register of a generated database (bench_generate), loaded, sorted and
+// totalled the way the main window does it, against the sqlite3 command line running
+// the same query on the same file. Both sides are warm (the file is read once first);
+// each figure is the median of several runs.
+// Usage: bench_register FILE (the register of the three generated years, every document)
+#include "bench_common.h"
 #include "db/database.h"
-#include "db/schema.h"
 #include "register/document_register.h"
 #include "register/register_model.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 
 using namespace kw;
 
 namespace {
 
-constexpr int kDocuments = 100000;
-
-void fill(Database& db) {
-    Database::Transaction transaction(db);
-    QSqlQuery insert(db.connection());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO rachunki (Rej_uklad, Rej, Nr, Rok, mc, klient_nazwa, klient_nip, wartosc, "
-        "wplacono, data_wystawienia, data_platnosci, SpoPla_nazwa, dni, TypDok, kolor) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    const QDate first(2024, 1, 1);
-    for (int i = 0; i < kDocuments; ++i) {
-        const QDate issued = first.addDays(i % 366);
-        const QVariantList values = {QStringLiteral("[rej]/[nr]/[rok]"),
-                                     QStringLiteral("RA"),
-                                     i + 1,
-                                     QStringLiteral("2024"),
-                                     issued.toString(QStringLiteral("MM")),
-                                     QStringLiteral("Przedsiębiorstwo Handlowe Nr %1 Łódź").arg(i),
-                                     QStringLiteral("%1").arg(1000000000 + i),
-                                     10.0 + i % 997,
-                                     double(i % 3),
-                                     db.dialect().dateValue(issued),
-                                     db.dialect().dateValue(issued.addDays(14)),
-                                     QStringLiteral("przelew"),
-                                     14,
-                                     QStringLiteral("RA"),
-                                     0};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values[v]);
-        if (!insert.exec())
-            throw DbError(QStringLiteral("insert failed"));
+// The query with its values written in, for the command line (trusted benchmark values).
+QString literalSql(const Database& db, const RegisterQuery& query) {
+    QVariantList params;
+    QString sql = DocumentRegister::selectSql(db, query, &params);
+    for (const QVariant& value : params) {
+        const int at = sql.indexOf(QLatin1Char('?'));
+        sql.replace(at, 1, QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
     }
-    transaction.commit();
-}
-
-template <typename F> void timed(const char* what, F&& step) {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    std::printf("%-45s %6lld ms\n", what, static_cast<long long>(timer.elapsed()));
+    return sql;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    QTemporaryDir dir;
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_register FILE\n");
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
     Database db(QStringLiteral("bench"));
     ConnectionSettings settings;
-    settings.sqliteFile = dir.filePath(QStringLiteral("baza.sqlite"));
+    settings.sqliteFile = file;
     if (!db.Connect(settings, false))
         return 1;
-    CreateLocalSchema(db);
-    UpgradeSchema(db, false);
-    timed("insert 100 000 documents", [&] { fill(db); });
 
     RegisterQuery query;
-    query.firstDay = QDate(2024, 1, 1);
+    query.firstDay = QDate(2022, 1, 1);
     query.lastDay = QDate(2024, 12, 31);
-    std::vector<RegisterRow> rows;
-    timed("load, sorted by issue date", [&] { rows = DocumentRegister::load(db, query); });
-    RegisterModel model;
-    timed("hand the rows to the grid model", [&] { model.setRows(std::move(rows)); });
-    query.sortColumn = ColClientName;
-    query.descending = true;
-    timed("load, sorted by client name descending",
-          [&] { rows = DocumentRegister::load(db, query); });
-    timed("totals", [&] { DocumentRegister::totals(rows); });
-    int found = -1;
-    timed("search a fragment found near the end", [&] {
-        found = DocumentRegister::findRow(rows, ColClientName, QStringLiteral("R 17 ŁÓ"), 0);
+    size_t rowCount = 0;
+    const double program = bench::medianMs(5, [&] {
+        std::vector<RegisterRow> rows = DocumentRegister::load(db, query);
+        DocumentRegister::totals(rows);
+        rowCount = rows.size();
     });
-    timed("search a fragment that is absent",
-          [&] { DocumentRegister::findRow(rows, ColClientName, QStringLiteral("nieobecny"), 0); });
-    std::printf("rows %zu, found at %d\n", rows.size(), found);
-    return rows.size() == size_t(kDocuments) ? 0 : 1;
+    std::printf("register: %zu documents loaded, sorted and totalled: %.1f ms\n", rowCount,
+                program);
+
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty()) {
+        std::printf("sqlite3 : not installed, no baseline\n");
+        bench::printFigure("register_load_100k", program, "ms");
+        return 0;
+    }
+    const QString sql = literalSql(db, query);
+    const double baseline = bench::medianMs(5, [&] {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(sqlite3, {file, sql});
+        process.waitForFinished(-1);
+    });
+    std::printf("sqlite3 : the same query, whole command: %.1f ms\n", baseline);
+    bench::printFigure("register_load_100k", program, "ms", baseline);
+    return 0;
 }

@@ -1,12 +1,44 @@
+#include "app/about.h"
+#include "app/command_line.h"
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Kwitolan"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kwitolan Biuro Plus"));
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const kw::CommandLine commandLine = kw::ParseCommandLine(arguments);
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", commandLine.error.toLocal8Bit().constData());
+        return 2;
+    }
+
+    if (commandLine.exportDocumentId) {
+        // No window is shown: a display is not needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        nameApplication();
+        return kw::RunDocumentExport(QGuiApplication::applicationDirPath(), commandLine);
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kwitolan"));
-    QApplication::setOrganizationName(QStringLiteral("Kwitolan Biuro Plus"));
+    nameApplication();
+    kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
     kw::Startup startup(QApplication::applicationDirPath());
+    startup.setExitAfterShow(commandLine.exitAfterShow);
     startup.run();
     return QApplication::exec();
 }

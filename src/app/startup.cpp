@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/about.h"
 #include "app/tfintro.h"
+#include "catalogues/clients.h"
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_editor.h"
 #include "catalogues/import_window.h"
@@ -8,29 +10,127 @@
 #include "catalogues/tfslowniki.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "company/company_data.h"
 #include "company/company_settings.h"
 #include "company/tfaktualizuj.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
 #include "company/update.h"
 #include "core/app_context.h"
 #include "core/messages.h"
+#include "core/prompter.h"
+#include "corrections/correction_preview.h"
+#include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "documents/bill_save.h"
+#include "documents/tfnowyrachunek.h"
+#include "documents/tfparagon_kasa.h"
+#include "documents/tfwplata.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfzestawienie.h"
+#include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kw {
+namespace {
+
+// The bill editor, created once; the register opens it for bills, pro-formas and receipts.
+void wireBillEditor(TFrachunek& mainWindow) {
+    QPointer<TFnowyRachunek> editor = new TFnowyRachunek(&mainWindow);
+    mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
+                                                const QString& mode) {
+        return editor && editor->edit(id, kind, mode);
+    };
+}
+
+// "Zapisz" and "Podgląd wydruku" of the bill editor: the save with its checks, the cash
+// window and the printout of the stored document, or the preview of the unsaved one.
+void wireBillSave(QPointer<TFPodglad> preview) {
+    BillEditorHooks& hooks = TFnowyRachunek::hooks();
+    hooks.save = [preview](TFnowyRachunek& editor) {
+        BillSubmitHooks submit;
+        submit.askTillCash = [&editor](double total) {
+            const std::optional<double> cash = AskTillCash(&editor, total);
+            editor.TillCash = cash.value_or(total);
+            return cash;
+        };
+        submit.showPrint = [preview](qint64 id) {
+            if (preview)
+                preview->ShowBillPrint(id, DocumentTables::Stored);
+        };
+        if (!SubmitBill(db(), editor.draft(), submit))
+            return false;
+        editor.DocumentId = editor.LastSavedId = editor.draft().documentId;
+        return true;
+    };
+    hooks.preview = [preview](TFnowyRachunek& editor) {
+        try {
+            editor.LastSavedId = SaveBill(db(), editor.draft(), BillSaveTarget::Preview);
+        } catch (const DbError& error) {
+            ShowInfo(error.text(), QStringLiteral("UWAGA"));
+            return;
+        }
+        if (preview)
+            preview->ShowBillPrint(editor.LastSavedId, DocumentTables::Temporary);
+    };
+}
+
+} // namespace
+
+namespace {
+
+// The statements: the main window's sales register and goods report windows and the
+// client editor's print buttons, all shown in the one preview.
+void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
+    RegisterCommands& commands = parent->commands();
+    commands.salesStatement = [preview, parent] {
+        TFzestawienie window(
+            [preview](const SalesRegisterQuery& query) {
+                if (preview)
+                    preview->ShowSalesRegister(query);
+            },
+            parent);
+        window.exec();
+    };
+    commands.goodsSalesReport = [preview, parent] {
+        TFtowarRaportSprzedazyTowarow window(
+            [preview](const GoodsSalesQuery& query) {
+                if (preview)
+                    preview->ShowGoodsSalesReport(query);
+            },
+            parent);
+        window.exec();
+    };
+    clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
+                                             const QString& clientName) {
+        if (preview)
+            preview->ShowClientBillsList(rows, clientName);
+    };
+    clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
+                                                    bool showWindow, const QDate& first,
+                                                    const QDate& last) {
+        if (preview)
+            preview->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
+    };
+}
+
+} // namespace
 
 Startup::Startup(const QString& programDir, QObject* parent)
     : QObject(parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    InstallDefaultPostcodeFile(app().dataDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
@@ -43,11 +143,74 @@ Startup::Startup(const QString& programDir, QObject* parent)
     RemoveOldProgram(QCoreApplication::applicationFilePath()); // the new version has started
     update_ = new TFaktualizuj(QCoreApplication::applicationFilePath(), mainWindow_.get());
     wireCommands();
+    wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
+    wireCompanyWindows();
+    const ServerWindows server = CreateServerWindows(*mainWindow_, db(), [this] {
+        requestReload();
+        activateMainWindow();
+    });
+    companyData_->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
+    wirePaymentWindow();
 }
+
+// The payment window, created once and shown for the register's selected document.
+void Startup::wirePaymentWindow() {
+    QPointer<TFwplata> payment = new TFwplata(mainWindow_.get());
+    mainWindow_->commands().payment = [payment](qint64 documentId) {
+        if (!payment)
+            return false;
+        payment->setPaymentDocumentId(documentId);
+        return payment->exec() == QDialog::Accepted;
+    };
+}
+
+// Company data and program settings, from the main window and at the first start.
+void Startup::wireCompanyWindows() {
+    companyData_ = new TFDaneFirmy(mainWindow_.get());
+    programSettings_ = new TFustawienia(mainWindow_.get());
+    companyData_->setAfterFirstSave([this] { programSettings_->exec(); });
+    RegisterCommands& commands = mainWindow_->commands();
+    commands.settings = [this] { programSettings_->exec(); };
+    commands.companyData = [this] {
+        if (companyData_->exec() == TFDaneFirmy::EndProgram)
+            mainWindow_->close();
+    };
+}
+
+bool Startup::askForCompanyData() {
+    bool exists = true;
+    try {
+        exists = CompanyRowExists();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
+}
+
+namespace {
+
+// The correction editor, created once: the register's "Rachunek Korygujący" and "Edytuj"
+// on a correction open it; it prints through the preview.
+void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFdokument_Korekta> editor = new TFdokument_Korekta(&mainWindow);
+    editor->showPrint = [preview](qint64 id, DocumentTables tables) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, tables);
+    };
+    mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
+                                                      const QString& kind) {
+        if (!editor)
+            return false;
+        return correctionId < 0 ? editor->editNew(correctedBillId)
+                                : editor->editStored(correctionId, kind);
+    };
+}
+
+} // namespace
 
 // The print preview, created once and shown for every printout of the register.
 void Startup::wirePrintPreview() {
@@ -61,6 +224,13 @@ void Startup::wirePrintPreview() {
         if (preview)
             preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
+    commands.showCorrectionPrint = [preview](qint64 id) {
+        if (preview)
+            ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
+    };
+    wireCorrectionEditor(*mainWindow_, preview);
+    wireBillSave(preview);
+    wireStatements(mainWindow_.get(), preview);
 }
 
 void Startup::wireCommands() {
@@ -70,6 +240,10 @@ void Startup::wireCommands() {
     commands.dictionaries = [this] { dictionaries_->exec(); };
     commands.update = [this] { update_->exec(); };
     InstallImportWindows();
+    commands.about = [] {
+        prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
+    };
+    commands.makerWebPage = [] { QDesktopServices::openUrl(MakerWebPage()); };
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };
@@ -78,7 +252,7 @@ void Startup::wireCommands() {
 void Startup::applyCompanySettings() {
     const CompanySettings& settings = companySettings();
     mainWindow_->infoLabel()->setText(settings.infoLabel);
-    mainWindow_->archiveButton()->setVisible(settings.copyButtonVisible);
+    mainWindow_->setArchiveVisible(settings.copyButtonVisible);
 }
 
 void Startup::loadCompanySettings() {
@@ -113,11 +287,21 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
+    // A run that ends once the register shows waits for nobody, not even the first start.
+    if (db().isOpen() && !exitAfterShow_ && !askForCompanyData()) {
+        if (splash_)
+            splash_->close();
+        mainWindow_->close();
+        return;
+    }
     loadCompanySettings();
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
-    update_->startupCheck();
+    if (exitAfterShow_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    else
+        update_->startupCheck();
 }
 
 } // namespace kw

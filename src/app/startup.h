@@ -7,11 +7,13 @@
 namespace kw {
 
 class TFaktualizuj;
+class TFDaneFirmy;
 class TFintro;
 class TFklienci;
 class TFrachunek;
 class TFslowniki;
 class TFtowary;
+class TFustawienia;
 class WidgetPrompter;
 
 // Program start: decides the folders, opens the settings, creates the windows, shows
@@ -20,6 +22,8 @@ class WidgetPrompter;
 class Startup : public QObject {
     Q_OBJECT
 public:
+    // Ends the program once the main window shows its register (start-up timing).
+    void setExitAfterShow(bool exit) { exitAfterShow_ = exit; }
     explicit Startup(const QString& programDir, QObject* parent = nullptr);
     ~Startup() override;
 
@@ -39,6 +43,11 @@ private:
     void applyCompanySettings();
     void loadCompanySettings();
     void wirePrintPreview();
+    void wirePaymentWindow();
+    void wireCompanyWindows();
+    // On a database without a company row: company data first; false when the user
+    // chose to end the program there.
+    bool askForCompanyData();
 
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
@@ -47,9 +56,12 @@ private:
     TFtowary* goods_ = nullptr;
     TFslowniki* dictionaries_ = nullptr;
     TFaktualizuj* update_ = nullptr;
+    TFDaneFirmy* companyData_ = nullptr;
+    TFustawienia* programSettings_ = nullptr;
     // Set after the activation body ran; cleared by whoever resets the company record
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;
+    bool exitAfterShow_ = false;
 };
 
 } // namespace kw

@@ -1,8 +1,12 @@
 #include "catalogues/catalogue_list_window.h"
 
 #include "catalogues/export_rtf.h"
+#include "core/messages.h"
 #include "core/prompter.h"
 #include "db/database.h"
+#include "ui/form_fields.h"
+
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,11 +32,6 @@ const QColor kSortedTint(255, 255, 128);
 const QColor kLinkColour(0, 128, 0);
 constexpr int kPollMs = 10000;
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // ---- model ----
@@ -137,6 +136,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     auto* heading =
         new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(setup_.heading, setup_.subheading));
     auto* closeButton = new QPushButton(QStringLiteral("Zakończ"));
+    closeButton->setAutoDefault(false);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* top = new QHBoxLayout;
     top->addWidget(heading, 1);
@@ -147,6 +147,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
         auto* edit = new QLineEdit;
         edit->setPlaceholderText(setup_.fieldCaptions[f]);
         edit->setToolTip(setup_.fieldCaptions[f]);
+        LimitTextLength(edit, setup_.fieldWidths.value(f));
         if (f == setup_.nipField)
             edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("[0-9\\- ]*")), edit));
@@ -192,7 +193,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     if (!setup_.widthsSection.isEmpty())
         widths = ReadGridWidths(setup_.widthsSection, widths);
     for (int c = 0; c < widths.size(); ++c) {
-        view_->setColumnWidth(c, widths[c]);
+        view_->setColumnWidth(c, std::max(widths[c], linkColumnWidth(c)));
         view_->setColumnHidden(c, widths[c] == 0);
     }
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -251,9 +252,19 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     resize(900, 600);
 }
 
+int CatalogueListWindow::linkColumnWidth(int column) const {
+    const CatalogueColumn& spec = setup_.columns[column];
+    if (!spec.link)
+        return 0;
+    // The links show whole: their text and the cell's margins.
+    constexpr int kCellMargins = 16;
+    return view_->fontMetrics().horizontalAdvance(spec.linkText) + kCellMargins;
+}
+
 QPushButton* CatalogueListWindow::addSideButton(const QString& caption,
                                                 const std::function<void()>& action) {
     auto* button = new QPushButton(caption);
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, action);
     side_->addWidget(button);
     return button;
@@ -377,9 +388,13 @@ bool CatalogueListWindow::eventFilter(QObject* watched, QEvent* event) {
             search_.enterField(field);
             afterSearch();
         } else if (event->type() == QEvent::KeyPress) {
+            // Enter in a search field does what the window gives it (or searches on its
+            // release); it never reaches the window's default button.
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterInField())
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                enterInField();
                 return true;
+            }
         } else if (event->type() == QEvent::KeyRelease) {
             fieldKeyReleased(field, static_cast<QKeyEvent*>(event)->key());
         }
@@ -412,6 +427,19 @@ void CatalogueListWindow::editCurrentRow(const std::function<bool(qint64 id)>& e
         reload();
         moveCursor(row);
     }
+}
+
+void CatalogueListWindow::deleteCurrentRow(const QString& question,
+                                           const std::function<bool(qint64 id)>& remove,
+                                           const QString& failure) {
+    const qint64 id = currentId();
+    if (id < 0 || !ConfirmWarning(question))
+        return;
+    const int row = search_.cursor();
+    if (!remove(id))
+        ShowInfo(failure + QLatin1Char('\n') + db().lastError(), QStringLiteral("UWAGA"));
+    reload();
+    moveCursor(std::min(row, search_.visibleCount() - 1));
 }
 
 void CatalogueListWindow::fitNameColumn() {

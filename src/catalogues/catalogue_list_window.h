@@ -69,6 +69,7 @@ struct CatalogueListSetup {
     int nameColumn = 0;
     int idColumn = 0;
     QStringList fieldCaptions; // three search fields
+    QVector<int> fieldWidths;  // the most characters each takes (its column's width)
     int nipField = -1;         // a field that accepts only "0123456789- "
     SearchOptionKeys options;
     bool prefixSearchesAgain = false; // switching prefix mode runs the search again
@@ -107,8 +108,8 @@ public:
 
 protected:
     virtual QVector<QVector<QVariant>> loadRows() = 0;
-    // Enter pressed in a search field; true when the window handled it.
-    virtual bool enterInField() { return false; }
+    // Enter pressed in a search field: what the window does with it besides searching.
+    virtual void enterInField() {}
     virtual void activateRow() {} // double click, Enter in the grid
     virtual void linkClicked(bool /*secondLink*/) {}
     virtual void deleteKey() {}
@@ -124,6 +125,11 @@ protected:
     // Runs an editor on the current row (nothing when there is none); after OK loads the
     // rows again and keeps the cursor on the same row.
     void editCurrentRow(const std::function<bool(qint64 id)>& edit);
+    // Asks `question` about the current row and deletes it with `remove`. A refused
+    // delete is told to the user with `failure` and the database's reason; the list
+    // is loaded again either way, so it shows what is stored.
+    void deleteCurrentRow(const QString& question, const std::function<bool(qint64 id)>& remove,
+                          const QString& failure);
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +140,8 @@ private:
     void afterSearch();
     void fieldKeyReleased(int field, int key);
     void fitNameColumn();
+    // The least width that shows a link column's text whole (0 for other columns).
+    int linkColumnWidth(int column) const;
     void fillAlphabet();
     void pollRefreshMark();
 

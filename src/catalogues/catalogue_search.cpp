@@ -1,5 +1,7 @@
 #include "catalogues/catalogue_search.h"
 
+#include "db/polish_collation.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QSet>
@@ -138,8 +140,7 @@ void IncrementalSearch::sortBy(int column, Qt::SortOrder order) {
     } else {
         // Sort keys are computed once per row, so sorting stays n log n comparisons of
         // plain byte strings.
-        QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator& collator = PolishCollator();
         QVector<QCollatorSortKey> keys;
         keys.reserve(rows_.size());
         for (qsizetype r = 0; r < rows_.size(); ++r)
@@ -315,8 +316,7 @@ QStringList IncrementalSearch::initials(int column) const {
             seen.insert(text.left(1).toUpper());
     }
     QStringList list(seen.cbegin(), seen.cend());
-    QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
-    std::sort(list.begin(), list.end(), collator);
+    std::sort(list.begin(), list.end(), PolishCollator());
     return list;
 }
 

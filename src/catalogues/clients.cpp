@@ -3,31 +3,58 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/schema_tables.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <vector>
 
 namespace kw {
 
 namespace {
 
-// Widths of the text columns of `klienci`; `notatka` is a memo without a limit.
-constexpr int kNameWidth = 255;
-constexpr int kNipPrefixWidth = 3;
-constexpr int kNipWidth = 15;
-constexpr int kRegonWidth = 15;
-constexpr int kAddressWidth = 255;
-constexpr int kPostcodeWidth = 6;
-constexpr int kCityWidth = 150;
-constexpr int kContactWidth = 255;
-constexpr int kPhoneWidth = 20;
-constexpr int kFaxWidth = 20;
-constexpr int kMailWidth = 100;
+struct FieldColumn {
+    ClientField field;
+    const char* column;
+    const char* caption;
+    QString ClientData::*value;
+};
+
+// Where each field is stored and how the editor names it.
+const std::vector<FieldColumn>& fieldColumns() {
+    static const std::vector<FieldColumn> columns = {
+        {ClientField::Name, "nazwa", "Nazwa:", &ClientData::name},
+        {ClientField::NipPrefix, "nip-prefix", "Prefix", &ClientData::nipPrefix},
+        {ClientField::Nip, "nip", "NIP", &ClientData::nip},
+        {ClientField::Regon, "regon", "Regon:", &ClientData::regon},
+        {ClientField::Address, "adres", "Adres:", &ClientData::address},
+        {ClientField::City, "miasto", "Miasto:", &ClientData::city},
+        {ClientField::Postcode, "kod", "Kod Pocz.:", &ClientData::postcode},
+        {ClientField::ContactPerson, "imie_nazwisko",
+         "Imię i Nazwisko:", &ClientData::contactPerson},
+        {ClientField::Phone, "nrtel", "Nr Tel.:", &ClientData::phone},
+        {ClientField::Fax, "nrfax", "Nr Fax:", &ClientData::fax},
+        {ClientField::Mail, "mail", "E-mail:", &ClientData::mail},
+        {ClientField::Note, "notatka", "Notatka / opis", &ClientData::note},
+    };
+    return columns;
+}
+
+const FieldColumn* findField(ClientField field) {
+    for (const FieldColumn& f : fieldColumns())
+        if (f.field == field)
+            return &f;
+    return nullptr;
+}
 
 // Trims blanks and line breaks at both ends (QString::trimmed also drops tabs and
 // other white space, which is what a user means by an empty field).
 QString trim(const QString& text) {
-    return text.trimmed();
+    QString stored = text;
+    stored.remove(QChar(0)); // text is stored without NUL characters
+    return stored.trimmed();
 }
 
 QString text(const QSqlQuery& q, const char* column) {
@@ -42,20 +69,30 @@ ClientData TrimmedClient(const ClientData& d) {
             trim(d.phone),   trim(d.fax),       trim(d.mail),     trim(d.note)};
 }
 
-ClientData ClientFittedToColumns(const ClientData& d) {
-    ClientData f = d;
-    f.name = d.name.left(kNameWidth);
-    f.nipPrefix = d.nipPrefix.left(kNipPrefixWidth);
-    f.nip = d.nip.left(kNipWidth);
-    f.regon = d.regon.left(kRegonWidth);
-    f.address = d.address.left(kAddressWidth);
-    f.postcode = d.postcode.left(kPostcodeWidth);
-    f.city = d.city.left(kCityWidth);
-    f.contactPerson = d.contactPerson.left(kContactWidth);
-    f.phone = d.phone.left(kPhoneWidth);
-    f.fax = d.fax.left(kFaxWidth);
-    f.mail = d.mail.left(kMailWidth);
-    return f;
+int ClientFieldWidth(ClientField field) {
+    const FieldColumn* f = findField(field);
+    return f ? schema::textWidth(QStringLiteral("klienci"), QLatin1String(f->column)) : 0;
+}
+
+QString ClientFieldCaption(ClientField field) {
+    const FieldColumn* f = findField(field);
+    return f ? QString::fromUtf8(f->caption) : QString();
+}
+
+ClientField ClientFieldTooLong(const ClientData& data) {
+    const ClientData trimmed = TrimmedClient(data);
+    for (const FieldColumn& f : fieldColumns()) {
+        const int width = ClientFieldWidth(f.field);
+        if (width > 0 && (trimmed.*f.value).size() > width)
+            return f.field;
+    }
+    return ClientField::None;
+}
+
+QString ClientTooLongText(ClientField field) {
+    return QStringLiteral("Pole \"%1\" może mieć najwyżej %2 znaków.")
+        .arg(ClientFieldCaption(field))
+        .arg(ClientFieldWidth(field));
 }
 
 std::optional<ClientData> LoadClient(qint64 id) {
@@ -79,7 +116,9 @@ std::optional<ClientData> LoadClient(qint64 id) {
 }
 
 qint64 StoreClient(qint64 id, const ClientData& data) {
-    const ClientData d = ClientFittedToColumns(TrimmedClient(data));
+    const ClientData d = TrimmedClient(data);
+    if (const ClientField tooLong = ClientFieldTooLong(d); tooLong != ClientField::None)
+        throw DbError(ClientTooLongText(tooLong));
     const QVariantList values = {d.name, d.nipPrefix, d.nip, d.regon, d.address,       d.postcode,
                                  d.city, d.phone,     d.fax, d.mail,  d.contactPerson, d.note};
     Database& base = db();
@@ -122,6 +161,21 @@ int ClientMissingFieldMessage(const ClientData& data) {
     return 0;
 }
 
+ClientField ClientFieldOfMessage(int message) {
+    switch (message) {
+    case 4:
+        return ClientField::Name;
+    case 5:
+        return ClientField::Address;
+    case 6:
+        return ClientField::Postcode;
+    case 7:
+        return ClientField::City;
+    default:
+        return ClientField::None;
+    }
+}
+
 bool ClientNipNeedsQuestion(const QString& nip) {
     return !trim(nip).isEmpty() && !IsValidNip(trim(nip));
 }
@@ -142,6 +196,23 @@ QString CityForPostcode(const QString& postcode) {
     return postcode.size() < 6 ? QString() : PostcodeTown(postcode);
 }
 
+QString PostcodeCityHelp::cityAfterPostcode(const QString& postcode, const QString& city) {
+    if (!city.isEmpty() && city != filled_)
+        return city; // typed by the user
+    filled_ = CityForPostcode(postcode);
+    return filled_;
+}
+
+void InstallDefaultPostcodeFile(const QString& dataDir) {
+    if (dataDir.isEmpty())
+        return;
+    const QString target = QDir(dataDir).filePath(QStringLiteral("kody.ini"));
+    if (QFile::exists(target) || !QFile::copy(QStringLiteral(":/kwitolan/kody.ini"), target))
+        return;
+    // Files copied from the resources are read-only; the user may extend this one.
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+}
+
 void ClientEditorLogic::load() {
     const auto found = id_ >= 0 ? LoadClient(id_) : std::nullopt;
     if (!found) {
@@ -153,14 +224,23 @@ void ClientEditorLogic::load() {
 }
 
 bool ClientEditorLogic::save() {
+    refusedField_ = ClientField::None;
     if (const int message = ClientMissingFieldMessage(data_)) {
+        refusedField_ = ClientFieldOfMessage(message);
         ShowInfoMessage(message);
         return false;
     }
-    if (ClientNipNeedsQuestion(data_.nip) && !AskQuestion(1, QString()))
+    if (const ClientField tooLong = ClientFieldTooLong(data_); tooLong != ClientField::None) {
+        refusedField_ = tooLong;
+        ShowInfo(ClientTooLongText(tooLong), QStringLiteral("UWAGA"));
         return false;
+    }
+    if (ClientNipNeedsQuestion(data_.nip) && !AskQuestion(1, QString())) {
+        refusedField_ = ClientField::Nip;
+        return false;
+    }
     id_ = StoreClient(id_, data_);
-    data_ = ClientFittedToColumns(TrimmedClient(data_));
+    data_ = TrimmedClient(data_);
     db().TouchRefreshMark(QStringLiteral("klienci"));
     return true;
 }

@@ -23,19 +23,47 @@ struct ClientData {
     QString note;
 };
 
-// Every value trimmed of leading and trailing blanks and line breaks.
+// The fields of the client editor, each stored in one column of `klienci`.
+enum class ClientField {
+    None,
+    Name,
+    NipPrefix,
+    Nip,
+    Regon,
+    Address,
+    City,
+    Postcode,
+    ContactPerson,
+    Phone,
+    Fax,
+    Mail,
+    Note
+};
+
+// The most characters a field takes: the width of its column (0: no limit).
+int ClientFieldWidth(ClientField field);
+// The field's caption in the editor, as messages name it.
+QString ClientFieldCaption(ClientField field);
+
+// Every value trimmed of leading and trailing blanks and line breaks, without NUL
+// characters: as it is stored.
 ClientData TrimmedClient(const ClientData& data);
-// Values longer than their columns of `klienci` cut to the column widths.
-ClientData ClientFittedToColumns(const ClientData& data);
+// The first field whose trimmed value is longer than its column, or None.
+ClientField ClientFieldTooLong(const ClientData& data);
 
 std::optional<ClientData> LoadClient(qint64 id);
-// Writes the trimmed, fitted values: updates the row `id` when it exists, else appends
-// a new one. Returns the row's ID. Throws DbError.
+// Writes the trimmed values: updates the row `id` when it exists, else appends a new
+// one. Returns the row's ID. Throws DbError, also for a value longer than its column
+// (check ClientFieldTooLong first), so nothing is ever cut.
 qint64 StoreClient(qint64 id, const ClientData& data);
 
 // The first save check that fails, as its message number (4 name, 5 address,
 // 6 postcode, 7 city), or 0 when all pass.
 int ClientMissingFieldMessage(const ClientData& data);
+// The field a message number of ClientMissingFieldMessage names.
+ClientField ClientFieldOfMessage(int message);
+// The message for a value longer than its field takes.
+QString ClientTooLongText(ClientField field);
 // A NIP that is filled in but fails the check: the user is asked before saving.
 bool ClientNipNeedsQuestion(const QString& nip);
 
@@ -46,6 +74,24 @@ NipMark NipMarkOnLeaving(const QString& nip);
 
 // The city for a postcode typed so far: empty below 6 characters, else from kody.ini.
 QString CityForPostcode(const QString& postcode);
+
+// The postcode -> city help of the client editor. It fills the city only while the city
+// is empty or still holds what the help itself put there, so a city the user typed is
+// never overwritten.
+class PostcodeCityHelp {
+public:
+    // The city to show after the postcode changed, the city field holding `city`.
+    QString cityAfterPostcode(const QString& postcode, const QString& city);
+    // A new client or another one loaded: nothing in the city comes from the help.
+    void reset() { filled_.clear(); }
+
+private:
+    QString filled_;
+};
+
+// Puts the program's kody.ini (the documented format, without entries the program may
+// not ship) into the data folder when the folder has none, so the help has its file.
+void InstallDefaultPostcodeFile(const QString& dataDir);
 
 // What the client editor decides: loading a client and the save with its checks,
 // the NIP question and the write.
@@ -62,10 +108,14 @@ public:
     // Checks, asks about an invalid NIP, writes and touches the "klienci" mark. True
     // when the client was saved; the id and data then hold what was stored.
     bool save();
+    // The field the last refused save named (the NIP when the user did not confirm an
+    // invalid one); None after a save.
+    ClientField refusedField() const { return refusedField_; }
 
 private:
     qint64 id_ = -1;
     ClientData data_;
+    ClientField refusedField_ = ClientField::None;
 };
 
 } // namespace kw

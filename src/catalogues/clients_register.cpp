@@ -35,9 +35,9 @@ QVector<QVector<QVariant>> loadRows(const QString& sql, const QVector<const char
 QVector<QVector<QVariant>> LoadClientRegisterRows() {
     return loadRows(
         QStringLiteral("SELECT id, nazwa, nip, kod, miasto, adres, regon, nrtel, nrfax, mail, "
-                       "notakta FROM klienci"),
+                       "notatka FROM klienci"),
         {"nazwa", "nip", "kod", "miasto", "adres", "id", nullptr, "regon", "nrtel", "nrfax", "mail",
-         "notakta"},
+         "notatka"},
         ClientRegisterColumn::Id, ClientRegisterColumn::Count);
 }
 
@@ -96,9 +96,10 @@ QString ClientDeleteQuestion(const QString& name) {
 }
 
 bool DeleteClient(qint64 id) {
-    const bool done = db().ExecuteSql(QStringLiteral("DELETE FROM klienci WHERE ID=?"), {id});
+    if (!db().ExecuteSql(QStringLiteral("DELETE FROM klienci WHERE ID=?"), {id}))
+        return false;
     db().TouchRefreshMark(QStringLiteral("klienci"));
-    return done;
+    return true;
 }
 
 GridExport ClientRegisterExport(const IncrementalSearch& search, int nameWidthPx) {
@@ -114,11 +115,11 @@ GridExport ClientRegisterExport(const IncrementalSearch& search, int nameWidthPx
         {C::Postcode, QStringLiteral("Kod"), 60},
         {C::City, QStringLiteral("Miasto"), 100},
         {C::Address, QStringLiteral("Adres"), 150},
-        {C::Regon, QString(), 80},
-        {C::Phone, QString(), 80},
-        {C::Fax, QString(), 80},
-        {C::Mail, QString(), 100},
-        {C::OldNote, QString(), 100},
+        {C::Regon, QStringLiteral("Regon"), 80},
+        {C::Phone, QStringLiteral("Nr telefonu"), 80},
+        {C::Fax, QStringLiteral("Nr faksu"), 80},
+        {C::Mail, QStringLiteral("E-mail"), 100},
+        {C::Note, QStringLiteral("Notatka"), 100},
     };
     GridExport grid;
     for (const auto& e : exported)

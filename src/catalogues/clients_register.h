@@ -25,7 +25,7 @@ enum : int {
     Phone,
     Fax,
     Mail,
-    OldNote,
+    Note, // the client editor's note (`notatka`)
     Count
 };
 }
@@ -46,10 +46,11 @@ SearchBehaviour ClientPickerSearchBehaviour();
 // The confirmation asked before a delete.
 QString ClientDeleteQuestion(const QString& name);
 // Deletes the client (documents keep their own copy of the buyer) and touches the mark.
+// False when the database refused; db().lastError() says why and nothing changed.
 bool DeleteClient(qint64 id);
 
 // The register's rows the filter lets through, with the export columns (name, NIP,
-// postcode, city, address, REGON, telephone, fax, e-mail, note).
+// postcode, city, address, REGON, telephone, fax, e-mail, note), every column headed.
 GridExport ClientRegisterExport(const IncrementalSearch& search, int nameWidthPx);
 
 } // namespace kw

@@ -2,8 +2,11 @@
 
 #include "core/values.h"
 #include "db/database.h"
+#include "db/polish_collation.h"
+#include "db/schema_tables.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kw {
 namespace {
@@ -13,6 +16,11 @@ const QString kKindIs = QStringLiteral("LOWER(typ)=?");
 
 QVariant kindParam(const QString& kind) {
     return kind.trimmed().toLower();
+}
+
+// Names in Polish alphabetical order, without regard to letter case.
+QString byName() {
+    return PolishOrder(db(), QStringLiteral("nazwa"));
 }
 
 bool isTrue(const QVariant& value) {
@@ -42,7 +50,7 @@ ItemList namedList(const QString& firstItem, const QString& table, qint64 select
     list.items.append({firstItem});
     list.selected = 0;
     QSqlQuery query =
-        db().OpenQuery(QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY nazwa").arg(table));
+        db().OpenQuery(QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY %2").arg(table, byName()));
     while (query.next()) {
         list.items.append({ValueToText(query.value(1)), query.value(0).toLongLong()});
         if (selectedId >= 0 && list.items.last().id == selectedId)
@@ -65,6 +73,27 @@ bool rowExists(qint64 id) {
     return db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE ID=?"), {id}).isValid();
 }
 
+// The mark a new entry of `kind` is stored with: the default only when its kind has no
+// default yet (registers: among the bill registers the window adds), so a kind never
+// gains a second default from a window. The column default itself stays for the rows
+// the database is created with.
+int newEntryDefaultMark(const QString& kind) {
+    const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
+    QString sql = QStringLiteral("SELECT ID FROM slowniki WHERE %1 AND domyslny<>0").arg(kKindIs);
+    if (registers)
+        sql += QStringLiteral(" AND TypDok='RA'");
+    const bool hasDefault =
+        db().scalar(sql + QStringLiteral(" LIMIT 1"), {kindParam(kind)}).isValid();
+    return hasDefault ? 0 : -1;
+}
+
+// Nothing is cut: a text longer than its column is refused (the editors never let one
+// be typed).
+void refuseLonger(const QString& text, int width) {
+    if (width > 0 && text.size() > width)
+        throw DbError(QStringLiteral("Nazwa może mieć najwyżej %1 znaków.").arg(width));
+}
+
 DictionaryColumn defaultColumn(const QString& header) {
     return {header, QStringLiteral("domyslny"), 60, true};
 }
@@ -82,8 +111,8 @@ ItemList UnitItems(qint64 selectedId) {
 ItemList PaymentMethodItems(qint64 selectedId) {
     ItemList list;
     QSqlQuery query = db().OpenQuery(
-        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1 ORDER BY dni, nazwa")
-            .arg(kKindIs),
+        QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1 ORDER BY dni, %2")
+            .arg(kKindIs, byName()),
         {kindParam(dict::kPaymentMethods)});
     appendSelectable(list, query, selectedId, true);
     return list;
@@ -122,8 +151,8 @@ ItemList BankAccountItems(const QString& accountName, const QString& accountNumb
     list.selected = 0;
     const bool noneGiven = accountName.isEmpty() && accountNumber.isEmpty();
     QSqlQuery query = db().OpenQuery(
-        QStringLiteral("SELECT ID, nazwa, nrkonta, domyslny FROM slowniki WHERE %1 ORDER BY nazwa")
-            .arg(kKindIs),
+        QStringLiteral("SELECT ID, nazwa, nrkonta, domyslny FROM slowniki WHERE %1 ORDER BY %2")
+            .arg(kKindIs, byName()),
         {kindParam(dict::kBankAccounts)});
     while (query.next()) {
         ListItem item;
@@ -222,7 +251,8 @@ QVector<DictionaryRow> DictionaryRows(const QString& kind) {
             .arg(kKindIs);
     if (registers)
         sql += QStringLiteral(" AND TypDok='RA'");
-    QSqlQuery query = db().OpenQuery(sql + QStringLiteral(" ORDER BY nazwa"), {kindParam(kind)});
+    QSqlQuery query =
+        db().OpenQuery(sql + QStringLiteral(" ORDER BY ") + byName(), {kindParam(kind)});
     QVector<DictionaryRow> rows;
     while (query.next()) {
         DictionaryRow row;
@@ -265,11 +295,24 @@ void DeleteDictionaryEntry(qint64 id) {
 // ---- the editors ----
 
 int DictionaryNameLimit(const QString& kind) {
+    // A name is copied onto documents, so it takes what the narrowest column it is
+    // stored in holds.
+    const auto narrowest = [](const QString& documentTable, const QString& documentColumn) {
+        return std::min(schema::textWidth(QStringLiteral("slowniki"), QStringLiteral("nazwa")),
+                        schema::textWidth(documentTable, documentColumn));
+    };
     if (kind.compare(dict::kPaymentMethods, Qt::CaseInsensitive) == 0)
-        return 100;
+        return narrowest(QStringLiteral("rachunki"), QStringLiteral("SpoPla_nazwa"));
     if (kind.compare(dict::kBankAccounts, Qt::CaseInsensitive) == 0)
-        return 255;
-    return 10;
+        return narrowest(QStringLiteral("rachunki"), QStringLiteral("konBan_nazwa"));
+    if (kind.compare(dict::kUnits, Qt::CaseInsensitive) == 0)
+        return narrowest(QStringLiteral("rachunki_pozycje"), QStringLiteral("JedMia_nazwa"));
+    return narrowest(QStringLiteral("rachunki"), QStringLiteral("Rej"));
+}
+
+int BankAccountNumberLimit() {
+    return std::min(schema::textWidth(QStringLiteral("slowniki"), QStringLiteral("nrkonta")),
+                    schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("konBan_nr")));
 }
 
 std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
@@ -288,6 +331,7 @@ std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
 
 qint64 SaveDictionaryEntry(const DictionaryEntry& entry) {
     const QString name = entry.name.trimmed();
+    refuseLonger(name, DictionaryNameLimit(entry.kind));
     const QString documentKind = QStringLiteral("RA");
     if (rowExists(entry.id)) {
         executeOrThrow(
@@ -296,8 +340,9 @@ qint64 SaveDictionaryEntry(const DictionaryEntry& entry) {
         return entry.id;
     }
     return db().insert(
-        QStringLiteral("INSERT INTO slowniki (nazwa, dni, typ, TypDok) VALUES (?, ?, ?, ?)"),
-        {name, entry.days, entry.kind, documentKind});
+        QStringLiteral("INSERT INTO slowniki (nazwa, dni, typ, TypDok, domyslny) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {name, entry.days, entry.kind, documentKind, newEntryDefaultMark(entry.kind)});
 }
 
 BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QString& number) {
@@ -312,14 +357,17 @@ BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QStrin
 }
 
 qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number) {
+    refuseLonger(name.trimmed(), DictionaryNameLimit(dict::kBankAccounts));
+    refuseLonger(number.trimmed(), BankAccountNumberLimit());
     if (rowExists(id)) {
         executeOrThrow(QStringLiteral("UPDATE slowniki SET typ=?, nazwa=?, nrkonta=? WHERE ID=?"),
                        {dict::kBankAccounts, name.trimmed(), number.trimmed(), id});
         return id;
     }
     return db().insert(
-        QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta) VALUES (?, ?, ?)"),
-        {dict::kBankAccounts, name.trimmed(), number.trimmed()});
+        QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta, domyslny) VALUES (?, ?, ?, ?)"),
+        {dict::kBankAccounts, name.trimmed(), number.trimmed(),
+         newEntryDefaultMark(dict::kBankAccounts)});
 }
 
 } // namespace kw

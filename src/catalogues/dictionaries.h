@@ -122,8 +122,11 @@ struct DictionaryEntry {
 
 constexpr int kMaxPaymentDays = 360;
 
-// The longest name the editor takes for `kind`.
+// The longest name the editor takes for `kind`: what the narrowest column the name is
+// stored in holds (registers 10, units 10, payment methods 100, bank names 100).
 int DictionaryNameLimit(const QString& kind);
+// The longest bank account number.
+int BankAccountNumberLimit();
 std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id);
 // Writes the trimmed name, the days, the kind and the document kind "RA" into the
 // entry `entry.id`, or appends a new one when there is no such row. Returns its ID.

@@ -6,18 +6,16 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/schema_tables.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace kw {
 
 namespace {
-// Widths of the text columns of `towary`; the name is a memo.
-constexpr int kNrKatWidth = 100;
-constexpr int kPkwiuWidth = 20;
-
 const QString kEditorSection = QStringLiteral("FtowarDodaj");
 const QString kWritesCatalogueKey = QStringLiteral("CBdopisz");
 
@@ -44,15 +42,48 @@ std::optional<GoodsData> LoadGoods(qint64 id) {
     return goodsFromRow(q);
 }
 
+int GoodsFieldWidth(GoodsField field) {
+    const QString table = QStringLiteral("towary");
+    switch (field) {
+    case GoodsField::Name:
+        return schema::textWidth(table, QStringLiteral("nazwa"));
+    case GoodsField::Pkwiu:
+        return schema::textWidth(table, QStringLiteral("PKWiU"));
+    case GoodsField::NrKat:
+        return schema::textWidth(table, QStringLiteral("nrKat"));
+    default:
+        return 0;
+    }
+}
+
+GoodsField GoodsFieldTooLong(const GoodsData& data) {
+    const std::pair<GoodsField, QString> texts[] = {{GoodsField::Name, data.name},
+                                                    {GoodsField::Pkwiu, data.pkwiu},
+                                                    {GoodsField::NrKat, data.nrKat}};
+    for (const auto& [field, text] : texts) {
+        const int width = GoodsFieldWidth(field);
+        if (width > 0 && text.trimmed().size() > width)
+            return field;
+    }
+    return GoodsField::None;
+}
+
+QString GoodsTooLongText(GoodsField field) {
+    const QString caption = field == GoodsField::Pkwiu   ? QStringLiteral("PKWiU:")
+                            : field == GoodsField::NrKat ? QStringLiteral("Nr katalogowy:")
+                                                         : QStringLiteral("Nazwa:");
+    return QStringLiteral("Pole \"%1\" może mieć najwyżej %2 znaków.")
+        .arg(caption)
+        .arg(GoodsFieldWidth(field));
+}
+
 qint64 StoreGoods(qint64 id, const GoodsData& data) {
+    if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None)
+        throw DbError(GoodsTooLongText(tooLong));
     Database& base = db();
     const QVariant now = base.dialect().dateTimeValue(clock().now());
-    const QVariantList values = {data.name.trimmed(),
-                                 data.nrKat.trimmed().left(kNrKatWidth),
-                                 data.pkwiu.trimmed().left(kPkwiuWidth),
-                                 data.price,
-                                 data.unitId,
-                                 now};
+    const QVariantList values = {data.name.trimmed(), data.nrKat.trimmed(), data.pkwiu.trimmed(),
+                                 data.price,          data.unitId,          now};
     Database::Transaction transaction(base);
     const bool exists =
         id >= 0 && base.scalar(QStringLiteral("SELECT ID FROM towary WHERE ID=?"), {id}).isValid();
@@ -96,6 +127,33 @@ QString GoodsEditorModeText(GoodsEditorMode mode) {
         break;
     }
     return QStringLiteral("KARTOTEKA");
+}
+
+// ---- the price field ----
+
+QString PriceInputPattern(int decimals) {
+    return QStringLiteral("-?(?:[0-9] ?){0,%1}(?:[.,][0-9]{0,%2})?")
+        .arg(kMaxPriceIntegerDigits)
+        .arg(std::max(decimals, 0));
+}
+
+QString PriceProblem(const QString& text) {
+    QString number = text.trimmed();
+    number.remove(QLatin1Char(' '));
+    number.remove(QChar(0x00A0));
+    if (number.isEmpty())
+        return {};
+    static const QRegularExpression form(QStringLiteral("^-?([0-9]*)(?:[.,]([0-9]*))?$"));
+    const QRegularExpressionMatch match = form.match(number);
+    if (!match.hasMatch() || (match.captured(1).isEmpty() && match.captured(2).isEmpty()))
+        return QStringLiteral("Nieprawidłowa cena: \"%1\". Podaj liczbę, np. 12,50.").arg(text);
+    QString whole = match.captured(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > kMaxPriceIntegerDigits)
+        return QStringLiteral("Cena jest za duża: może mieć najwyżej %1 cyfr przed przecinkiem.")
+            .arg(kMaxPriceIntegerDigits);
+    return {};
 }
 
 QString AddToCatalogueCaption() {
@@ -166,11 +224,19 @@ void GoodsEditorLogic::pickEntry(qint64 goodsId) {
 }
 
 bool GoodsEditorLogic::save() {
+    refusedField_ = GoodsField::None;
     if (fields_.name.trimmed().isEmpty()) {
+        refusedField_ = GoodsField::Name;
         ShowInfoMessage(1);
         return false;
     }
+    if (const QString problem = PriceProblem(fields_.price); !problem.isEmpty()) {
+        refusedField_ = GoodsField::Price;
+        ShowInfo(problem, QStringLiteral("UWAGA"));
+        return false;
+    }
     if (itemMode() && ParseQuantity(fields_.quantity) <= 0) {
+        refusedField_ = GoodsField::Quantity;
         ShowInfoMessage(3);
         return false;
     }
@@ -182,6 +248,11 @@ bool GoodsEditorLogic::save() {
             unit.isEmpty() ? -1 : DictionaryIdByTypeAndName(unit, QStringLiteral("JedMia"));
         GoodsData data{fields_.name, fields_.nrKat, fields_.pkwiu, RoundPrice(fields_.price),
                        fields_.unitId};
+        if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None) {
+            refusedField_ = tooLong;
+            ShowInfo(GoodsTooLongText(tooLong), QStringLiteral("UWAGA"));
+            return false;
+        }
         fields_.goodsId = StoreGoods(fields_.goodsId, data);
         db().TouchRefreshMark(QStringLiteral("towary"));
     }

@@ -19,8 +19,9 @@ struct GoodsData {
 };
 
 std::optional<GoodsData> LoadGoods(qint64 id);
-// Writes the trimmed values, cut to their column widths: updates the row `id` when it
-// exists, else appends a new one. Returns the row's ID. Throws DbError.
+// Writes the trimmed values: updates the row `id` when it exists, else appends a new
+// one. Returns the row's ID. Throws DbError, also for a value longer than its column
+// (check GoodsFieldTooLong first), so nothing is ever cut.
 qint64 StoreGoods(qint64 id, const GoodsData& data);
 
 // ---- goods editor ----
@@ -29,6 +30,31 @@ enum class GoodsEditorMode { Catalogue, AddItem, EditItem };
 // "KARTOTEKA", "POZDODAJ", "POZEDYTUJ"; anything else is taken as "KARTOTEKA".
 GoodsEditorMode GoodsEditorModeFromText(const QString& text);
 QString GoodsEditorModeText(GoodsEditorMode mode);
+
+// ---- the price field ----
+
+// The most digits a price may have before the decimal separator (below 10^12 its
+// grosze are exact in a float column and in every text form).
+constexpr int kMaxPriceIntegerDigits = 12;
+// What a price field accepts while the user types: an optional minus, at most
+// kMaxPriceIntegerDigits digits (blanks between them allowed), then a decimal comma or
+// point and at most `decimals` decimals.
+QString PriceInputPattern(int decimals);
+// Why a typed price cannot be stored, as the message shown to the user; empty when it
+// can (an empty price is 0).
+QString PriceProblem(const QString& text);
+
+// The fields of the goods editor; the last refused save names one and the window puts
+// the focus there.
+enum class GoodsField { None, Name, Pkwiu, NrKat, Price, Quantity };
+
+// The most characters a text field takes: the width of its column in `towary` (0: no
+// limit; the name is a memo).
+int GoodsFieldWidth(GoodsField field);
+// The first text field longer than its column, or None.
+GoodsField GoodsFieldTooLong(const GoodsData& data);
+// The message for a value longer than its field takes.
+QString GoodsTooLongText(GoodsField field);
 
 QString AddToCatalogueCaption();
 QString SaveChangesCaption();
@@ -58,6 +84,7 @@ public:
     bool writesCatalogue() const { return writesCatalogue_; }
     void setWritesCatalogue(bool on);
     bool saveChangesCaptionShown() const { return saveChangesCaption_; }
+    GoodsField refusedField() const { return refusedField_; }
 
     // Prepares the fields for showing in the current mode (the catalogue entry is
     // loaded, a new item is cleared, an edited item is kept as the caller set it).
@@ -74,6 +101,7 @@ private:
     GoodsItemFields fields_;
     bool writesCatalogue_ = true;
     bool saveChangesCaption_ = false;
+    GoodsField refusedField_ = GoodsField::None;
 };
 
 } // namespace kw

@@ -2,6 +2,7 @@
 
 #include "core/values.h"
 #include "db/database.h"
+#include "db/polish_collation.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,8 +51,8 @@ QVector<QVector<QVariant>> LoadGoodsRegisterRows() {
 }
 
 QVector<QVector<QVariant>> LoadGoodsPickerRows() {
-    QSqlQuery q =
-        db().OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID<>-1 ORDER BY nazwa"));
+    QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID<>-1 ORDER BY ") +
+                                 PolishOrder(db(), QStringLiteral("nazwa")));
     const QSqlRecord r = q.record();
     const int id = r.indexOf(QLatin1String("ID"));
     const int name = r.indexOf(QLatin1String("nazwa"));
@@ -105,9 +106,10 @@ QString GoodsDeleteQuestion(const QString& name) {
 }
 
 bool DeleteGoods(qint64 id) {
-    const bool done = db().ExecuteSql(QStringLiteral("DELETE FROM towary WHERE ID=?"), {id});
+    if (!db().ExecuteSql(QStringLiteral("DELETE FROM towary WHERE ID=?"), {id}))
+        return false;
     db().TouchRefreshMark(QStringLiteral("towary"));
-    return done;
+    return true;
 }
 
 GridExport GoodsRegisterExport(const IncrementalSearch& search, int nameWidthPx) {

@@ -33,6 +33,7 @@ SearchBehaviour GoodsPickerSearchBehaviour();
 
 QString GoodsDeleteQuestion(const QString& name);
 // Deletes the entry (document items keep their own copies) and touches the mark.
+// False when the database refused; db().lastError() says why and nothing changed.
 bool DeleteGoods(qint64 id);
 
 // The register's rows the filter lets through: name, PKWiU, catalogue number, unit, price.

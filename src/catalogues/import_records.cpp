@@ -213,8 +213,11 @@ private:
         const QString unitName = unit.trimmed();
         if (unitName.isEmpty())
             return QStringLiteral("brak jednostki miary");
-        if (unit.size() >= 50)
-            return QStringLiteral("jednostka miary dłuższa niż 49 znaków");
+        // A unit name is copied onto document lines: it may be no longer than the
+        // narrowest column it goes into (and never 50 characters or more).
+        const int unitLimit = std::min(49, DictionaryNameLimit(dict::kUnits));
+        if (unitName.size() > unitLimit)
+            return QStringLiteral("jednostka miary dłuższa niż %1 znaków").arg(unitLimit);
         const qint64 unitId = unitIdFor(unitName);
         if (v[Name].size() <= 2)
             return QStringLiteral("nazwa towaru krótsza niż 3 znaki");

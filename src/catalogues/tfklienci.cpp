@@ -1,5 +1,6 @@
 #include "catalogues/tfklienci.h"
 
+#include "catalogues/clients.h"
 #include "catalogues/clients_register.h"
 #include "catalogues/tfklientdodaj.h"
 #include "core/messages.h"
@@ -34,6 +35,8 @@ CatalogueListSetup registerSetup() {
     s.idColumn = C::Id;
     s.fieldCaptions = {QStringLiteral("Szukaj po nazwie klienta"),
                        QStringLiteral("Szukaj NIP klienta"), QStringLiteral("Szukaj po adresie")};
+    s.fieldWidths = {ClientFieldWidth(ClientField::Name), ClientFieldWidth(ClientField::Nip),
+                     ClientFieldWidth(ClientField::Address)};
     s.nipField = ClientSearchField::Nip;
     s.options = {QStringLiteral("Fklienci"), true};
     s.prefixSearchesAgain = true;
@@ -90,9 +93,8 @@ QVector<QVector<QVariant>> TFklienci::loadRows() {
     return LoadClientRegisterRows();
 }
 
-bool TFklienci::enterInField() {
+void TFklienci::enterInField() {
     editCurrent();
-    return true;
 }
 
 void TFklienci::addClient() {
@@ -105,11 +107,8 @@ void TFklienci::editCurrent() {
 }
 
 void TFklienci::deleteCurrent() {
-    const qint64 id = currentId();
-    if (id < 0 || !ConfirmWarning(ClientDeleteQuestion(currentCell(C::Name))))
-        return;
-    DeleteClient(id);
-    reload();
+    deleteCurrentRow(ClientDeleteQuestion(currentCell(C::Name)), DeleteClient,
+                     QStringLiteral("Nie udało się usunąć klienta."));
 }
 
 GridExport TFklienci::exportedGrid(int nameWidth) {

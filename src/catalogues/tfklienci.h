@@ -24,7 +24,7 @@ public:
 
 protected:
     QVector<QVector<QVariant>> loadRows() override;
-    bool enterInField() override;
+    void enterInField() override;
     void addEntry() override { addClient(); }
     GridExport exportedGrid(int nameWidth) override;
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "catalogues/tfklienciLista.h"
 
+#include "catalogues/clients.h"
 #include "catalogues/clients_register.h"
 #include "catalogues/tfklienci.h"
 #include "catalogues/tfklientdodaj.h"
@@ -31,6 +32,8 @@ CatalogueListSetup pickerSetup() {
     s.idColumn = C::Id;
     s.fieldCaptions = {QStringLiteral("Szukaj po nazwie klienta"),
                        QStringLiteral("Szukaj NIP klienta"), QStringLiteral("Szukaj po adresie")};
+    s.fieldWidths = {ClientFieldWidth(ClientField::Name), ClientFieldWidth(ClientField::Nip),
+                     ClientFieldWidth(ClientField::Address)};
     s.nipField = ClientSearchField::Nip;
     s.options = {QStringLiteral("FklienciLista"), true};
     s.prefixSearchesAgain = true;
@@ -67,9 +70,8 @@ QVector<QVector<QVariant>> TFklienciLista::loadRows() {
     return LoadClientPickerRows();
 }
 
-bool TFklienciLista::enterInField() {
+void TFklienciLista::enterInField() {
     choose();
-    return true;
 }
 
 bool TFklienciLista::choose() {

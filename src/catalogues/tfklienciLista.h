@@ -22,7 +22,7 @@ public:
 
 protected:
     QVector<QVector<QVariant>> loadRows() override;
-    bool enterInField() override;
+    void enterInField() override;
     void activateRow() override { choose(); }
     void linkClicked(bool) override { choose(); }
     void showEvent(QShowEvent* event) override;

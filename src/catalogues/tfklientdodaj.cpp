@@ -6,7 +6,10 @@
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "ui/form_fields.h"
 #include "ui/period_selector.h"
+
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,10 +69,10 @@ void paint(QWidget* w, const QColor& colour) {
     w->setAutoFillBackground(true);
 }
 
-QLineEdit* lineEdit(int maxLength) {
+// A line edit that takes at most what the field's column holds.
+QLineEdit* lineEdit(ClientField field) {
     auto* edit = new QLineEdit;
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+    LimitTextLength(edit, ClientFieldWidth(field));
     return edit;
 }
 
@@ -77,11 +80,6 @@ QString dateText(const QDate& date) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 TFklientDodaj::TFklientDodaj(QWidget* parent)
@@ -125,19 +123,35 @@ QWidget* TFklientDodaj::buildDataTab() {
     Mnazwa = new QPlainTextEdit;
     Mnazwa->setTabChangesFocus(true);
     Mnazwa->setFixedHeight(54);
-    Eprefix = lineEdit(0);
+    LimitTextLength(Mnazwa, ClientFieldWidth(ClientField::Name));
+    Eprefix = lineEdit(ClientField::NipPrefix);
     Eprefix->setFixedWidth(50);
-    Enip = lineEdit(20);
-    Eregon = lineEdit(20);
-    Eadres = lineEdit(255);
-    Emiasto = lineEdit(150);
-    Ekod = lineEdit(20);
-    EimieNazwisko = lineEdit(255);
-    EnrTel = lineEdit(30);
-    EnrFax = lineEdit(30);
-    Email = lineEdit(100);
+    Enip = lineEdit(ClientField::Nip);
+    Eregon = lineEdit(ClientField::Regon);
+    Eadres = lineEdit(ClientField::Address);
+    Emiasto = lineEdit(ClientField::City);
+    Ekod = lineEdit(ClientField::Postcode);
+    EimieNazwisko = lineEdit(ClientField::ContactPerson);
+    EnrTel = lineEdit(ClientField::Phone);
+    EnrFax = lineEdit(ClientField::Fax);
+    Email = lineEdit(ClientField::Mail);
+    // Named as the fields they are, for tests and style sheets.
+    for (auto [widget, name] :
+         std::initializer_list<std::pair<QWidget*, const char*>>{{Mnazwa, "Mnazwa"},
+                                                                 {Eprefix, "Eprefix"},
+                                                                 {Enip, "Enip"},
+                                                                 {Eregon, "Eregon"},
+                                                                 {Eadres, "Eadres"},
+                                                                 {Emiasto, "Emiasto"},
+                                                                 {Ekod, "Ekod"},
+                                                                 {EimieNazwisko, "EimieNazwisko"},
+                                                                 {EnrTel, "EnrTel"},
+                                                                 {EnrFax, "EnrFax"},
+                                                                 {Email, "Email"}})
+        widget->setObjectName(QLatin1String(name));
     Mopis = new QPlainTextEdit;
     Mopis->setTabChangesFocus(true);
+    LimitTextLength(Mopis, ClientFieldWidth(ClientField::Note));
     for (QWidget* w : std::initializer_list<QWidget*>{Mnazwa, Enip, Eadres, Emiasto, Ekod})
         paint(w, kMandatory);
 
@@ -180,8 +194,9 @@ QWidget* TFklientDodaj::buildDataTab() {
     buttons->addWidget(Bzapisz);
     buttons->addWidget(cancel);
 
-    connect(Ekod, &QLineEdit::textEdited, this,
-            [this](const QString& code) { Emiasto->setText(CityForPostcode(code)); });
+    connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& code) {
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(code, Emiasto->text()));
+    });
     connect(Enip, &QLineEdit::textEdited, this,
             [this](const QString& nip) { markNip(NipMarkWhileTyping(nip)); });
     connect(Enip, &QLineEdit::editingFinished, this,
@@ -295,6 +310,7 @@ void TFklientDodaj::clearAndLoad() {
     panels_->setCurrentIndex(DataTab);
     markNip(NipMark::Mandatory);
     logic_.load();
+    postcodeHelp_.reset();
     fillFields(logic_.data());
     Mnazwa->setFocus();
 }
@@ -320,6 +336,43 @@ ClientData TFklientDodaj::clientData() const {
             EnrTel->text(),        EnrFax->text(),  Email->text(), Mopis->toPlainText()};
 }
 
+QWidget* TFklientDodaj::fieldWidget(ClientField field) const {
+    switch (field) {
+    case ClientField::Name:
+        return Mnazwa;
+    case ClientField::NipPrefix:
+        return Eprefix;
+    case ClientField::Nip:
+        return Enip;
+    case ClientField::Regon:
+        return Eregon;
+    case ClientField::Address:
+        return Eadres;
+    case ClientField::City:
+        return Emiasto;
+    case ClientField::Postcode:
+        return Ekod;
+    case ClientField::ContactPerson:
+        return EimieNazwisko;
+    case ClientField::Phone:
+        return EnrTel;
+    case ClientField::Fax:
+        return EnrFax;
+    case ClientField::Mail:
+        return Email;
+    case ClientField::Note:
+        return Mopis;
+    case ClientField::None:
+        break;
+    }
+    return nullptr;
+}
+
+void TFklientDodaj::focusField(ClientField field) {
+    if (QWidget* widget = fieldWidget(field))
+        widget->setFocus();
+}
+
 void TFklientDodaj::markNip(NipMark mark) {
     paint(Enip, mark == NipMark::Invalid ? kInvalidNip : kMandatory);
 }
@@ -327,8 +380,10 @@ void TFklientDodaj::markNip(NipMark mark) {
 bool TFklientDodaj::save() {
     logic_.data() = clientData();
     try {
-        if (!logic_.save())
+        if (!logic_.save()) {
+            focusField(logic_.refusedField());
             return false;
+        }
     } catch (const DbError& error) {
         prompter().message(QStringLiteral("UWAGA"),
                            QStringLiteral("Nie udało się zapisać danych klienta.\n") + error.text(),
@@ -422,32 +477,27 @@ void TFklientDodaj::showDocuments() {
 void TFklientDodaj::sortDocuments(int column) {
     documentsAscending_ = column == documentsSortColumn_ ? !documentsAscending_ : true;
     documentsSortColumn_ = column;
-    const bool ascending = documentsAscending_;
-    auto byValue = [&](auto key) {
-        std::stable_sort(documents_.begin(), documents_.end(), [&](const auto& a, const auto& b) {
-            return ascending ? key(a) < key(b) : key(b) < key(a);
-        });
-    };
+    ClientDocumentsOrder order = ClientDocumentsOrder::Kind;
     switch (column) {
     case DNumber:
     case DIssued:
     case DMethod:
     case DDue:
-        SortDocumentsByNumber(documents_, ascending);
+        order = ClientDocumentsOrder::Number;
         break;
     case DValue:
-        byValue([](const ClientDocumentRow& d) { return d.value; });
+        order = ClientDocumentsOrder::Value;
         break;
     case DToPay:
-        byValue([](const ClientDocumentRow& d) { return d.toPay; });
+        order = ClientDocumentsOrder::ToPay;
         break;
     case DDays:
-        byValue([](const ClientDocumentRow& d) { return d.days; });
+        order = ClientDocumentsOrder::Days;
         break;
     default:
-        byValue([](const ClientDocumentRow& d) { return d.kindText; });
         break;
     }
+    SortClientDocuments(documents_, order, documentsAscending_);
     showDocuments();
 }
 

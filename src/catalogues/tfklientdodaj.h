@@ -35,6 +35,8 @@ public:
     // Shows a tab's panel as a click on the tab does.
     void openTab(int tab);
     int shownPanel() const;
+    // The widget that edits a field (null for None).
+    QWidget* fieldWidget(ClientField field) const;
     QTabBar* tabBar() const { return tabs_; }
 
     QPlainTextEdit* Mnazwa;
@@ -70,6 +72,7 @@ private:
     void clearAndLoad();
     void fillFields(const ClientData& data);
     void markNip(NipMark mark);
+    void focusField(ClientField field);
     void loadDocuments();
     void showDocuments();
     void sortDocuments(int column);
@@ -77,6 +80,7 @@ private:
     void loadGoods();
 
     ClientEditorLogic logic_;
+    PostcodeCityHelp postcodeHelp_;
     QTabBar* tabs_;
     QStackedWidget* panels_;
     QVector<ClientDocumentRow> documents_;

@@ -28,9 +28,9 @@ TFKonBan_Add::TFKonBan_Add(QWidget* parent)
     , Enr(new QLineEdit(this)) {
     setObjectName(QStringLiteral("TFKonBan_Add"));
     Enazwa->setObjectName(QStringLiteral("Enazwa"));
-    Enazwa->setMaxLength(255);
+    LimitTextLength(Enazwa, DictionaryNameLimit(dict::kBankAccounts));
     Enr->setObjectName(QStringLiteral("Enr"));
-    Enr->setMaxLength(100);
+    LimitTextLength(Enr, BankAccountNumberLimit());
     markMandatory(Enazwa);
     markMandatory(Enr);
 

@@ -4,6 +4,7 @@
 #include "catalogues/entry_editor_layout.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "ui/form_fields.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -40,6 +41,7 @@ TFslownikAdd::TFslownikAdd(QWidget* parent)
     Enazwa->setObjectName(QStringLiteral("Enazwa"));
     Edni->setObjectName(QStringLiteral("Edni"));
     Edni->setRange(0, kMaxPaymentDays);
+    LimitTextLength(Enazwa, DictionaryNameLimit(kind_));
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Nazwa:"), Enazwa);
@@ -57,7 +59,7 @@ void TFslownikAdd::showEvent(QShowEvent* event) {
 void TFslownikAdd::prepare() {
     const bool paymentMethod = kind_.compare(dict::kPaymentMethods, Qt::CaseInsensitive) == 0;
     Enazwa->clear();
-    Enazwa->setMaxLength(DictionaryNameLimit(kind_));
+    Enazwa->setMaxLength(DictionaryNameLimit(kind_)); // kinds differ: set on every showing
     Enazwa->setFocus();
     Edni->setValue(0);
     Edni->setVisible(paymentMethod);

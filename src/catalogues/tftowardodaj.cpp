@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "ui/form_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,13 @@ QValidator* numberValidator(QObject* parent) {
     return new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 ]*([.,][0-9]*)?")), parent);
 }
+
+// The price field follows the price precision, which the settings may change between
+// showings.
+void limitPriceField(QLineEdit* price) {
+    price->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(PriceInputPattern(PriceDecimals())), price));
+}
 } // namespace
 
 std::function<bool(QComboBox*)>& TFtowarDodaj::addUnitHook() {
@@ -50,9 +58,10 @@ TFtowarDodaj::TFtowarDodaj(QWidget* parent)
     Mnazwa->setFixedHeight(48);
     paint(Mnazwa);
     Epkwiu = new QLineEdit;
-    Epkwiu->setMaxLength(20);
+    LimitTextLength(Epkwiu, GoodsFieldWidth(GoodsField::Pkwiu));
     EnrKat = new QLineEdit;
-    EnrKat->setMaxLength(100);
+    LimitTextLength(EnrKat, GoodsFieldWidth(GoodsField::NrKat));
+    LimitTextLength(Mnazwa, GoodsFieldWidth(GoodsField::Name));
     CBJedMia = new QComboBox;
     paint(CBJedMia);
     BdodajJedMia = new QPushButton(QStringLiteral("+"));
@@ -60,11 +69,15 @@ TFtowarDodaj::TFtowarDodaj(QWidget* parent)
     BdodajJedMia->setFixedWidth(28);
     Ecena = new QLineEdit;
     Ecena->setAlignment(Qt::AlignRight);
-    Ecena->setValidator(numberValidator(Ecena));
     Eil = new QLineEdit;
     Eil->setAlignment(Qt::AlignRight);
     Eil->setValidator(numberValidator(Eil));
     CBszukaj = new QComboBox;
+    Mnazwa->setObjectName(QStringLiteral("Mnazwa"));
+    Epkwiu->setObjectName(QStringLiteral("Epkwiu"));
+    EnrKat->setObjectName(QStringLiteral("EnrKat"));
+    Ecena->setObjectName(QStringLiteral("Ecena"));
+    Eil->setObjectName(QStringLiteral("Eil"));
     CBdopisz = new QCheckBox;
     LBdopisz = new QLabel;
     LBdopisz->setTextFormat(Qt::RichText);
@@ -143,6 +156,7 @@ void TFtowarDodaj::showEvent(QShowEvent* event) {
 
 void TFtowarDodaj::prepare() {
     logic_.prepare();
+    limitPriceField(Ecena);
     CBdopisz->setChecked(logic_.writesCatalogue());
     const bool item = logic_.itemMode();
     Bzapisz->setText(item ? QStringLiteral("Dodaj") : QStringLiteral("Zapisz"));
@@ -196,8 +210,10 @@ void TFtowarDodaj::pickFromList(qint64 goodsId) {
 bool TFtowarDodaj::save() {
     readFields();
     try {
-        if (!logic_.save())
+        if (!logic_.save()) {
+            focusRefusedField();
             return false;
+        }
     } catch (const DbError& error) {
         prompter().message(QStringLiteral("UWAGA"),
                            QStringLiteral("Nie udało się zapisać towaru.\n") + error.text(),
@@ -206,6 +222,30 @@ bool TFtowarDodaj::save() {
     }
     accept();
     return true;
+}
+
+void TFtowarDodaj::focusRefusedField() {
+    switch (logic_.refusedField()) {
+    case GoodsField::Name:
+        Mnazwa->setFocus();
+        break;
+    case GoodsField::Pkwiu:
+        Epkwiu->setFocus();
+        break;
+    case GoodsField::NrKat:
+        EnrKat->setFocus();
+        break;
+    case GoodsField::Price:
+        Ecena->setFocus();
+        Ecena->selectAll();
+        break;
+    case GoodsField::Quantity:
+        Eil->setFocus();
+        Eil->selectAll();
+        break;
+    case GoodsField::None:
+        break;
+    }
 }
 
 void TFtowarDodaj::setQuantityDecimals(int decimals) {

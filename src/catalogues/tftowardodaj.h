@@ -62,6 +62,7 @@ private:
     void showFields();
     void readFields();
     void setQuantityDecimals(int decimals);
+    void focusRefusedField();
     void updateCaption();
 
     GoodsEditorLogic logic_;

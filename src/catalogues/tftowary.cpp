@@ -1,5 +1,6 @@
 #include "catalogues/tftowary.h"
 
+#include "catalogues/goods.h"
 #include "catalogues/goods_register.h"
 #include "catalogues/tftowardodaj.h"
 #include "core/messages.h"
@@ -28,6 +29,8 @@ CatalogueListSetup registerSetup() {
     s.idColumn = C::Id;
     s.fieldCaptions = {QStringLiteral("Szukaj nazwy towaru"),
                        QStringLiteral("Szukaj Nr. Katalogowy"), QStringLiteral("Szukaj PKWiU")};
+    s.fieldWidths = {GoodsFieldWidth(GoodsField::Name), GoodsFieldWidth(GoodsField::NrKat),
+                     GoodsFieldWidth(GoodsField::Pkwiu)};
     s.options = {QStringLiteral("Ftowary"), false};
     s.alphabetClearsSearch = true;
     s.widthsSection = QStringLiteral("grid_towary");
@@ -93,11 +96,8 @@ void TFtowary::editCurrent() {
 }
 
 void TFtowary::deleteCurrent() {
-    const qint64 id = currentId();
-    if (id < 0 || !ConfirmWarning(GoodsDeleteQuestion(currentCell(C::Name))))
-        return;
-    DeleteGoods(id);
-    reload();
+    deleteCurrentRow(GoodsDeleteQuestion(currentCell(C::Name)), DeleteGoods,
+                     QStringLiteral("Nie udało się usunąć towaru / usługi."));
 }
 
 GridExport TFtowary::exportedGrid(int nameWidth) {

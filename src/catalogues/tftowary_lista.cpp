@@ -1,5 +1,6 @@
 #include "catalogues/tftowary_lista.h"
 
+#include "catalogues/goods.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
 
@@ -29,6 +30,8 @@ CatalogueListSetup pickerSetup() {
     s.idColumn = C::Id;
     s.fieldCaptions = {QStringLiteral("Szukaj nazwy towaru"),
                        QStringLiteral("Szukaj Nr. Katalogowy"), QStringLiteral("Szukaj PKWiU")};
+    s.fieldWidths = {GoodsFieldWidth(GoodsField::Name), GoodsFieldWidth(GoodsField::NrKat),
+                     GoodsFieldWidth(GoodsField::Pkwiu)};
     s.options = {QStringLiteral("Ftowary"), false};
     s.countPrefix = QStringLiteral("Ilość pozycji w bazie: <B>");
     s.countSuffix = QStringLiteral("</B>");

@@ -131,7 +131,7 @@ void FillFooterDefaults(PrintOptions& o, const CompanySettings& c) {
     }
 }
 
-void LoadCompanySettings() {
+void LoadCompanySettings(bool reloadFiscalLink) {
     Database& database = db();
     if (!database.isOpen())
         return;
@@ -147,10 +147,13 @@ void LoadCompanySettings() {
                                         QStringLiteral("def_szablon_Rachunek"), kBuiltInTemplate);
     }
 
-    ReloadFiscalLink();
+    if (reloadFiscalLink)
+        ReloadFiscalLink();
     s.copyButtonVisible = !database.serverMode();
     s.archiveFolder = settleArchiveFolder();
-    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name + QStringLiteral("</B>");
+    // A rich-text label: the name is shown as typed, markup characters included.
+    s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name.toHtmlEscaped() +
+                  QStringLiteral("</B>");
     Q_EMIT companySettingsEvents().loaded();
 }
 

@@ -80,8 +80,9 @@ void FillFooterDefaults(PrintOptions& options, const CompanySettings& company);
 // Reads the company row and the settings file into companySettings(), reloads the
 // fiscal link, settles the archive folder and the main window texts, then emits
 // companySettingsEvents().loaded(). Does nothing when the database is not connected.
-// Database errors reach the caller.
-void LoadCompanySettings();
+// Database errors reach the caller. Without `reloadFiscalLink` the fiscal printer's port
+// is left alone (runs without windows).
+void LoadCompanySettings(bool reloadFiscalLink = true);
 
 // Tells the windows that hold company texts that a load finished.
 class CompanySettingsEvents : public QObject {

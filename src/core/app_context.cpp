@@ -92,6 +92,21 @@ void AppContext::readServerSettings() {
         ini.readString(section, QStringLiteral("MSSQL_login"), QStringLiteral("postgres"));
     server_.database =
         ini.readString(section, QStringLiteral("MSSQL_Database"), QStringLiteral("KwitolanBP"));
+    takeLegacyPassword();
+}
+
+void AppContext::takeLegacyPassword() {
+    // Older versions kept the password in the file in the clear: it is used for this
+    // run and removed from the file at once.
+    IniFile& ini = settings();
+    const QString section = QStringLiteral("MSSQL");
+    const QString key = QStringLiteral("MSSQL_haslo");
+    if (!ini.hasKey(section, key))
+        return;
+    const QString legacy = ini.readString(section, key);
+    if (!legacy.isEmpty())
+        server_.password = legacy;
+    ini.eraseKey(section, key);
 }
 
 void AppContext::writeServerSettings() {
@@ -101,9 +116,9 @@ void AppContext::writeServerSettings() {
     ini.writeString(section, QStringLiteral("MSSQL_host"),
                     joinHostAndPort(server_.host, server_.port));
     ini.writeString(section, QStringLiteral("MSSQL_login"), server_.login);
-    // The password stays out of the file; the key is kept empty for older readers.
-    ini.writeString(section, QStringLiteral("MSSQL_haslo"), QString());
     ini.writeString(section, QStringLiteral("MSSQL_Database"), server_.database);
+    // The password never goes to the file; a key left by an older version goes away.
+    ini.eraseKey(section, QStringLiteral("MSSQL_haslo"));
 }
 
 } // namespace kw

@@ -47,7 +47,9 @@ public:
 
     ServerSettings& server() { return server_; }
     const ServerSettings& server() const { return server_; }
-    // Reads and writes the "MSSQL" section (never the password).
+    // Reads and writes the "MSSQL" section (never the password). A password left in
+    // the file by an older version ("MSSQL_haslo") is taken into memory once and
+    // removed from the file.
     void readServerSettings();
     void writeServerSettings();
 
@@ -55,6 +57,8 @@ public:
     void setCompanyId(int id) { companyId_ = id; }
 
 private:
+    void takeLegacyPassword();
+
     QString programDir_;
     QString dataDir_;
     QString templatesDir_;

@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -16,7 +17,10 @@ void IniFile::reload() {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    const QString text = QString::fromUtf8(file.readAll());
+    parse(QString::fromUtf8(file.readAll()));
+}
+
+void IniFile::parse(const QString& text) {
     Section* current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -107,22 +111,37 @@ QStringList IniFile::keys(const QString& section) const {
     return names;
 }
 
+bool IniFile::update(const std::function<void()>& change) {
+    if (path_.isEmpty()) { // an in-memory file (no path) only changes in memory
+        change();
+        return false;
+    }
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    const bool locked = lock.tryLock(5000);
+    // Another window or process may have written since this object last read the file.
+    reload();
+    change();
+    const bool saved = save();
+    if (locked)
+        lock.unlock();
+    return saved;
+}
+
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    Section& s = sectionForWrite(section);
     // A value is one line in the file: line breaks would split it.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    bool found = false;
-    for (Entry& e : s.entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            found = true;
-            break;
+    return update([&] {
+        Section& s = sectionForWrite(section);
+        for (Entry& e : s.entries) {
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+                e.value = clean;
+                return;
+            }
         }
-    }
-    if (!found)
         s.entries.push_back({key, clean});
-    return save();
+    });
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -134,13 +153,19 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value) 
 }
 
 bool IniFile::eraseSection(const QString& section) {
-    for (int i = 0; i < sections_.size(); ++i) {
-        if (sections_[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            sections_.removeAt(i);
-            return save();
-        }
-    }
-    return true;
+    return update([&] {
+        sections_.removeIf(
+            [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    });
+}
+
+bool IniFile::eraseKey(const QString& section, const QString& key) {
+    return update([&] {
+        for (Section& s : sections_)
+            if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+                s.entries.removeIf(
+                    [&](const Entry& e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
+    });
 }
 
 bool IniFile::save() const {

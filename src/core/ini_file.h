@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace kw {
 
@@ -10,6 +11,8 @@ namespace kw {
 // values kept verbatim (no quoting or list syntax), Booleans written as "1"/"0".
 // Every write goes to disk at once; a file that does not exist reads as empty and
 // is created on the first write. Text is UTF-8.
+// Several windows and processes write the same file: each write reads the file again
+// under a lock file, changes its one key and saves, so keys written by others stay.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -28,6 +31,7 @@ public:
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
     bool eraseSection(const QString& section);
+    bool eraseKey(const QString& section, const QString& key);
 
     // Re-reads the file from disk (another part of the program may have written it).
     void reload();
@@ -44,6 +48,9 @@ private:
 
     const Section* findSection(const QString& name) const;
     Section& sectionForWrite(const QString& name);
+    void parse(const QString& text);
+    // Reads the file again, applies `change` and saves, all under the lock file.
+    bool update(const std::function<void()>& change);
     bool save() const;
 
     QString path_;

@@ -36,6 +36,12 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
     // A printer choice from `printers`; the chosen name, or empty when cancelled.
     virtual QString choosePrinter(const QStringList& printers, const QString& current) = 0;
+    // A password typed by the user (shown as "*"); nothing when cancelled.
+    virtual std::optional<QString> askPassword(const QString& caption, const QString& text) {
+        Q_UNUSED(caption);
+        Q_UNUSED(text);
+        return std::nullopt;
+    }
 };
 
 // The installed prompter. Before one is installed, a silent one answers "no"/cancel.

@@ -4,6 +4,7 @@
 #include "core/ini_file.h"
 
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -211,6 +212,22 @@ QString rawValueText(const QVariant& value) {
     }
 }
 
+bool isNumber(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return std::isfinite(value.toDouble());
+    default:
+        return false;
+    }
+}
+
 double stepScale(int kind) {
     switch (kind) {
     case 1:
@@ -230,6 +247,10 @@ double stepScale(int kind) {
 // gives itself, otherwise the rounded number is written by `write`.
 template <typename Write>
 QString formatValue(const QVariant& value, const QString& emptyText, int stepKind, Write write) {
+    // A number is rounded as it is: writing it as a 15-digit text first would round it
+    // twice, and from a billion on the text's rounding can push it over a half grosz.
+    if (isNumber(value))
+        return write(RoundToStep(stepKind, value.toDouble()));
     const QString text = ValueToText(value);
     if (text.isEmpty())
         return emptyText;
@@ -430,6 +451,84 @@ QString MoneyDotText(const QVariant& value) {
 QString QuantityDotText(const QVariant& value) {
     return formatValue(value, QStringLiteral("0"), 3,
                        [](double x) { return writeFixed(x, 3, false, true, QLatin1Char('.')); });
+}
+
+// ---- amounts typed by the user ----
+
+namespace {
+bool isGroupingBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == kNoBreakSpace || c == QChar(0x202F);
+}
+
+// The whole part of a typed amount without its thousands marks: the first group of one
+// to three digits, every later one of exactly three. Nothing when the groups are wrong.
+std::optional<QString> joinThousandGroups(const QString& whole, QChar groupMark) {
+    const QStringList groups = whole.split(groupMark);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const qsizetype size = groups[i].size();
+        if (i == 0 ? (size < 1 || size > 3) : size != 3)
+            return std::nullopt;
+    }
+    return groups.join(QString());
+}
+
+constexpr int kMaxAmountWholeDigits = 12;
+} // namespace
+
+std::optional<double> ReadTypedAmount(const QString& text) {
+    QString t;
+    for (QChar c : text.trimmed())
+        if (!isGroupingBlank(c))
+            t += c;
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative || t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) {
+            return !isDigit(c) && c != QLatin1Char(',') && c != QLatin1Char('.');
+        }))
+        return std::nullopt;
+    const QChar comma = QLatin1Char(','), dot = QLatin1Char('.');
+    const qsizetype commas = t.count(comma), dots = t.count(dot);
+    QChar decimalMark, groupMark;
+    if (commas > 0 && dots > 0) {
+        decimalMark = t.lastIndexOf(comma) > t.lastIndexOf(dot) ? comma : dot;
+        groupMark = decimalMark == comma ? dot : comma;
+        if (t.count(decimalMark) > 1)
+            return std::nullopt;
+    } else if (commas + dots == 1) {
+        decimalMark = commas > 0 ? comma : dot;
+    } else if (commas + dots > 1) {
+        groupMark = commas > 0 ? comma : dot;
+    }
+    QString whole = t;
+    QString fraction;
+    if (!decimalMark.isNull()) {
+        const qsizetype mark = t.lastIndexOf(decimalMark);
+        whole = t.left(mark);
+        fraction = t.mid(mark + 1);
+    }
+    if (!groupMark.isNull()) {
+        const std::optional<QString> joined = joinThousandGroups(whole, groupMark);
+        if (!joined)
+            return std::nullopt;
+        whole = *joined;
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    if (whole.size() > kMaxAmountWholeDigits)
+        return std::nullopt;
+    const QString plain = (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') +
+                          (fraction.isEmpty() ? QStringLiteral("0") : fraction);
+    bool ok = false;
+    const double amount = plain.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -amount : amount;
+}
+
+QString NotAnAmountMessage(const QString& fieldLabel, const QString& text) {
+    return QStringLiteral("\"%1\" nie jest kwotą.\nWpisz w polu \"%2\" kwotę, np. 1 234,50")
+        .arg(text.trimmed(), fieldLabel);
 }
 
 // ---- prices ----

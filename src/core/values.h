@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // Value helpers: every window parses, rounds and writes numbers through these.
 // A "value" is whatever a grid cell, an edit field or a database column yields:
@@ -29,6 +30,16 @@ double ParseQuantity(const QVariant& value);
 double ParseNumber4(const QVariant& value);
 qint64 ValueToInteger(const QVariant& value);
 QString NormalizeNumberText(const QString& text);
+
+// ---- amounts typed by the user ----
+// An amount as a Polish user types it: "1234,50", "1 234,50", "1.234,50", "1234.50",
+// "-20", "1 234". Blanks group thousands; with both "." and "," the last one is the
+// decimal mark and the other groups thousands; a mark that occurs more than once groups
+// thousands. Nothing (no value at all) for a text that is no amount: empty, letters,
+// "1,2,3", groups other than three digits.
+std::optional<double> ReadTypedAmount(const QString& text);
+// The message for a text that ReadTypedAmount refused, naming the field.
+QString NotAnAmountMessage(const QString& fieldLabel, const QString& text);
 
 // ---- text forms ----
 // `decimalMark`, when not empty, replaces every "," of the result.

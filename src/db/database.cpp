@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/prompter.h"
+#include "db/polish_collation.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -142,6 +143,7 @@ bool Database::openSqlite(QString* problem) {
         conn.close();
         return false;
     }
+    InstallPolishCollation(conn);
     return true;
 }
 
@@ -157,16 +159,39 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     if (conn.open()) {
         // Notices ("already exists, skipping") are not for the user's terminal.
         QSqlQuery(conn).exec(QStringLiteral("SET client_min_messages TO warning"));
+        InstallPolishCollation(conn);
         return true;
     }
     *error = errorText(conn.lastError());
     return false;
 }
 
+// The server turned the login away for want of a password, or for a wrong one.
+static bool isPasswordRefusal(const QString& error) {
+    return error.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+           error.contains(QLatin1String("hasło"), Qt::CaseInsensitive);
+}
+
+// Opens the server database; when the login is refused for its password, asks the
+// user (up to three times) and keeps the typed password in memory.
+bool Database::openServerAskingPassword(QString* error) {
+    const QString databaseName = settings_.server.database;
+    for (int attempt = 0;; ++attempt) {
+        if (openServerDatabase(databaseName, error))
+            return true;
+        if (attempt == 3 || !passwordHandler_ || !isPasswordRefusal(*error))
+            return false;
+        const std::optional<QString> typed = passwordHandler_(settings_.server);
+        if (!typed)
+            return false;
+        settings_.server.password = *typed;
+    }
+}
+
 bool Database::connectServer(bool checkDefaultDatabase) {
     const QString databaseName = settings_.server.database;
     QString error;
-    if (openServerDatabase(databaseName, &error))
+    if (openServerAskingPassword(&error))
         return true;
     // Tell a missing database from an unreachable server or a refused login: the
     // server's own maintenance database answers when only ours is missing.
@@ -187,6 +212,31 @@ bool Database::connectServer(bool checkDefaultDatabase) {
     if (missingDatabaseHandler_)
         missingDatabaseHandler_();
     return isOpen();
+}
+
+bool Database::serverAnswers() {
+    QString error;
+    const bool answers = openServerDatabase(QStringLiteral("postgres"), &error);
+    close();
+    return answers;
+}
+
+bool Database::ping() {
+    if (!isOpen())
+        return false;
+    QSqlQuery probe(connection());
+    return probe.exec(QStringLiteral("SELECT 1")) && probe.next();
+}
+
+bool Database::reconnect() {
+    close();
+    QString error;
+    const bool opened = settings_.server.serverMode
+                            ? openServerDatabase(settings_.server.database, &error)
+                            : openSqlite(&error);
+    if (!opened)
+        lastError_ = error;
+    return opened;
 }
 
 void Database::close() {
@@ -301,8 +351,9 @@ bool Database::hasTable(const QString& table) const {
 
 Database::Transaction::Transaction(Database& db)
     : db_(db) {
-    const QString begin = db.backend() == Backend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                          : QStringLiteral("BEGIN");
+    const QString begin = db.backend() == Backend::Sqlite
+                              ? QStringLiteral("BEGIN IMMEDIATE")
+                              : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
     if (!db_.ExecuteSql(begin))
         throw DbError(db_.lastError());
     open_ = true;

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace kw {
@@ -64,6 +65,21 @@ public:
     void setMissingDatabaseHandler(std::function<void()> handler) {
         missingDatabaseHandler_ = std::move(handler);
     }
+    // Asked when the server refuses the login for want of a (right) password: the
+    // password typed by the user, or nothing when they cancelled. The password is kept
+    // in memory with the connection settings only.
+    using PasswordHandler = std::function<std::optional<QString>(const ServerSettings& server)>;
+    void setPasswordHandler(PasswordHandler handler) { passwordHandler_ = std::move(handler); }
+
+    // True when the server of the current settings answers and takes the login (its
+    // own maintenance database opens), whether or not our database exists there.
+    // Leaves the connection closed.
+    bool serverAnswers();
+    // A lost connection: true when a trivial query still gets an answer.
+    bool ping();
+    // Opens the connection again with the same settings, without telling the user
+    // anything (the server is back after a restart). False while it is still away.
+    bool reconnect();
 
     Backend backend() const { return dialect_->backend(); }
     bool serverMode() const { return backend() == Backend::Postgres; }
@@ -117,11 +133,13 @@ private:
     bool openSqlite(QString* problem);
     bool openServerDatabase(const QString& databaseName, QString* error);
     bool connectServer(bool checkDefaultDatabase);
+    bool openServerAskingPassword(QString* error);
 
     QString connectionName_;
     ConnectionSettings settings_;
     std::unique_ptr<SqlDialect> dialect_;
     std::function<void()> missingDatabaseHandler_;
+    PasswordHandler passwordHandler_;
     QString lastError_;
 };
 

@@ -1,14 +1,31 @@
 #include "db/open_database.h"
 
+#include "core/prompter.h"
 #include "db/database.h"
 #include "db/schema.h"
 
 namespace kw {
+namespace {
+
+// A database a newer program version made is left as it is, with a warning.
+bool warnAboutNewerDatabase(Database& db) {
+    if (!db.hasTable(QStringLiteral("firmy")))
+        return false;
+    const int stored = StoredSchemaVersion(db);
+    if (!IsNewerThanProgram(stored))
+        return false;
+    prompter().message(QStringLiteral("UWAGA"), NewerDatabaseWarning(stored), MessageIcon::Warning);
+    return true;
+}
+
+} // namespace
 
 bool OpenProgramDatabase(Database& db) {
     if (!db.Connect(true))
         return false;
     try {
+        if (warnAboutNewerDatabase(db))
+            return true;
         if (db.serverMode())
             UpgradeSchema(db, false);
         else

@@ -275,11 +275,13 @@ int textWidth(const QString& tableName, const QString& columnName) {
     for (const Column& column : table->columns) {
         if (QString::fromLatin1(column.name).compare(columnName, Qt::CaseInsensitive) != 0)
             continue;
+        // "VARCHAR(n)", possibly followed by a constraint such as " NULL".
         const QString type = QString::fromLatin1(column.type);
         static const QLatin1String prefix("VARCHAR(");
-        if (!type.startsWith(prefix, Qt::CaseInsensitive) || !type.endsWith(QLatin1Char(')')))
+        const qsizetype close = type.indexOf(QLatin1Char(')'));
+        if (!type.startsWith(prefix, Qt::CaseInsensitive) || close < 0)
             return 0;
-        return type.mid(prefix.size(), type.size() - prefix.size() - 1).toInt();
+        return type.mid(prefix.size(), close - prefix.size()).toInt();
     }
     return 0;
 }
@@ -353,6 +355,7 @@ void CreateServerSchema(Database& db) {
     }
     if (!isNew && db.hasTable(QStringLiteral("firmy")))
         return;
+    SchemaChangeLock lock(db);
     schema::createTablesAndDefaults(db, true);
     UpgradeSchema(db, false);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace kw {
 
@@ -9,8 +10,9 @@ class Database;
 class SqlDialect;
 
 // The schema version a database has after every upgrade step: steps 2 to 20 bring the
-// tables to the current layout, step 21 adds the indexes.
-constexpr int kCurrentSchemaVersion = 21;
+// tables to the current layout, step 21 adds the indexes, step 22 the unique index on
+// the document number.
+constexpr int kCurrentSchemaVersion = 22;
 
 // Creates every missing table of the database file at the current layout with the
 // default dictionary rows, then upgrades (which adds the remaining registers and the
@@ -34,6 +36,26 @@ void UpgradeSchema(Database& db, bool forceAllSteps);
 
 // The stored schema version: `wer_mdb` of the first `firmy` row, 0 when there is none.
 int StoredSchemaVersion(Database& db);
+// A database made by a newer program version: this one runs no step on it and warns.
+bool IsNewerThanProgram(int storedVersion);
+QString NewerDatabaseWarning(int storedVersion);
+
+// Keeps other workstations out while this one creates or upgrades the server schema:
+// a session-level advisory lock on PostgreSQL, held until destruction (locks of one
+// session nest). The database file needs none: each step takes its write lock.
+// Throws DbError when the lock cannot be taken.
+constexpr qint64 kSchemaChangeLockKey = 0x4B5755504752; // "KWUPGR"
+class SchemaChangeLock {
+public:
+    explicit SchemaChangeLock(Database& db);
+    ~SchemaChangeLock();
+    SchemaChangeLock(const SchemaChangeLock&) = delete;
+    SchemaChangeLock& operator=(const SchemaChangeLock&) = delete;
+
+private:
+    Database& db_;
+    bool locked_ = false;
+};
 
 // The nine tables, in the order they are created.
 QStringList SchemaTableNames();

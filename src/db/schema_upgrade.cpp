@@ -105,6 +105,18 @@ void addIndexes(Database& db) {
                      .arg(QLatin1String(name), QLatin1String(target)));
 }
 
+// The last guard against two documents of a register and period with the same number:
+// a unique index. A database that already holds such documents keeps working without it.
+void addDocumentNumberIndex(Database& db) {
+    const bool duplicates =
+        db.OpenQuery(QStringLiteral("SELECT Rej FROM rachunki WHERE Nr IS NOT NULL "
+                                    "GROUP BY Rej, Rok, mc, Nr HAVING COUNT(*) > 1 LIMIT 1"))
+            .next();
+    if (!duplicates)
+        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_numer "
+                                "ON rachunki (Rej, Rok, mc, Nr)"));
+}
+
 struct Step {
     int number;
     void (*data)(Database&);
@@ -132,6 +144,7 @@ constexpr Step kSteps[] = {
     {19, nullptr},
     {20, nullptr},
     {21, addIndexes},
+    {22, addDocumentNumberIndex},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);
@@ -140,8 +153,11 @@ bool companyRowExists(Database& db) {
     return db.OpenQuery(QStringLiteral("SELECT ID FROM firmy LIMIT 1")).next();
 }
 
-void runStep(Database& db, const Step& step, bool recordVersion) {
+void runStep(Database& db, const Step& step, bool recordVersion, bool skipWhenRecorded) {
     Database::Transaction transaction(db);
+    // Another workstation may have run the step since the version was read.
+    if (skipWhenRecorded && recordVersion && StoredSchemaVersion(db) >= step.number)
+        return;
     changeColumns(db, step.number);
     if (step.data)
         step.data(db);
@@ -152,6 +168,19 @@ void runStep(Database& db, const Step& step, bool recordVersion) {
 
 } // namespace
 
+bool IsNewerThanProgram(int storedVersion) {
+    return storedVersion > kCurrentSchemaVersion;
+}
+
+QString NewerDatabaseWarning(int storedVersion) {
+    return QStringLiteral("Baza danych pochodzi z nowszej wersji programu (wersja bazy: %1, "
+                          "ta wersja programu zna wersję %2).\n"
+                          "Zaktualizuj program na tym stanowisku; do tego czasu niektóre dane "
+                          "mogą być pokazywane lub zapisywane niepoprawnie.")
+        .arg(storedVersion)
+        .arg(kCurrentSchemaVersion);
+}
+
 int StoredSchemaVersion(Database& db) {
     QSqlQuery company = db.OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
     if (!company.next())
@@ -159,14 +188,31 @@ int StoredSchemaVersion(Database& db) {
     return int(ValueToInteger(company.value(QStringLiteral("wer_mdb"))));
 }
 
+SchemaChangeLock::SchemaChangeLock(Database& db)
+    : db_(db) {
+    if (db_.backend() != Backend::Postgres)
+        return;
+    // A session lock: the steps commit one by one while it is held.
+    exec(db_, QStringLiteral("SELECT pg_advisory_lock(?)"), {kSchemaChangeLockKey});
+    locked_ = true;
+}
+
+SchemaChangeLock::~SchemaChangeLock() {
+    if (locked_)
+        db_.ExecuteSql(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kSchemaChangeLockKey});
+}
+
 void UpgradeSchema(Database& db, bool forceAllSteps) {
     if (!db.isOpen())
         return;
+    // Two workstations starting at once: the second waits here and then reads the
+    // version the first one left.
+    SchemaChangeLock lock(db);
     const int stored = forceAllSteps ? 0 : StoredSchemaVersion(db);
     const bool recordVersion = companyRowExists(db);
     for (const Step& step : kSteps)
         if (step.number > stored)
-            runStep(db, step, recordVersion);
+            runStep(db, step, recordVersion, !forceAllSteps);
 }
 
 } // namespace kw

@@ -50,12 +50,17 @@ public:
         return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
             .arg(quoteName(table), quoteName(column), type);
     }
+    // A calendar day travels as a plain date: bound as a date-time the driver would
+    // send it in UTC and a server in another time zone would move it to the day before.
     QVariant dateValue(const QDate& date) const override {
-        return date.isValid() ? QVariant(date.startOfDay())
-                              : QVariant(QMetaType(QMetaType::QDateTime));
+        return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
     }
+    // The columns hold the time without a zone: the workstation's wall-clock time is
+    // sent as written, never converted through UTC.
     QVariant dateTimeValue(const QDateTime& moment) const override {
-        return moment.isValid() ? QVariant(moment) : QVariant(QMetaType(QMetaType::QDateTime));
+        return moment.isValid()
+                   ? QVariant(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+                   : QVariant(QMetaType(QMetaType::QDateTime));
     }
 };
 

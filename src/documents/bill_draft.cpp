@@ -135,6 +135,20 @@ std::optional<BillLine> LineFromGoodsName(Database& database, const QString& nam
     return lineFromGoodsRow(query);
 }
 
+std::optional<double> ParseTypedNumber(const QString& text) {
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(' '));
+    plain.remove(QChar(0x00A0));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (plain.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 bool BillLine::valueFits() const {
     return std::fabs(value) <= kLargestTypedNumber;
 }
@@ -158,6 +172,8 @@ LineInputProblem CheckDiscount(double discount) {
 
 QString LineInputMessage(LineInputProblem problem) {
     switch (problem) {
+    case LineInputProblem::NotANumber:
+        return QStringLiteral("Wpisana wartość nie jest liczbą.");
     case LineInputProblem::TooLarge:
         return QStringLiteral("Podana liczba jest zbyt duża (najwyżej 12 cyfr przed przecinkiem).");
     case LineInputProblem::NegativeDiscount:

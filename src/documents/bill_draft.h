@@ -96,7 +96,10 @@ std::optional<BillLine> LineFromGoodsName(Database& database, const QString& nam
 
 // Bounds of typed numbers: beyond them the editor refuses the input with a message.
 constexpr double kLargestTypedNumber = 999999999999.0; // 12 digits
-enum class LineInputProblem { None, TooLarge, NegativeDiscount, DiscountOver100 };
+enum class LineInputProblem { None, NotANumber, TooLarge, NegativeDiscount, DiscountOver100 };
+// A number typed into a grid cell (comma or point, blanks as thousands separators); an
+// empty text is 0. Nothing when the text is not a number.
+std::optional<double> ParseTypedNumber(const QString& text);
 LineInputProblem CheckQuantity(double quantity);
 LineInputProblem CheckPrice(double price);
 LineInputProblem CheckDiscount(double discount);

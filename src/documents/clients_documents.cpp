@@ -112,6 +112,32 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
     return rows;
 }
 
+void SortClientDocuments(QVector<ClientDocumentRow>& rows, ClientDocumentsOrder order,
+                         bool ascending) {
+    auto byValue = [&](auto key) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            return ascending ? key(a) < key(b) : key(b) < key(a);
+        });
+    };
+    switch (order) {
+    case ClientDocumentsOrder::Number:
+        SortDocumentsByNumber(rows, ascending);
+        break;
+    case ClientDocumentsOrder::Value:
+        byValue([](const ClientDocumentRow& d) { return d.value; });
+        break;
+    case ClientDocumentsOrder::ToPay:
+        byValue([](const ClientDocumentRow& d) { return d.toPay; });
+        break;
+    case ClientDocumentsOrder::Days:
+        byValue([](const ClientDocumentRow& d) { return d.days; });
+        break;
+    case ClientDocumentsOrder::Kind:
+        byValue([](const ClientDocumentRow& d) { return d.kindText; });
+        break;
+    }
+}
+
 void SortDocumentsByNumber(QVector<ClientDocumentRow>& rows, bool ascending) {
     const auto key = [](const ClientDocumentRow& d) {
         return std::make_tuple(d.registerName, d.sequence, d.year, d.month);

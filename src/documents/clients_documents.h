@@ -57,6 +57,14 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
 // issue date, payment method or payment date header is clicked).
 void SortDocumentsByNumber(QVector<ClientDocumentRow>& rows, bool ascending);
 
+// What a click on a header of the client's documents orders them by: the number (for
+// the register, issue date, payment method and payment date headers), the value, the
+// amount still to pay, the payment days or the kind.
+enum class ClientDocumentsOrder { Number, Value, ToPay, Days, Kind };
+// Orders the rows; rows that compare equal keep their order.
+void SortClientDocuments(QVector<ClientDocumentRow>& rows, ClientDocumentsOrder order,
+                         bool ascending);
+
 // One row of the goods-sold tab: totals of one item name over the period.
 struct ClientGoodsRow {
     QString name;

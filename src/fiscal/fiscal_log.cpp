@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 namespace kw {
@@ -32,6 +33,17 @@ bool endsWithLineBreak(QFile& file) {
     char last = 0;
     return file.seek(file.size() - 1) && file.getChar(&last) && (last == '\n' || last == '\r');
 }
+QString keptLogPath(const QString& log, int index) {
+    return log + QLatin1Char('.') + QString::number(index);
+}
+
+// Moves log.txt to log.txt.1, log.txt.1 to log.txt.2 ... dropping the oldest.
+void rotateLog(const QString& log) {
+    QFile::remove(keptLogPath(log, kFiscalLogKeptFiles));
+    for (int i = kFiscalLogKeptFiles - 1; i >= 1; --i)
+        QFile::rename(keptLogPath(log, i), keptLogPath(log, i + 1));
+    QFile::rename(log, keptLogPath(log, 1));
+}
 } // namespace
 
 QString FiscalLogPath() {
@@ -41,14 +53,20 @@ QString FiscalLogPath() {
 void WriteFiscalLog(const QByteArray& text) {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    QFile file(FiscalLogPath());
+    const QString path = FiscalLogPath();
+    // An entry larger than the cap is cut to it; a log it would push past the cap is
+    // moved aside first.
+    const QByteArray entryText = text.left(kFiscalLogMaxBytes / 2 - 4);
+    if (QFileInfo(path).size() + 2 * entryText.size() + 4 > kFiscalLogMaxBytes)
+        rotateLog(path);
+    QFile file(path);
     const bool isNew = !file.exists();
     if (!file.open(QIODevice::ReadWrite))
         return;
     QByteArray entry;
     if (isNew || !endsWithLineBreak(file))
         entry = kLineBreak;
-    entry += withWindowsLineBreaks(text) + kLineBreak;
+    entry += withWindowsLineBreaks(entryText) + kLineBreak;
     file.seek(file.size());
     file.write(entry);
 }

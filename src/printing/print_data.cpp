@@ -125,17 +125,7 @@ void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
     const QString orderNumber = text(header, "nr_zamowienia");
     data.setVariable(QStringLiteral("nrZam"), orderNumber);
     data.setVisible(QStringLiteral("wydruk_NrZam"), !orderNumber.isEmpty());
-    data.setText(QStringLiteral("kontakt"),
-                 company.phone.isEmpty() ? QString() : QStringLiteral("Tel: ") + company.phone);
-    data.setVariable(QStringLiteral("miejsceWystawienia"), placeOfIssue(header));
-
-    data.documentNumber = documentNumber(header);
-    data.exportFileName = exportNameForDocumentNumber(data.documentNumber);
-    data.setVariable(QStringLiteral("rejestr"), data.documentNumber);
-
-    data.setVariable(QStringLiteral("data_wystawienia"), dateText(header, "data_wystawienia"));
-    data.setVariable(QStringLiteral("data_sprzedazy"), dateText(header, "data_sprzedazy"));
-    data.setVariable(QStringLiteral("data_zaplaty"), dateText(header, "data_platnosci"));
+    ApplyContactAndNumber(header, company, data);
     data.setVariable(QStringLiteral("suma"), FormatMoney(header.value(QStringLiteral("wartosc"))));
 
     const QString remarks = text(header, "uwagi");
@@ -154,12 +144,7 @@ void readBillPayment(const QSqlQuery& header, const CompanySettings& company, Pr
     data.setVariable(QStringLiteral("dozaplaty"), FormatMoney(total - paid));
     data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.print.PozDoZap));
 
-    const QString bankName = text(header, "KonBan_nazwa");
-    const QString bankAccount = text(header, "KonBan_nr");
-    const bool hasBank = !bankName.isEmpty() || !bankAccount.isEmpty();
-    data.setVisible(QStringLiteral("lbank"), hasBank);
-    data.setVariable(QStringLiteral("KonBan_nazwa"), hasBank ? bankName : QString());
-    data.setVariable(QStringLiteral("KonBan_nr"), hasBank ? bankAccount : QString());
+    ApplyBankLines(header, data);
 }
 
 // The switches of a bill that follow the company's print options.
@@ -184,15 +169,6 @@ void applyBillOptions(const CompanySettings& company, PrintData& data) {
     }
 }
 
-std::optional<QSqlQuery> openHeader(Database& db, qint64 documentId, DocumentTables tables) {
-    QSqlQuery header = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki") + tableSuffix(tables) +
-                                        QStringLiteral(" WHERE ID=?"),
-                                    {documentId});
-    if (!header.next())
-        return std::nullopt;
-    return header;
-}
-
 std::optional<PrintData> buildPrintData(Database& db, qint64 documentId, DocumentTables tables,
                                         const CompanySettings& company, bool salesDocumentLayout) {
     PrintData data;
@@ -204,7 +180,7 @@ std::optional<PrintData> buildPrintData(Database& db, qint64 documentId, Documen
     ApplyFooter(data, company);
     readLines(db, documentId, tables, company, data);
 
-    const std::optional<QSqlQuery> header = openHeader(db, documentId, tables);
+    const std::optional<QSqlQuery> header = OpenPrintedHeader(db, documentId, tables);
     if (!header)
         return std::nullopt;
     readCommonHeader(*header, company, salesDocumentLayout, data);
@@ -276,6 +252,39 @@ std::optional<PrintData> BuildSalesDocumentPrintData(Database& db, qint64 docume
                                                      DocumentTables tables,
                                                      const CompanySettings& company) {
     return buildPrintData(db, documentId, tables, company, true);
+}
+
+void ApplyContactAndNumber(const QSqlQuery& header, const CompanySettings& company,
+                           PrintData& data) {
+    data.setText(QStringLiteral("kontakt"),
+                 company.phone.isEmpty() ? QString() : QStringLiteral("Tel: ") + company.phone);
+    data.setVariable(QStringLiteral("miejsceWystawienia"), placeOfIssue(header));
+
+    data.documentNumber = documentNumber(header);
+    data.exportFileName = exportNameForDocumentNumber(data.documentNumber);
+    data.setVariable(QStringLiteral("rejestr"), data.documentNumber);
+
+    data.setVariable(QStringLiteral("data_wystawienia"), dateText(header, "data_wystawienia"));
+    data.setVariable(QStringLiteral("data_sprzedazy"), dateText(header, "data_sprzedazy"));
+    data.setVariable(QStringLiteral("data_zaplaty"), dateText(header, "data_platnosci"));
+}
+
+void ApplyBankLines(const QSqlQuery& header, PrintData& data) {
+    const QString bankName = text(header, "KonBan_nazwa");
+    const QString bankAccount = text(header, "KonBan_nr");
+    const bool hasBank = !bankName.isEmpty() || !bankAccount.isEmpty();
+    data.setVisible(QStringLiteral("lbank"), hasBank);
+    data.setVariable(QStringLiteral("KonBan_nazwa"), hasBank ? bankName : QString());
+    data.setVariable(QStringLiteral("KonBan_nr"), hasBank ? bankAccount : QString());
+}
+
+std::optional<QSqlQuery> OpenPrintedHeader(Database& db, qint64 documentId, DocumentTables tables) {
+    QSqlQuery header = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki") + tableSuffix(tables) +
+                                        QStringLiteral(" WHERE ID=?"),
+                                    {documentId});
+    if (!header.next())
+        return std::nullopt;
+    return header;
 }
 
 void ApplyFooter(PrintData& data, const CompanySettings& company) {

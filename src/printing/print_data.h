@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMap>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,6 +25,7 @@ QString tableSuffix(DocumentTables tables);
 // Print kinds of the preview window.
 inline constexpr char kPrintKindBill[] = "RACHUNEK";
 inline constexpr char kPrintKindSalesDocument[] = "DOK_SPRZEDAZY";
+inline constexpr char kPrintKindCorrection[] = "RACHUNEK_KOREKTA";
 
 // Texts of the document-kind line.
 inline constexpr char kKindOriginal[] = "Oryginał";
@@ -43,7 +45,7 @@ struct ObjectSetting {
 // (tagged texts) and settings of named objects.
 class PrintData {
 public:
-    QString printKind;      // kPrintKindBill or kPrintKindSalesDocument
+    QString printKind;      // kPrintKindBill, kPrintKindSalesDocument or kPrintKindCorrection
     QString documentType;   // TypDok of the document
     QString documentNumber; // the formatted number, used in print job names
     QString exportFileName; // the number with every "/" replaced by "_"
@@ -91,6 +93,15 @@ std::optional<PrintData> BuildSalesDocumentPrintData(Database& db, qint64 docume
 
 // The document title printed for a TypDok.
 QString DocumentTitle(const QString& documentType, bool salesDocumentLayout);
+
+// Header steps that bills and corrections share: the contact line, the place of issue,
+// the document number (with the export file name) and the three dates;
+void ApplyContactAndNumber(const QSqlQuery& header, const CompanySettings& company,
+                           PrintData& data);
+// the bank lines: the account's name and number, `lbank` shown when either is there.
+void ApplyBankLines(const QSqlQuery& header, PrintData& data);
+// The header row of a printed document; nothing when it is not there. Throws DbError.
+std::optional<QSqlQuery> OpenPrintedHeader(Database& db, qint64 documentId, DocumentTables tables);
 
 // Steps common to every document printout, after the data are filled:
 // the footer band and its five lines,

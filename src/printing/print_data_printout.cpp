@@ -1,8 +1,9 @@
 #include "printing/print_data_printout.h"
 
+#include "company/company_settings.h"
+#include "db/database.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "company/company_settings.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/report/report.h"
@@ -11,9 +12,7 @@
 
 namespace kw {
 
-namespace {
-
-report::ReportTemplate builtInTemplate(const QString& resource) {
+report::ReportTemplate BuiltInTemplate(const QString& resource) {
     QFile file(resource);
     file.open(QIODevice::ReadOnly);
     report::TemplateLoadResult loaded = report::parseTemplate(file.readAll());
@@ -21,14 +20,12 @@ report::ReportTemplate builtInTemplate(const QString& resource) {
     return loaded.tmpl.value_or(report::ReportTemplate{});
 }
 
-} // namespace
-
 report::ReportTemplate BuiltInBillTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/rachunek.kwr"));
 }
 
 report::ReportTemplate BuiltInSalesDocumentTemplate() {
-    return builtInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
+    return BuiltInTemplate(QStringLiteral(":/templates/dowod_sprzedazy.kwr"));
 }
 
 report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
@@ -57,7 +54,7 @@ bool DocumentPrintout::loadSalesDocument(Database& db, qint64 documentId, Docume
 }
 
 bool DocumentPrintout::reload(Database& db, const CompanySettings& company) {
-    if (!data_)
+    if (!data_ || data_->printKind == QLatin1String(kPrintKindCorrection))
         return false;
     const bool salesDocument = data_->printKind == QLatin1String(kPrintKindSalesDocument);
     return load(db, documentId_, tables_, company, salesDocument);
@@ -71,11 +68,20 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     if (!data)
         return false;
     QString error;
-    template_ = salesDocument
-                    ? BuiltInSalesDocumentTemplate()
-                    : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
+    report::ReportTemplate tmpl =
+        salesDocument ? BuiltInSalesDocumentTemplate()
+                      : ChooseBillTemplate(company.billTemplate, app().templatesDir(), &error);
     if (!error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
+    return loadBuilt(std::move(data), std::move(tmpl), documentId, tables, company);
+}
+
+bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTemplate tmpl,
+                                 qint64 documentId, DocumentTables tables,
+                                 const CompanySettings& company) {
+    if (!data)
+        return false;
+    template_ = std::move(tmpl);
     ApplyLogo(*data, app().dataDir());
     data_ = std::move(data);
     documentId_ = documentId;
@@ -83,6 +89,17 @@ bool DocumentPrintout::load(Database& db, qint64 documentId, DocumentTables tabl
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
     return true;
+}
+
+bool DocumentPrintout::previewOnly(const Database& db) const {
+    return db.isOpen() && db.serverMode() && tables_ == DocumentTables::Temporary;
+}
+
+void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
+    data_ = std::move(data);
+    template_ = std::move(tmpl);
+    documentId_ = -1;
+    tables_ = DocumentTables::Stored;
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {

@@ -14,7 +14,9 @@ namespace report {
 class PrintSink;
 }
 
-// The built-in layouts, read from the program's resources.
+// A built-in layout read from the program's resources (":/templates/<file>.kwr").
+report::ReportTemplate BuiltInTemplate(const QString& resource);
+// The built-in layouts of the documents.
 report::ReportTemplate BuiltInBillTemplate();
 report::ReportTemplate BuiltInSalesDocumentTemplate();
 
@@ -35,8 +37,16 @@ public:
                   const CompanySettings& company);
     bool loadSalesDocument(Database& db, qint64 documentId, DocumentTables tables,
                            const CompanySettings& company);
-    // Reads the same document again (after a change of template). False when it is gone.
+    // Takes the print data another subsystem read (a correction) with the layout it
+    // prints through. False, and nothing changes, when there are none (the document is
+    // not there).
+    bool loadBuilt(std::optional<PrintData> data, report::ReportTemplate tmpl, qint64 documentId,
+                   DocumentTables tables, const CompanySettings& company);
+    // Reads the same bill or sales document again (after a change of template). False
+    // when it is gone or was not read by this printout.
     bool reload(Database& db, const CompanySettings& company);
+    // Takes print data built elsewhere (a statement) with the layout it is printed with.
+    void loadPrepared(PrintData data, report::ReportTemplate tmpl);
 
     bool isLoaded() const { return data_.has_value(); }
     const PrintData& data() const { return *data_; }
@@ -44,6 +54,9 @@ public:
     qint64 documentId() const { return documentId_; }
     DocumentTables tables() const { return tables_; }
     const report::ReportTemplate& currentTemplate() const { return template_; }
+    // An unsaved document on the shared server is previewed only, never printed or
+    // saved: its rows live in this workstation's temporary tables.
+    bool previewOnly(const Database& db) const;
 
     // The kind line ("rodzaj") and the colour of the document-kind line.
     void setKindText(const QString& kind);

@@ -1,14 +1,15 @@
 #include "printing/tfpodglad.h"
 
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
-#include "company/company_settings.h"
 #include "printing/export.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
+#include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,15 +38,6 @@
 namespace kw {
 
 namespace {
-
-// Shows the hourglass for the lifetime of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void showDatabaseError(const DbError& error) {
     prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
@@ -180,6 +172,10 @@ QWidget* TFPodglad::buildPrintPanel() {
     BTdrukuj = new QToolButton;
     BTdrukuj->setText(QStringLiteral("Drukuj"));
     BTdrukuj->setPopupMode(QToolButton::InstantPopup);
+    connect(BTdrukuj, &QToolButton::clicked, this, [this] {
+        if (!BTdrukuj->menu())
+            printStatement();
+    });
     PMDrukuj = new QMenu(this);
     for (const PrintMenuEntry& entry : PrintMenuEntries()) {
         const PrintCounts counts = entry.counts;
@@ -265,6 +261,12 @@ void TFPodglad::ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
         showPrepared(counts, showWindow);
 }
 
+void TFPodglad::ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                          const PrintCounts& counts, bool showWindow) {
+    if (renderLoaded([&] { return load(printout_); }))
+        showPrepared(counts, showWindow);
+}
+
 bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
     return renderLoaded(
         [&] { return printout_.loadBill(db(), documentId, tables, companySettings()); });
@@ -273,6 +275,34 @@ bool TFPodglad::prepareBillPrint(qint64 documentId, DocumentTables tables) {
 bool TFPodglad::prepareSalesDocumentPrint(qint64 documentId, DocumentTables tables) {
     return renderLoaded(
         [&] { return printout_.loadSalesDocument(db(), documentId, tables, companySettings()); });
+}
+
+void TFPodglad::ShowSalesRegister(const SalesRegisterQuery& query) {
+    if (prepareStatement([&] { return BuildSalesRegisterData(db(), query, companySettings()); },
+                         BuiltInSalesRegisterTemplate()))
+        showPrepared({}, true);
+}
+
+void TFPodglad::ShowGoodsSalesReport(const GoodsSalesQuery& query, bool showWindow) {
+    BusyCursor wait;
+    if (prepareStatement([&] { return BuildGoodsSalesData(db(), query, companySettings()); },
+                         BuiltInGoodsSalesTemplate()))
+        showPrepared(PrintCounts{1, 0, 0}, showWindow);
+}
+
+void TFPodglad::ShowClientBillsList(const QVector<ClientDocumentRow>& rows,
+                                    const QString& clientName) {
+    if (prepareStatement([&] { return BuildClientBillsData(rows, clientName); },
+                         BuiltInClientBillsTemplate()))
+        showPrepared({}, true);
+}
+
+bool TFPodglad::prepareStatement(const std::function<PrintData()>& build,
+                                 report::ReportTemplate tmpl) {
+    return renderLoaded([&] {
+        printout_.loadPrepared(build(), std::move(tmpl));
+        return true;
+    });
 }
 
 bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
@@ -285,6 +315,10 @@ bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
     }
     layOutFor(printout_.printKind());
     render();
+    const QStringList& problems = printout_.pages().problems;
+    if (!problems.isEmpty())
+        prompter().message(QStringLiteral("UWAGA"), problems.join(QLatin1Char('\n')),
+                           MessageIcon::Warning);
     return true;
 }
 
@@ -301,15 +335,19 @@ void TFPodglad::showPrepared(const PrintCounts& counts, bool showWindow) {
 
 void TFPodglad::layOutFor(const QString& printKind) {
     const bool bill = printKind == QLatin1String(kPrintKindBill);
-    ProdzajDok->setVisible(true);
-    Pkolor->setVisible(true);
+    const bool statement = printKind == QLatin1String(kPrintKindStatement);
+    ProdzajDok->setVisible(!statement);
+    Pkolor->setVisible(!statement);
     Lszablon->setVisible(bill);
     CBszablon->setVisible(bill);
     BTedytuj->setVisible(bill);
-    BTdrukuj->setMenu(PMDrukuj);
-    // An unsaved document on the shared server is previewed only, never printed or saved.
-    const bool enabled =
-        !(db().isOpen() && db().serverMode() && printout_.tables() == DocumentTables::Temporary);
+    // The list places "Wydruk czarno-biały" below "Wydruk w kolorze", documents beside it.
+    colourLayout_->addWidget(RBczarnoBialy, printKind == QLatin1String(kPrintKindList) ? 1 : 0,
+                             printKind == QLatin1String(kPrintKindList) ? 0 : 1);
+    // The sales register's button prints at once; the others open the print menu.
+    BTdrukuj->setMenu(statement ? nullptr : PMDrukuj);
+    BTdrukuj->setPopupMode(statement ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
+    const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
 }
@@ -419,7 +457,7 @@ void TFPodglad::onZoomMoved(int value) {
 }
 
 void TFPodglad::onChoosePrinter() {
-    WaitCursor wait;
+    BusyCursor wait;
     const QString chosen = prompter().choosePrinter(sink_->printerNames(), printerName_);
     if (chosen.isEmpty())
         return;
@@ -428,13 +466,26 @@ void TFPodglad::onChoosePrinter() {
 }
 
 void TFPodglad::printCounts(const PrintCounts& counts) {
+    runPrint([&](QString* error) {
+        return printout_.printCounts(*sink_, printerName_, counts, clock().today(), error);
+    });
+}
+
+void TFPodglad::printStatement() {
+    runPrint([&](QString* error) {
+        return printout_.printOnce(*sink_, printerName_, QString::fromLatin1(kStatementJobName),
+                                   error);
+    });
+}
+
+void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
     if (!printout_.isLoaded())
         return;
     QString error;
     bool ok = true;
     {
-        WaitCursor wait;
-        ok = printout_.printCounts(*sink_, printerName_, counts, clock().today(), &error);
+        BusyCursor wait;
+        ok = print(&error);
         pageView_->setPages(&printout_.pages());
         goToPage(0);
     }
@@ -502,8 +553,8 @@ void TFSzablonEdytor::refreshPreview() {
         Lstatus->setText(loaded.error);
         return;
     }
-    Lstatus->setText(loaded.warnings.join(QLatin1Char('\n')));
     pages_ = document_.renderWith(*loaded.tmpl);
+    Lstatus->setText((loaded.warnings + pages_.problems).join(QLatin1Char('\n')));
     preview_->setPages(&pages_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/print_data_printout.h"
+#include "printing/statements.h"
 
 #include <QDialog>
 #include <functional>
@@ -64,13 +65,28 @@ public:
     void ShowSalesDocumentPrint(qint64 documentId, DocumentTables tables,
                                 const PrintCounts& counts = {}, bool showWindow = true);
 
+    // The same for a printout whose data another subsystem reads (a correction):
+    // `load` fills the printout and says whether the document was there.
+    void ShowPrint(const std::function<bool(DocumentPrintout&)>& load,
+                   const PrintCounts& counts = {}, bool showWindow = true);
+    // The statements: render and show the window modally. The goods sales report with
+    // `showWindow` off prints one original at once instead.
+    void ShowSalesRegister(const SalesRegisterQuery& query);
+    void ShowGoodsSalesReport(const GoodsSalesQuery& query, bool showWindow = true);
+    void ShowClientBillsList(const QVector<ClientDocumentRow>& rows, const QString& clientName);
+
     // Reads the document and renders it, without showing the window. False when the
     // document is not there.
     bool prepareBillPrint(qint64 documentId, DocumentTables tables);
     bool prepareSalesDocumentPrint(qint64 documentId, DocumentTables tables);
+    // Reads a statement and renders it, without showing the window. False when the
+    // database failed (the error shown).
+    bool prepareStatement(const std::function<PrintData()>& build, report::ReportTemplate tmpl);
 
     // Prints the counts on the chosen printer without a dialog.
     void printCounts(const PrintCounts& counts);
+    // The print button of the sales register: the pages once, as one job.
+    void printStatement();
 
     DocumentPrintout& printout() { return printout_; }
     const QString& printerName() const { return printerName_; }
@@ -116,6 +132,8 @@ private:
     void showPrepared(const PrintCounts& counts, bool showWindow);
     void render();
     void updatePageControls();
+    // Runs a print with the hourglass, shows the pages as printed and reports a failure.
+    void runPrint(const std::function<bool(QString* error)>& print);
 
     void fillTemplateList();
     void onTemplateChosen(int index);

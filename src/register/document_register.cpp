@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/polish_collation.h"
 #include "documents/company_numbering.h"
 
 #include <QSqlQuery>
@@ -131,22 +132,36 @@ bool RegisterRow::isConverted() const {
 
 namespace DocumentRegister {
 
-QString orderClause(int sortColumn, bool descending) {
+bool isSortable(int column) {
+    return column >= ColNumber && column <= ColDueDate;
+}
+
+QString orderClause(const Database& db, int sortColumn, bool descending) {
     const QString dir = descending ? QStringLiteral(" DESC ") : QString();
+    // Names and register codes in Polish alphabetical order, without regard to case.
+    const QString rej = PolishOrder(db, QStringLiteral("rej"));
     switch (sortColumn) {
     case ColNumber:
-        return QStringLiteral(" ORDER BY rej,nr ") + dir + QStringLiteral(",rok,mc ");
+        return QStringLiteral(" ORDER BY ") + rej + QStringLiteral(",nr ") + dir +
+               QStringLiteral(",rok,mc ");
     case ColClientName:
-        return QStringLiteral(" ORDER BY klient_nazwa ") + dir;
+        return QStringLiteral(" ORDER BY ") + PolishOrder(db, QStringLiteral("klient_nazwa")) +
+               QStringLiteral(" ") + dir;
     case ColClientNip:
         return QStringLiteral(" ORDER BY klient_nip ") + dir;
     case ColValue:
         return QStringLiteral(" ORDER BY wartosc ") + dir;
+    case ColUnpaid:
+        // The amount column 4 shows: what is left to pay, 0 below -1, NULL last as empty.
+        return QStringLiteral(" ORDER BY CASE WHEN wartosc IS NULL THEN NULL WHEN wartosc>-1 "
+                              "THEN wartosc-COALESCE(wplacono,0) ELSE 0 END ") +
+               dir;
     case ColIssueDate:
-        return QStringLiteral(" ORDER BY data_wystawienia ") + dir + QStringLiteral(", rej, nr ") +
-               dir + QStringLiteral(",rok, mc ");
+        return QStringLiteral(" ORDER BY data_wystawienia ") + dir + QStringLiteral(", ") + rej +
+               QStringLiteral(", nr ") + dir + QStringLiteral(",rok, mc ");
     case ColPaymentMethod:
-        return QStringLiteral(" ORDER BY SpoPla_nazwa ") + dir;
+        return QStringLiteral(" ORDER BY ") + PolishOrder(db, QStringLiteral("SpoPla_nazwa")) +
+               QStringLiteral(" ") + dir;
     case ColDays:
         return QStringLiteral(" ORDER BY dni ") + dir;
     case ColDueDate:
@@ -160,16 +175,19 @@ QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* 
     QString sql = QStringLiteral("SELECT ") + kSelectedColumns +
                   QStringLiteral(" FROM rachunki WHERE ID<>-1 ");
     if (query.registerText != kAllRegisters) {
-        sql += QStringLiteral(" AND Rej=? ");
+        // "ra" and "RA" are one register.
+        sql +=
+            QStringLiteral(" AND ") + PolishEquals(db, QStringLiteral("Rej")) + QStringLiteral(" ");
         params->append(query.registerText.trimmed());
     } else {
         sql += QStringLiteral(" AND rej<>'_'  ");
     }
-    // Both days at midnight: a document issued later in the day on the last day falls outside.
-    sql += QStringLiteral(" AND (data_wystawienia>=?) AND (data_wystawienia<=?) ");
+    // The whole last day, whatever time of day a stored issue date carries: before the
+    // day after it.
+    sql += QStringLiteral(" AND (data_wystawienia>=?) AND (data_wystawienia<?) ");
     params->append(db.dialect().dateValue(query.firstDay));
-    params->append(db.dialect().dateValue(query.lastDay));
-    return sql + orderClause(query.sortColumn, query.descending);
+    params->append(db.dialect().dateValue(query.lastDay.addDays(1)));
+    return sql + orderClause(db, query.sortColumn, query.descending);
 }
 
 std::vector<RegisterRow> load(Database& db, const RegisterQuery& query) {
@@ -243,20 +261,6 @@ bool deleteDocument(Database& db, qint64 id) {
 
 bool setColorMark(Database& db, qint64 id, int color) {
     return db.ExecuteSql(QStringLiteral("UPDATE rachunki SET kolor=? WHERE ID=?"), {color, id});
-}
-
-std::optional<std::pair<QString, QString>> existingCorrection(Database& db, qint64 billId) {
-    QSqlQuery q =
-        db.OpenQuery(QStringLiteral("SELECT Rej, Nr, mc, Rej_uklad, Rok, data_wystawienia "
-                                    "FROM rachunki WHERE korekta_IDRachunku=? LIMIT 1"),
-                     {billId});
-    if (!q.next())
-        return std::nullopt;
-    const QString number = FormatStoredDocumentNumber(
-        ValueToText(q.value(0)), integerText(q.value(1)), ValueToText(q.value(2)),
-        ValueToText(q.value(3)), ValueToText(q.value(4)));
-    const QDate issued = SqlDialect::toDate(q.value(5));
-    return std::make_pair(number, issued.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 RegisterMenuState menuState(const QString& kind) {

@@ -96,8 +96,11 @@ struct RegisterSelectionStyle {
 // The document register: reading the list, what it shows and the changes made from it.
 namespace DocumentRegister {
 
+// Whether a click on the column's header sorts the list (the options and hidden
+// columns do not).
+bool isSortable(int column);
 // The ORDER BY clause for a sort column; empty for a column that does not sort.
-QString orderClause(int sortColumn, bool descending);
+QString orderClause(const Database& db, int sortColumn, bool descending);
 // The SELECT with its bound values for a query.
 QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params);
 // Reads the documents of a query. Throws DbError.
@@ -117,9 +120,6 @@ int findRow(const std::vector<RegisterRow>& rows, int column, const QString& tex
 bool deleteDocument(Database& db, qint64 id);
 // Stores a colour mark (a colour value with red in the low byte).
 bool setColorMark(Database& db, qint64 id, int color);
-// The number of a correction already issued to a bill, with its issue date
-// ("dd.MM.yyyy"); nothing when the bill has none. Throws DbError.
-std::optional<std::pair<QString, QString>> existingCorrection(Database& db, qint64 billId);
 
 RegisterMenuState menuState(const QString& kind);
 RegisterSelectionStyle selectionStyle(int color);

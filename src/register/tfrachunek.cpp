@@ -5,9 +5,12 @@
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "core/version.h"
+#include "corrections/correction_store.h"
 #include "db/database.h"
+#include "db/schema_tables.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
+#include "ui/form_fields.h"
 #include "ui/period_selector.h"
 
 #include <QAction>
@@ -36,7 +39,8 @@ const QString kGridSection = QStringLiteral("grid_rachunek");
 const QString kWindowSection = QStringLiteral("Frachunek");
 const QString kPeriodKey = QStringLiteral("VDDataSelect1_index");
 const QString kRefreshTable = QStringLiteral("rachunki");
-constexpr int kStoredWidthColumns = 15; // columns 0 to 14 take their widths from the file
+constexpr int kStoredWidthColumns = 15;     // columns 0 to 14 take their widths from the file
+const QColor kNoMatchColour(255, 125, 129); // a search box whose text matches no row
 
 struct WidthLimit {
     int min;
@@ -206,6 +210,7 @@ void TFrachunek::buildToolBar() {
     add(QStringLiteral("Aktualizacja"), hook(&RegisterCommands::update));
     btKopia = add(QStringLiteral("Archiwum"), hook(&RegisterCommands::archive));
     btKopia->setObjectName(QStringLiteral("btKopia"));
+    actKopia = bar->actions().constLast();
 
     QToolButton* reports = toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), bar);
     reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L)"));
@@ -275,10 +280,14 @@ QWidget* TFrachunek::buildRegisterArea() {
     filters->addWidget(new QLabel(QStringLiteral("Szukaj klienta"), area));
     EszNazwa = new QLineEdit(area);
     EszNazwa->setObjectName(QStringLiteral("EszNazwa"));
+    LimitTextLength(EszNazwa,
+                    schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("klient_nazwa")));
     filters->addWidget(EszNazwa, 1);
     filters->addWidget(new QLabel(QStringLiteral("Szukaj NIP klienta"), area));
     EszNip = new QLineEdit(area);
     EszNip->setObjectName(QStringLiteral("EszNip"));
+    LimitTextLength(EszNip,
+                    schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("klient_nip")));
     filters->addWidget(EszNip);
     layout->addLayout(filters);
 
@@ -396,7 +405,7 @@ void TFrachunek::fillClientColumn() {
 
 void TFrachunek::afterDatabaseOpened() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    btKopia->setVisible(!db().serverMode());
+    setArchiveVisible(!db().serverMode());
     fillRegisterFilter();
     fillClientColumn();
     selectRow(0);
@@ -454,10 +463,29 @@ void TFrachunek::LoadRegister() {
     QApplication::restoreOverrideCursor();
 }
 
+void TFrachunek::setArchiveVisible(bool visible) {
+    // The tool bar's layout follows the action (it would show a hidden widget again at
+    // its next pass); the widget follows at once.
+    actKopia->setVisible(visible);
+    btKopia->setVisible(visible);
+}
+
 void TFrachunek::pollRefreshMark() {
     refreshTimer_->stop();
-    if (db().ReadRefreshMark(kRefreshTable) != refreshMark_)
+    if (!connectionWatch_)
+        connectionWatch_ = std::make_unique<ConnectionWatch>(db());
+    switch (connectionWatch_->poll(kRefreshTable, refreshMark_)) {
+    case ConnectionWatch::Poll::Lost:
+        prompter().message(QStringLiteral("UWAGA"), ConnectionWatch::lostMessage(),
+                           MessageIcon::Warning);
+        break;
+    case ConnectionWatch::Poll::Changed:
+    case ConnectionWatch::Poll::Restored:
         LoadRegister();
+        break;
+    default:
+        break;
+    }
     if (db().serverMode())
         refreshTimer_->start();
 }
@@ -467,6 +495,13 @@ int TFrachunek::sortColumn() const {
 }
 
 void TFrachunek::headerClicked(int column) {
+    if (!DocumentRegister::isSortable(column)) {
+        // The header flips its arrow on any click; a column that does not sort keeps
+        // the arrow where the list is sorted.
+        SGrachunki->horizontalHeader()->setSortIndicator(
+            model_->sortColumn(), descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
     descending_ = column == model_->sortColumn() ? !descending_ : false;
     model_->setSortColumn(column);
     SGrachunki->horizontalHeader()->setSortIndicator(column, descending_ ? Qt::DescendingOrder
@@ -515,12 +550,28 @@ void TFrachunek::enterSearchBox(int column) {
 
 void TFrachunek::searchTyped(int column, const QString& text) {
     if (text.isEmpty()) {
+        showSearchMatch(column, true);
         selectRow(0);
         return;
     }
     const int found = DocumentRegister::findRow(model_->rows(), column, text, 0);
-    if (found >= 0)
+    showSearchMatch(column, found >= 0);
+    if (found >= 0) {
         selectRow(found);
+    } else {
+        // Nothing matches: no row stays highlighted as if it did.
+        SGrachunki->selectionModel()->clearCurrentIndex();
+        SGrachunki->clearSelection();
+    }
+}
+
+void TFrachunek::showSearchMatch(int column, bool matched) {
+    QLineEdit* box = column == ColClientName ? EszNazwa : EszNip;
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base,
+                     matched ? QApplication::palette(box).color(QPalette::Base) : kNoMatchColour);
+    box->setPalette(palette);
+    box->setToolTip(matched ? QString() : QStringLiteral("Nie znaleziono"));
 }
 
 void TFrachunek::searchNext(int column) {
@@ -599,7 +650,9 @@ void TFrachunek::deleteDocument() {
         return;
     refreshTimer_->stop();
     // A refused delete changes nothing; the reload shows the document still there.
-    DocumentRegister::deleteDocument(db(), id);
+    if (!DocumentRegister::deleteDocument(db(), id))
+        ShowInfo(QStringLiteral("Nie udało się usunąć dokumentu.\n") + db().lastError(),
+                 QStringLiteral("UWAGA"));
     LoadRegister();
 }
 
@@ -612,7 +665,12 @@ void TFrachunek::markWithColor() {
     if (!chosen || !row)
         return;
     const int value = DocumentRegister::colorToValue(*chosen);
-    DocumentRegister::setColorMark(db(), row->id, value);
+    if (!DocumentRegister::setColorMark(db(), row->id, value)) {
+        // The row keeps the mark that is stored.
+        ShowInfo(QStringLiteral("Nie udało się zapisać koloru dokumentu.\n") + db().lastError(),
+                 QStringLiteral("UWAGA"));
+        return;
+    }
     model_->setRowColor(rowIndex, value);
     applySelectionStyle();
 }
@@ -649,16 +707,10 @@ void TFrachunek::newCorrection() {
     const RegisterRow* row = selectedRow();
     if (!row)
         return;
-    if (row->kind != QLatin1String("RA")) {
-        ShowNoticeDialog(81);
-        return;
-    }
     const qint64 id = row->id;
     try {
-        if (const auto correction = DocumentRegister::existingCorrection(db(), id)) {
-            ShowNoticeDialog(80, correction->first, correction->second);
+        if (!MayStartCorrection(db(), id, row->kind))
             return;
-        }
     } catch (const DbError& error) {
         prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
         return;
@@ -677,8 +729,12 @@ void TFrachunek::runAnchor(const QString& anchor) {
     if (anchor == QLatin1String("WPLATA"))
         enterPayment();
     else if (anchor == QLatin1String("SHOW")) {
+        // "Pokaż rachunek" prints every kind as a bill, except a correction, which only
+        // its own layout can show.
         if (const RegisterRow* row = selectedRow())
-            runCommand(commands_.showBillPrint, row->id);
+            runCommand(row->kind == kCorrectionKind ? commands_.showCorrectionPrint
+                                                    : commands_.showBillPrint,
+                       row->id);
     } else if (anchor == QLatin1String("EDIT") || anchor == QLatin1String("EDYTUJ"))
         editDocument();
     else if (anchor == QLatin1String("DEL") || anchor == QLatin1String("USUN"))

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/connection_watch.h"
 #include "register/document_register.h"
 #include "register/register_commands.h"
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -47,8 +49,10 @@ public:
     QLabel* totalsLabel() const { return Lsuma; }
     // "Zalogowany w firmie: ..." set by the company settings load.
     QLabel* infoLabel() const { return Linfo; }
-    // The "Archiwum" tool button (database copies; only for the database file).
+    // The "Archiwum" tool button (database copies; only for the database file). A
+    // widget in a tool bar is shown and hidden through its action.
     QToolButton* archiveButton() const { return btKopia; }
+    void setArchiveVisible(bool visible);
     QMenu* gridMenu() const { return PMrachunki; }
     QTimer* refreshTimer() const { return refreshTimer_; }
     const RegisterDelegate* gridDelegate() const { return delegate_; }
@@ -117,6 +121,8 @@ private:
     void periodPicked();
     void enterSearchBox(int column);
     void searchTyped(int column, const QString& text);
+    // Tints the search box of `column` when its text matches no row.
+    void showSearchMatch(int column, bool matched);
     void searchNext(int column);
     void afterEditor(bool confirmed);
 
@@ -133,6 +139,7 @@ private:
     QLabel* Lsuma = nullptr;
     QLabel* Linfo = nullptr;
     QToolButton* btKopia = nullptr;
+    QAction* actKopia = nullptr;
     QMenu* PMrachunki = nullptr;
     QAction* actShow = nullptr;
     QAction* actEdit = nullptr;
@@ -143,6 +150,7 @@ private:
     QAction* actColor = nullptr;
 
     QTimer* refreshTimer_ = nullptr;
+    std::unique_ptr<ConnectionWatch> connectionWatch_;
     QDateTime refreshMark_;
     bool descending_ = false;
     bool layingOut_ = false;

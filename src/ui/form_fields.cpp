@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVariant>
+#include <algorithm>
 
 namespace kw {
 namespace {
@@ -28,6 +30,26 @@ QString clearedText(const QLineEdit* edit) {
     return QString();
 }
 
+// The text with every half of a surrogate pair that lost its other half removed; `cursor`
+// moves back by the units removed before it.
+QString withoutLoneSurrogates(const QString& text, int* cursor) {
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pairStart =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const bool pairEnd = c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate();
+        if (c.isSurrogate() && !pairStart && !pairEnd) {
+            if (cursor && i < *cursor)
+                --*cursor;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
 } // namespace
 
 void PaintMandatory(QWidget* field) {
@@ -35,6 +57,41 @@ void PaintMandatory(QWidget* field) {
     palette.setColor(QPalette::Base, kMandatoryFieldColor);
     palette.setColor(QPalette::Button, kMandatoryFieldColor);
     field->setPalette(palette);
+}
+
+void LimitTextLength(QLineEdit* edit, int width) {
+    if (width <= 0)
+        return;
+    edit->setMaxLength(width);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        int cursor = edit->cursorPosition();
+        const QString clean = withoutLoneSurrogates(text, &cursor);
+        if (clean.size() == text.size())
+            return;
+        edit->setText(clean);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+void LimitTextLength(QPlainTextEdit* edit, int width) {
+    if (width <= 0)
+        return;
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, width] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= width)
+            return;
+        // What was just typed or pasted ends at the cursor: its overflow goes.
+        const int cursor = edit->textCursor().position();
+        const int excess = int(text.size()) - width;
+        const int cutFrom = std::max(0, cursor - excess);
+        QString kept = text.left(cutFrom) + text.mid(cutFrom + excess);
+        int keptCursor = cutFrom;
+        kept = withoutLoneSurrogates(kept.left(width), &keptCursor);
+        edit->setPlainText(kept); // now within the width: this change passes unchanged
+        QTextCursor position = edit->textCursor();
+        position.setPosition(std::min(keptCursor, int(kept.size())));
+        edit->setTextCursor(position);
+    });
 }
 
 void SetDisplayFormat(QLineEdit* edit, const QString& format) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace kw {
@@ -26,5 +27,11 @@ void PaintMandatory(QWidget* field);
 // `clearNotes` every multi-line field is emptied. The edit parts of combo boxes, spin
 // boxes and date fields are left alone.
 void ClearFormFields(QWidget* window, bool clearEdits, bool clearNotes);
+
+// Lets a field hold at most `width` characters (UTF-16 units, so never more characters
+// than a VARCHAR(width) column takes); 0 leaves it unlimited. Typing or pasting past the
+// limit keeps what fits, and never half of a character written as a surrogate pair.
+void LimitTextLength(QLineEdit* edit, int width);
+void LimitTextLength(QPlainTextEdit* edit, int width);
 
 } // namespace kw

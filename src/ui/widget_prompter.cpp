@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace kw {
@@ -83,6 +84,13 @@ QString WidgetPrompter::choosePrinter(const QStringList& printers, const QString
         QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Drukarka"),
                               QStringLiteral("Wybierz drukarkę:"), printers, index, false, &ok);
     return ok ? chosen : QString();
+}
+
+std::optional<QString> WidgetPrompter::askPassword(const QString& caption, const QString& text) {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(QApplication::activeWindow(), caption, text,
+                                                QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(typed) : std::nullopt;
 }
 
 } // namespace kw

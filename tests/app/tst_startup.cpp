@@ -1,13 +1,19 @@
+#include "app/about.h"
 #include "app/startup.h"
 #include "core/app_context.h"
+#include "core/ini_file.h"
 #include "core/version.h"
 #include "db/database.h"
 #include "register/tfrachunek.h"
+#include "support/first_start_answerer.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kw;
@@ -19,6 +25,7 @@ private Q_SLOTS:
         test::TempDataDir data;
         Startup startup(QCoreApplication::applicationDirPath());
         test::ScriptedPrompter prompter;
+        test::FirstStartAnswerer firstStart; // the new database has no company yet
         startup.run();
 
         QTRY_VERIFY(db().isOpen());
@@ -31,6 +38,62 @@ private Q_SLOTS:
 
         startup.mainWindow().close();
         db().close();
+    }
+
+    // "O programie" names the program, its version, licence and data folder.
+    void aboutBoxShowsVersionLicenceAndDataFolder() {
+        test::TempDataDir data;
+        Startup startup(QCoreApplication::applicationDirPath());
+        test::ScriptedPrompter prompter;
+        runCommand(startup.mainWindow().commands().about);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().caption, QStringLiteral("O programie"));
+        const QString text = prompter.last().text;
+        QVERIFY(text.contains(QStringLiteral("Kwitolan")));
+        QVERIFY(text.contains(ProgramVersionText()));
+        QVERIFY(text.contains(QStringLiteral("Licencja")));
+        QVERIFY(text.contains(QDir::toNativeSeparators(data.path())));
+    }
+
+    // The maker's page is a setting with a default; only web addresses are opened.
+    void makerWebPageIsASetting_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("default") << QString() << "https://kwitolan.pl/";
+        QTest::newRow("own page") << "https://example.com/kwitolan"
+                                  << "https://example.com/kwitolan";
+        QTest::newRow("without scheme") << "www.example.com"
+                                        << "http://www.example.com";
+        QTest::newRow("local file refused") << "file:///etc/passwd"
+                                            << "https://kwitolan.pl/";
+    }
+    void makerWebPageIsASetting() {
+        QFETCH(QString, stored);
+        QFETCH(QString, opened);
+        test::TempDataDir data;
+        if (!stored.isEmpty())
+            app().settings().writeString(QStringLiteral("Pomoc"),
+                                         QStringLiteral("StronaProducenta"), stored);
+        QCOMPARE(MakerWebPage().toString(), opened);
+    }
+
+    // Qt's own dialogs and buttons speak Polish once the translations are loaded.
+    void qtTextsArePolish() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                           QStringLiteral("/qtbase_pl.qm"))) {
+            if (test::completeTestRun())
+                QFAIL("Qt's Polish translations are not installed (scripts/install-deps.sh)");
+            QSKIP("Qt's Polish translations are not installed");
+        }
+        QVERIFY(InstallQtTranslations(*QCoreApplication::instance()));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open |
+                                 QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Anuluj"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Zachowaj"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Otwórz"));
     }
 };
 

@@ -6,8 +6,10 @@
 #include "support/scripted_prompter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 
 using namespace kw;
 using kw::test::ScriptedPrompter;
@@ -137,20 +139,65 @@ private Q_SLOTS:
         QCOMPARE(LoadClient(id)->city, QStringLiteral("Kraków"));
     }
 
-    void overlongValuesAreCutToColumns() {
+    // Nothing is cut: a value longer than its column is refused with a message naming the
+    // field, and the editor keeps every character typed.
+    void overlongValuesAreRefused_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("width");
+        QTest::newRow("name") << int(ClientField::Name) << 255;
+        QTest::newRow("NIP") << int(ClientField::Nip) << 15;
+        QTest::newRow("postcode") << int(ClientField::Postcode) << 6;
+        QTest::newRow("city") << int(ClientField::City) << 150;
+        QTest::newRow("phone") << int(ClientField::Phone) << 20;
+        QTest::newRow("e-mail") << int(ClientField::Mail) << 100;
+        QTest::newRow("contact person") << int(ClientField::ContactPerson) << 255;
+    }
+    void overlongValuesAreRefused() {
+        QFETCH(int, field);
+        QFETCH(int, width);
+        const auto f = ClientField(field);
+        QCOMPARE(ClientFieldWidth(f), width);
         ScriptedPrompter prompter;
         prompter.answers.enqueue(true);
         ClientEditorLogic editor;
         editor.data() = complete();
-        editor.data().nip = QStringLiteral("PL 526-104-08-28 XX"); // 19 of the field's 20
-        editor.data().phone = QString(30, QLatin1Char('7'));
-        editor.data().postcode = QStringLiteral("90-001 Łódź");
+        QString* value = nullptr;
+        switch (f) {
+        case ClientField::Name:
+            value = &editor.data().name;
+            break;
+        case ClientField::Nip:
+            value = &editor.data().nip;
+            break;
+        case ClientField::Postcode:
+            value = &editor.data().postcode;
+            break;
+        case ClientField::City:
+            value = &editor.data().city;
+            break;
+        case ClientField::Phone:
+            value = &editor.data().phone;
+            break;
+        case ClientField::Mail:
+            value = &editor.data().mail;
+            break;
+        default:
+            value = &editor.data().contactPerson;
+            break;
+        }
+        *value = QString(width + 1, QLatin1Char('7'));
+        QVERIFY(!editor.save());
+        QCOMPARE(editor.refusedField(), f);
+        QVERIFY(prompter.last().text.contains(ClientFieldCaption(f)));
+        QVERIFY(prompter.last().text.contains(QString::number(width)));
+        QCOMPARE(clientCount(), 0);
+        QCOMPARE(value->size(), width + 1); // the editor keeps what was typed
+        QVERIFY_THROWS_EXCEPTION(DbError, StoreClient(-1, editor.data()));
+
+        // Exactly the width, blanks around it trimmed, is stored whole.
+        *value = QStringLiteral("  ") + QString(width, QLatin1Char('7')) + QStringLiteral(" ");
         QVERIFY(editor.save());
-        const auto loaded = LoadClient(editor.id());
-        QCOMPARE(loaded->nip, QStringLiteral("PL 526-104-08-2"));
-        QCOMPARE(loaded->phone, QString(20, QLatin1Char('7')));
-        QCOMPARE(loaded->postcode, QStringLiteral("90-001"));
-        QCOMPARE(editor.data().phone, loaded->phone); // the editor holds what was stored
+        QCOMPARE(clientCount(), 1);
     }
 
     void missingClientLoadsAsNew() {
@@ -182,6 +229,63 @@ private Q_SLOTS:
         kody.write(QStringLiteral("[KODY_POCZTOWE]\n00950=Warszawa\n90001=Łódź\n").toUtf8());
         kody.close();
         QCOMPARE(CityForPostcode(typed), city);
+    }
+
+    // The help fills the city only while the city is empty or holds its own filling.
+    void postcodeHelpKeepsATypedCity_data() {
+        QTest::addColumn<QStringList>("steps"); // "kod:<postcode>" or "miasto:<city>"
+        QTest::addColumn<QString>("city");
+        QTest::newRow("fills an empty city") << QStringList{"kod:00-950"} << "Warszawa";
+        QTest::newRow("typed city, unknown code")
+            << QStringList{"miasto:Zakopane", "kod:34-500"} << "Zakopane";
+        QTest::newRow("typed city, known code")
+            << QStringList{"miasto:Wola", "kod:00-950"} << "Wola";
+        QTest::newRow("typed city, partial code")
+            << QStringList{"miasto:Wola", "kod:00-9"} << "Wola";
+        QTest::newRow("own filling follows the code")
+            << QStringList{"kod:00-950", "kod:90-001"} << "Łódź";
+        QTest::newRow("own filling cleared by a shorter code")
+            << QStringList{"kod:00-950", "kod:00-95"} << "";
+        QTest::newRow("own filling changed by the user stays")
+            << QStringList{"kod:00-950", "miasto:Warszawa-Wola", "kod:90-001"} << "Warszawa-Wola";
+        QTest::newRow("emptied city is filled again")
+            << QStringList{"miasto:Wola", "miasto:", "kod:90-001"} << "Łódź";
+    }
+    void postcodeHelpKeepsATypedCity() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, city);
+        QFile kody(dir_->file(QStringLiteral("kody.ini")));
+        QVERIFY(kody.open(QIODevice::WriteOnly));
+        kody.write(QStringLiteral("[KODY_POCZTOWE]\n00950=Warszawa\n90001=Łódź\n").toUtf8());
+        kody.close();
+        PostcodeCityHelp help;
+        QString shown;
+        for (const QString& step : steps) {
+            const QString value = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(QLatin1String("kod:")))
+                shown = help.cityAfterPostcode(value, shown);
+            else
+                shown = value;
+        }
+        QCOMPARE(shown, city);
+    }
+
+    void programShipsAPostcodeFile() {
+        const QString path = dir_->file(QStringLiteral("kody.ini"));
+        QFile::remove(path);
+        InstallDefaultPostcodeFile(dir_->file(QString()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("[KODY_POCZTOWE]"));
+        QVERIFY(QFileInfo(path).isWritable());
+        QCOMPARE(CityForPostcode(QStringLiteral("00-950")), QString());
+        // A file the user keeps is never replaced.
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[KODY_POCZTOWE]\n00950=Warszawa\n");
+        file.close();
+        InstallDefaultPostcodeFile(dir_->file(QString()));
+        QCOMPARE(CityForPostcode(QStringLiteral("00-950")), QStringLiteral("Warszawa"));
     }
 
     void nipMarks_data() {
@@ -217,25 +321,51 @@ private Q_SLOTS:
                  QStringLiteral("Czy usunąć Klienta o nazwie \"Ćma\" ?"));
     }
 
-    void serverStoresCutValuesAndQuotes() {
-        if (!kw::test::testPgServer())
-            KW_PG_UNAVAILABLE();
-        db().Disconnect();
-        kw::test::PgTestDatabase pg;
-        kw::test::openPgWithSchema(db(), pg);
+    // Emoji (surrogate pairs), a NUL character and quotes in every text column of a
+    // client round-trip on both back-ends; the NUL is dropped, nothing else changes.
+    void emojiAndNulRoundTrip_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgres") << true;
+    }
+    void emojiAndNulRoundTrip() {
+        QFETCH(bool, server);
+        std::optional<kw::test::PgTestDatabase> pg;
+        if (server) {
+            if (!kw::test::testPgServer())
+                KW_PG_UNAVAILABLE();
+            db().Disconnect();
+            pg.emplace();
+            kw::test::openPgWithSchema(db(), *pg);
+        }
         ScriptedPrompter prompter;
         prompter.answers.enqueue(true);
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x90\xA2"); // U+1F422, two UTF-16 units
+        const QString nul(QChar(0));
         ClientEditorLogic editor;
         editor.data() = complete();
-        editor.data().nip = QString(20, QLatin1Char('1'));
-        editor.data().phone = QString(30, QLatin1Char('7'));
-        QVERIFY(editor.save());
+        // The name fills its column to the last unit with emoji and Polish letters.
+        QString fullName = QStringLiteral("Żółw ") + nul;
+        while (fullName.size() + 2 <= 255 + 1) // the NUL goes, so one unit more fits
+            fullName += emoji;
+        editor.data().name = fullName;
+        editor.data().city = QStringLiteral("Łódź ") + emoji + nul + QStringLiteral(" \"O'Hara\"");
+        editor.data().phone = emoji + QStringLiteral("12") + nul;
+        editor.data().note = QStringLiteral("Uwaga") + nul + emoji;
+        QVERIFY2(editor.save(),
+                 qPrintable(prompter.shown.isEmpty() ? QString() : prompter.last().text));
         const auto loaded = LoadClient(editor.id());
         QVERIFY(loaded);
-        QCOMPARE(loaded->name, QStringLiteral("Zakład \"Ćma\"; O'Brien\nsp. j."));
-        QCOMPARE(loaded->nip, QString(15, QLatin1Char('1')));
+        QString expectedName = fullName;
+        expectedName.remove(QChar(0));
+        QCOMPARE(loaded->name, expectedName.trimmed());
+        QVERIFY(loaded->name.size() <= 255);
+        QCOMPARE(loaded->city, QStringLiteral("Łódź ") + emoji + QStringLiteral(" \"O'Hara\""));
+        QCOMPARE(loaded->phone, emoji + QStringLiteral("12"));
+        QCOMPARE(loaded->note, QStringLiteral("Uwaga") + emoji);
         QCOMPARE(LoadClientPickerRows().size(), 1);
-        db().Disconnect();
+        if (server)
+            db().Disconnect();
     }
 };
 

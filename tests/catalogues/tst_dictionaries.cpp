@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -284,6 +285,38 @@ private Q_SLOTS:
         QVERIFY(fresh != id && fresh > 0);
         DeleteDictionaryEntry(fresh);
         QVERIFY(!LoadDictionaryEntry(fresh));
+    }
+
+    // A new entry is the default only when its kind has none yet, so adding entries one
+    // after another never leaves a kind with several defaults.
+    void newEntryIsDefaultOnlyWhenItsKindHasNone_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind :
+             {dict::kRegisters, dict::kUnits, dict::kPaymentMethods, dict::kBankAccounts})
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+    void newEntryIsDefaultOnlyWhenItsKindHasNone() {
+        QFETCH(QString, kind);
+        // A default of another kind, and for registers one of another document kind,
+        // does not count.
+        add({kind == dict::kUnits ? dict::kPaymentMethods : dict::kUnits, QStringLiteral("inny"),
+             true});
+        add({dict::kRegisters, QStringLiteral("PRO"), true, 0, QStringLiteral("RAPRO")});
+        const auto save = [&kind](const QString& name) {
+            return kind == dict::kBankAccounts
+                       ? SaveBankAccount(-1, name, QStringLiteral("11 2222"))
+                       : SaveDictionaryEntry({-1, kind, name, 7});
+        };
+        save(QStringLiteral("A"));
+        save(QStringLiteral("B"));
+        QCOMPARE(defaults(kind).filter(QRegularExpression(QStringLiteral("^[AB]$"))),
+                 QStringList{QStringLiteral("A")});
+        // A kind left without a default gets the next new entry as its default.
+        QVERIFY(
+            db().ExecuteSql(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE typ=?"), {kind}));
+        save(QStringLiteral("C"));
+        save(QStringLiteral("D"));
+        QCOMPARE(defaults(kind), QStringList{QStringLiteral("C")});
     }
 
     void bankAccountChecks_data() {

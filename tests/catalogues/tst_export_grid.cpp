@@ -1,5 +1,10 @@
+#include "catalogues/clients.h"
+#include "catalogues/clients_register.h"
 #include "catalogues/export_rtf.h"
 #include "catalogues/export_xlsx.h"
+#include "catalogues/goods.h"
+#include "catalogues/goods_register.h"
+#include "support/local_test_database.h"
 
 #include <QFile>
 #include <QProcess>
@@ -98,6 +103,86 @@ private Q_SLOTS:
         QVERIFY(rtf.contains("\\u379?\\u243?\\u322?w \\{nawias\\} \\\\ uko\\u347?nik"));
         QVERIFY(rtf.contains("\\qr 1 234,50\\cell"));
         QCOMPARE(rtf.count("\\row"), 3);
+    }
+
+    // The registers' exports: every column has its header and its data, and the RTF
+    // table fits the width of its A4 page.
+    void registerExportsFitThePageWithEveryColumn_data() {
+        QTest::addColumn<bool>("clients");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("clients")
+            << true << QStringList{"Nazwa firmy", "Nip firmy",   "Kod",      "Miasto", "Adres",
+                                   "Regon",       "Nr telefonu", "Nr faksu", "E-mail", "Notatka"}
+            << QStringList{"Żółw Sp. z o.o.", "526-000-12-46",   "90-001",       "Łódź",
+                           "ul. Długa 5",     "123456785",       "42 111 22 33", "42 111 22 34",
+                           "biuro@zolw.pl",   "Płaci w terminie"}
+            << true;
+        QTest::newRow("goods") << false
+                               << QStringList{"Nazwa towaru / usługi", "PKWiU", "Nr. Katalogowy",
+                                              "J.m.", "Cena jednostkowa"}
+                               << QStringList{"Cegła żółta", "23.32.11", "K-12", "szt", "1 234,50"}
+                               << true;
+    }
+    void registerExportsFitThePageWithEveryColumn() {
+        QFETCH(bool, clients);
+        QFETCH(QStringList, headers);
+        QFETCH(QStringList, row);
+        QFETCH(bool, landscape);
+        kw::test::LocalTestDatabase data;
+        GridExport grid;
+        if (clients) {
+            ClientData c{row[0], QString(), row[1], row[5], row[4], row[3],
+                         row[2], QString(), row[6], row[7], row[8], row[9]};
+            StoreClient(-1, c);
+            IncrementalSearch search(ClientRegisterSearchBehaviour());
+            search.setRows(LoadClientRegisterRows());
+            grid = ClientRegisterExport(search, 200);
+        } else {
+            const qint64 unit =
+                db().scalar(QStringLiteral(
+                                "SELECT ID FROM slowniki WHERE typ='JedMia' AND nazwa='szt'"))
+                    .toLongLong();
+            StoreGoods(-1, {row[0], row[2], row[1], 1234.5, unit});
+            IncrementalSearch search(GoodsRegisterSearchBehaviour());
+            search.setRows(LoadGoodsRegisterRows());
+            grid = GoodsRegisterExport(search, 350);
+        }
+        const QByteArray rtf = GridToRtf(grid);
+        static const QRegularExpression cellText(
+            QStringLiteral("\\\\q[lr](?:\\\\b)? (.*?)(?:\\\\b0)?\\\\cell"));
+        QStringList cells;
+        for (auto it = cellText.globalMatch(QString::fromLatin1(rtf)); it.hasNext();)
+            cells << it.next().captured(1);
+        QCOMPARE(cells.size(), headers.size() * 2);
+        for (int c = 0; c < headers.size(); ++c) {
+            QVERIFY2(!cells[c].isEmpty(), qPrintable(headers[c]));
+            QVERIFY2(!cells[headers.size() + c].isEmpty(), qPrintable(headers[c]));
+        }
+        QCOMPARE(rtf.contains("\\landscape"), landscape);
+        static const QRegularExpression number(
+            QStringLiteral("\\\\(paperw|margl|margr|cellx)(\\d+)"));
+        QMap<QString, int> last;
+        for (auto it = number.globalMatch(QString::fromLatin1(rtf)); it.hasNext();) {
+            const auto m = it.next();
+            last[m.captured(1)] = m.captured(2).toInt();
+        }
+        QVERIFY(last.value(QStringLiteral("cellx")) > 0);
+        QVERIFY(last.value(QStringLiteral("cellx")) <= last.value(QStringLiteral("paperw")) -
+                                                           last.value(QStringLiteral("margl")) -
+                                                           last.value(QStringLiteral("margr")));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("eksport.xlsx"));
+        QCOMPARE(ExportGridToXlsx(grid, path), QString());
+        const auto sheet = sheetCells(path);
+        for (int c = 0; c < headers.size(); ++c) {
+            const QString column(QChar(u'A' + c));
+            QCOMPARE(sheet.value(column + QLatin1Char('1')), headers[c]);
+            if (c != headers.size() - 1 || clients) // the price is a number cell
+                QCOMPARE(sheet.value(column + QLatin1Char('2')), row[c]);
+        }
     }
 
     void unwritablePathSaysSo_data() {

@@ -7,6 +7,7 @@
 #include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kw;
@@ -186,14 +187,81 @@ private Q_SLOTS:
         }
     }
 
-    void overlongCodesAreCut() {
-        const qint64 id =
-            StoreGoods(-1, {QString(400, QLatin1Char('n')), QString(150, QLatin1Char('k')),
-                            QString(30, QLatin1Char('p')), 1.0, -1});
-        const auto stored = LoadGoods(id);
+    // The price: a minus sign is kept, at most 12 digits before the decimal separator,
+    // anything else is refused with a message naming the price.
+    void priceRules_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("typable"); // the field lets it be typed
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("empty is zero") << "" << true << true << 0.0;
+        QTest::newRow("negative") << "-12,50" << true << true << -12.5;
+        QTest::newRow("point") << "7.25" << true << true << 7.25;
+        QTest::newRow("blanks between thousands") << "1 234,5" << true << true << 1234.5;
+        QTest::newRow("twelve digits") << "999 999 999 999,99" << true << true << 999999999999.99;
+        QTest::newRow("leading zeros do not count") << "0000000000001,5" << false << true << 1.5;
+        QTest::newRow("three decimals") << "1,255" << false << true << 1.26;
+        QTest::newRow("thirteen digits") << "1234567890123" << false << false << 0.0;
+        QTest::newRow("eighteen digits") << "123456789012345678" << false << false << 0.0;
+        QTest::newRow("letters") << "12 zł" << false << false << 0.0;
+        QTest::newRow("lone minus") << "-" << true << false << 0.0;
+        QTest::newRow("two separators") << "1,2,3" << false << false << 0.0;
+    }
+    void priceRules() {
+        QFETCH(QString, typed);
+        QFETCH(bool, typable);
+        QFETCH(bool, accepted);
+        QFETCH(double, stored);
+        ScriptedPrompter prompter;
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorMode::Catalogue);
+        editor.prepare();
+        editor.fields().name = QStringLiteral("Woda");
+        editor.fields().price = typed;
+        QCOMPARE(editor.save(), accepted);
+        if (accepted) {
+            QCOMPARE(LoadGoods(editor.fields().goodsId)->price, stored);
+            QCOMPARE(editor.refusedField(), GoodsField::None);
+        } else {
+            QCOMPARE(goodsCount(), 0);
+            QCOMPARE(editor.refusedField(), GoodsField::Price);
+            QVERIFY(prompter.last().text.contains(QStringLiteral("cena"), Qt::CaseInsensitive));
+        }
+        const QRegularExpression input(
+            QRegularExpression::anchoredPattern(PriceInputPattern(PriceDecimals())));
+        QCOMPARE(input.match(typed).hasMatch(), typable);
+    }
+
+    // The codes take what their columns hold and nothing is cut: a longer one is refused
+    // with a message naming the field; the name (a memo) has no limit.
+    void overlongCodesAreRefused_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("width");
+        QTest::newRow("PKWiU") << int(GoodsField::Pkwiu) << 20;
+        QTest::newRow("catalogue number") << int(GoodsField::NrKat) << 100;
+    }
+    void overlongCodesAreRefused() {
+        QFETCH(int, field);
+        QFETCH(int, width);
+        const auto f = GoodsField(field);
+        QCOMPARE(GoodsFieldWidth(f), width);
+        QCOMPARE(GoodsFieldWidth(GoodsField::Name), 0);
+        ScriptedPrompter prompter;
+        GoodsEditorLogic editor;
+        editor.setMode(GoodsEditorMode::Catalogue);
+        editor.prepare();
+        editor.fields().name = QString(400, QLatin1Char('n'));
+        QString& code = f == GoodsField::Pkwiu ? editor.fields().pkwiu : editor.fields().nrKat;
+        code = QString(width + 1, QLatin1Char('k'));
+        QVERIFY(!editor.save());
+        QCOMPARE(editor.refusedField(), f);
+        QVERIFY(prompter.last().text.contains(QString::number(width)));
+        QCOMPARE(goodsCount(), 0);
+        code.chop(1);
+        QVERIFY(editor.save());
+        const auto stored = LoadGoods(editor.fields().goodsId);
         QCOMPARE(stored->name.size(), 400);
-        QCOMPARE(stored->nrKat.size(), 100);
-        QCOMPARE(stored->pkwiu.size(), 20);
+        QCOMPARE((f == GoodsField::Pkwiu ? stored->pkwiu : stored->nrKat).size(), width);
     }
 
     void deleteKeepsDocumentItems() {

@@ -418,7 +418,7 @@ private Q_SLOTS:
             reasons << QStringLiteral("%1 %2").arg(s.row).arg(s.reason);
         QCOMPARE(reasons,
                  (QStringList{"5 jednostka miary \"mb\" krótsza niż 3 znaki",
-                              "6 brak jednostki miary", "7 jednostka miary dłuższa niż 49 znaków",
+                              "6 brak jednostki miary", "7 jednostka miary dłuższa niż 10 znaków",
                               "8 nazwa towaru krótsza niż 3 znaki",
                               "9 \"PKWiU\" ma 21 znaków, a mieści się 20"}));
         // "komplet" and "mb" were added once each; "szt" was found.
@@ -479,7 +479,7 @@ private Q_SLOTS:
 
     void serverSkipsTooLongValues() {
         if (!kw::test::testPgServer())
-            QSKIP("no test PostgreSQL server");
+            KW_PG_UNAVAILABLE();
         db().Disconnect();
         kw::test::PgTestDatabase pg;
         kw::test::openPgWithSchema(db(), pg);
@@ -492,8 +492,11 @@ private Q_SLOTS:
         QCOMPARE(outcome.skipped, 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT nrtel FROM klienci")).toString(),
                  QString(20, QLatin1Char('7')));
-        const ImportTable goods = ReadCsv("N;J\nTowar;nowa jednostka\n");
-        QCOMPARE(RunImport(ImportKind::Goods, goods, {0, 1}).imported, 1);
+        const ImportTable goods =
+            ReadCsv("N;J\nTowar;karton\nTowar 2;jednostka dłuższa niż kolumna\n");
+        const ImportOutcome goodsOutcome = RunImport(ImportKind::Goods, goods, {0, 1});
+        QCOMPARE(goodsOutcome.imported, 1);
+        QCOMPARE(goodsOutcome.skipped, 1);
         db().Disconnect();
     }
 };

@@ -67,6 +67,33 @@ private Q_SLOTS:
         IniFile again(ini.path());
         QVERIFY(!again.hasKey(QStringLiteral("MSSQL"), QStringLiteral("MSSQL")));
     }
+
+    void writersWithOlderCopiesLoseNoKey() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ustawienia.ini"));
+        // Two windows (or processes) hold the file, each read before the other wrote.
+        IniFile first(path);
+        IniFile second(path);
+        QVERIFY(first.writeString(QStringLiteral("BACKUP"), QStringLiteral("Dir_archiwum"),
+                                  QStringLiteral("/kopie/")));
+        QVERIFY(second.writeInteger(QStringLiteral("Frachunek"),
+                                    QStringLiteral("VDDataSelect1_index"), 3));
+        QVERIFY(first.writeBool(QStringLiteral("MSSQL"), QStringLiteral("MSSQL"), true));
+        const IniFile after(path);
+        QCOMPARE(after.readString(QStringLiteral("BACKUP"), QStringLiteral("Dir_archiwum")),
+                 QStringLiteral("/kopie/"));
+        QCOMPARE(after.readInteger(QStringLiteral("Frachunek"),
+                                   QStringLiteral("VDDataSelect1_index"), 7),
+                 3);
+        QVERIFY(after.readBool(QStringLiteral("MSSQL"), QStringLiteral("MSSQL"), false));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+
+        QVERIFY(second.eraseKey(QStringLiteral("mssql"), QStringLiteral("mssql")));
+        const IniFile erased(path);
+        QVERIFY(!erased.hasKey(QStringLiteral("MSSQL"), QStringLiteral("MSSQL")));
+        QCOMPARE(erased.readString(QStringLiteral("BACKUP"), QStringLiteral("Dir_archiwum")),
+                 QStringLiteral("/kopie/"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstIniFile)

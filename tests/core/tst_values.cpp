@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <cmath>
 #include <limits>
 
 using namespace kw;
@@ -268,6 +269,36 @@ private Q_SLOTS:
         QCOMPARE(FormatMoney(s("a,b"), s(".")), s("a.b"));
     }
 
+    // Large amounts: the money text shows exactly the grosze RoundToStep gives, also where
+    // a 15-digit intermediate text would have rounded across the .005 boundary.
+    void moneyAgreesWithRounding_data() {
+        QTest::addColumn<double>("amount");
+        const double wholes[] = {1e9,           1234567890.0,   9876543210.0,  12345678901.0,
+                                 98765432109.0, 123456789012.0, 999999999999.0};
+        const double fractions[] = {0.0049,   0.00499,  0.004999,  0.00499985, 0.005,
+                                    0.005001, 0.014999, 0.0149985, 0.994999,   0.995,
+                                    0.125,    0.135,    0.4449985};
+        for (double whole : wholes)
+            for (double fraction : fractions)
+                for (double sign : {1.0, -1.0}) {
+                    const double amount = sign * (whole + fraction);
+                    QTest::addRow("%.6f", amount) << amount;
+                }
+    }
+    void moneyAgreesWithRounding() {
+        QFETCH(double, amount);
+        const double rounded = RoundToStep(2, amount);
+        const qint64 grosze = qint64(std::llround(std::fabs(rounded) * 100));
+        QString whole = QString::number(grosze / 100);
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(' '));
+        const QString expected = (rounded < 0 ? QStringLiteral("-") : QString()) + whole +
+                                 QLatin1Char(',') +
+                                 QStringLiteral("%1").arg(grosze % 100, 2, 10, QLatin1Char('0'));
+        QCOMPARE(FormatMoney(amount), expected);
+        QCOMPARE(ParseMoney(FormatMoney(amount)), rounded);
+    }
+
     void prices_data() {
         QTest::addColumn<QString>("precision");
         QTest::addColumn<QVariant>("value");
@@ -375,6 +406,45 @@ private Q_SLOTS:
             part.toInt(&ok);
             QVERIFY(ok);
         }
+    }
+
+    void readTypedAmount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isAmount");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("decimal comma") << s("1234,50") << true << 1234.5;
+        QTest::newRow("blank between thousands") << s("1 234,50") << true << 1234.5;
+        QTest::newRow("no-break space between thousands") << s("1\u00a0234,50") << true << 1234.5;
+        QTest::newRow("points between thousands") << s("1.234,50") << true << 1234.5;
+        QTest::newRow("decimal point") << s("1234.50") << true << 1234.5;
+        QTest::newRow("commas between thousands") << s("1,234.50") << true << 1234.5;
+        QTest::newRow("two point groups") << s("1.234.567") << true << 1234567.0;
+        QTest::newRow("whole number, blanks around") << s("  30 ") << true << 30.0;
+        QTest::newRow("negative") << s("-20,5") << true << -20.5;
+        QTest::newRow("decimals only") << s(",5") << true << 0.5;
+        QTest::newRow("more decimals than money") << s("1,2345") << true << 1.2345;
+        QTest::newRow("empty") << s("") << false << 0.0;
+        QTest::newRow("letters") << s("abc") << false << 0.0;
+        QTest::newRow("digits and letters") << s("12zł") << false << 0.0;
+        QTest::newRow("three marks") << s("1,2,3") << false << 0.0;
+        QTest::newRow("two decimal marks") << s("1,234,5.6,7") << false << 0.0;
+        QTest::newRow("group of two") << s("1.23,50") << false << 0.0;
+        QTest::newRow("only a mark") << s(",") << false << 0.0;
+        QTest::newRow("only a minus") << s("-") << false << 0.0;
+        QTest::newRow("thirteen whole digits") << s("1234567890123") << false << 0.0;
+    }
+    void readTypedAmount() {
+        QFETCH(QString, text);
+        QFETCH(bool, isAmount);
+        QFETCH(double, expected);
+        const std::optional<double> amount = ReadTypedAmount(text);
+        QCOMPARE(amount.has_value(), isAmount);
+        if (isAmount)
+            QCOMPARE(*amount, expected);
+    }
+    void notAnAmountMessageNamesFieldAndText() {
+        QCOMPARE(NotAnAmountMessage(s("Wpłata:"), s(" abc ")),
+                 s("\"abc\" nie jest kwotą.\nWpisz w polu \"Wpłata:\" kwotę, np. 1 234,50"));
     }
 };
 

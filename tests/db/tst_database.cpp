@@ -42,17 +42,6 @@ void verifyConnectionMessage(const ScriptedPrompter& prompter) {
     QVERIFY(prompter.last().text.size() > kConnectionMessage.size());
 }
 
-ConnectionSettings serverSettings(const QString& database) {
-    const PgServer server = *testPgServer();
-    ConnectionSettings settings;
-    settings.server.serverMode = true;
-    settings.server.host = server.host;
-    settings.server.port = server.port;
-    settings.server.login = server.user;
-    settings.server.database = database;
-    return settings;
-}
-
 } // namespace
 
 // While it lives, a process running as root acts with the rights of the user "nobody"
@@ -193,7 +182,7 @@ private Q_SLOTS:
             KW_PG_UNAVAILABLE();
         // Upper case and a hyphen: the name must reach the server exactly as written.
         const QString name = uniqueName(QStringLiteral("Kw-Nowa_"));
-        const ConnectionSettings settings = serverSettings(name);
+        const ConnectionSettings settings = testServerSettings(name);
         ScriptedPrompter prompter;
         Database db(uniqueName(QStringLiteral("kw")));
         db.setMissingDatabaseHandler([&] {

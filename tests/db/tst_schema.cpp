@@ -84,6 +84,8 @@ private Q_SLOTS:
                                          << "KOD" << 6;
         QTest::newRow("hyphenated name") << "klienci"
                                          << "nip-prefix" << 3;
+        QTest::newRow("width followed by NULL") << "slowniki"
+                                                << "nrkonta" << 100;
         QTest::newRow("memo is unlimited") << "rachunki"
                                            << "uwagi" << 0;
         QTest::newRow("number column") << "rachunki"

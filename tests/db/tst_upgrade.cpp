@@ -1,6 +1,11 @@
+#include "core/app_context.h"
+#include "db/open_database.h"
 #include "db/schema.h"
 #include "db_fixture.h"
+#include "support/scripted_prompter.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -351,7 +356,87 @@ private Q_SLOTS:
         // The connection is usable after the rollback.
         QCOMPARE(valueOf(db, QStringLiteral("SELECT wartosc FROM rachunki")).toDouble(), 5.0);
     }
+
+    void twoProcessesUpgradingAtOnceRunEachStepOnce_data() {
+        QTest::addColumn<bool>("companyRow");
+        QTest::newRow("version recorded") << true;
+        QTest::newRow("no company row") << false;
+    }
+    void twoProcessesUpgradingAtOnceRunEachStepOnce() {
+        QFETCH(bool, companyRow);
+        EmptyDatabase empty;
+        if (!empty.open(Backend::Postgres))
+            KW_PG_UNAVAILABLE();
+        Database& db = empty.db();
+        buildOldDatabase(db, 10, 10);
+        if (!companyRow)
+            exec(db, QStringLiteral("DELETE FROM firmy"));
+
+        // Two workstations start the program at the same moment.
+        QList<QProcess*> workstations;
+        for (int i = 0; i < 2; ++i) {
+            auto* process = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KW_UPGRADE_DATABASE"), empty.pg()->name());
+            process->setProcessEnvironment(env);
+            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            workstations << process;
+        }
+        for (QProcess* process : workstations)
+            process->start(QCoreApplication::applicationFilePath(), {});
+        for (QProcess* process : workstations) {
+            QVERIFY(process->waitForFinished(120000));
+            QCOMPARE(process->exitCode(), 0);
+        }
+        for (const char* name : {"RA", "RK", "PRO", "DS", "PAR"})
+            QCOMPARE(registerCount(db, QString::fromLatin1(name)), 1);
+        QCOMPARE(StoredSchemaVersion(db), companyRow ? kCurrentSchemaVersion : 0);
+        QVERIFY(db.hasColumn(QStringLiteral("rachunki"), QStringLiteral("kolor")));
+        qDeleteAll(workstations);
+    }
+
+    void databaseOfANewerVersionIsLeftAloneWithAWarning() {
+        TempDataDir dir;
+        ScriptedPrompter prompter;
+        Database db(QStringLiteral("newer"));
+        openSqliteWithSchema(db, app().databaseFile());
+        insertRow(db, QStringLiteral("firmy"),
+                  {{QStringLiteral("nazwa"), QStringLiteral("Firma")},
+                   {QStringLiteral("wer_mdb"), kCurrentSchemaVersion + 5}});
+        db.Disconnect();
+
+        QVERIFY(OpenProgramDatabase(db));
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
+        QCOMPARE(prompter.last().text, NewerDatabaseWarning(kCurrentSchemaVersion + 5));
+        QVERIFY(prompter.last().text.contains(QString::number(kCurrentSchemaVersion + 5)));
+        QCOMPARE(StoredSchemaVersion(db), kCurrentSchemaVersion + 5);
+    }
 };
 
-QTEST_GUILESS_MAIN(TstUpgrade)
+// A workstation of the concurrent upgrade test: opens the named server database and
+// upgrades it, as the program does at start.
+int upgradeAsWorkstation(const QString& database) {
+    if (!testPgServer())
+        return 2;
+    Database db(QStringLiteral("workstation"));
+    if (!db.open(testServerSettings(database)))
+        return 3;
+    try {
+        UpgradeSchema(db, false);
+    } catch (const DbError& error) {
+        qWarning("%s", qPrintable(error.text()));
+        return 4;
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QString database = qEnvironmentVariable("KW_UPGRADE_DATABASE");
+    if (!database.isEmpty())
+        return upgradeAsWorkstation(database);
+    TstUpgrade test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_upgrade.moc"

@@ -98,4 +98,27 @@ inline qint64 addClient(const QString& name, const QString& city = QStringLitera
          QStringLiteral("5260250274")});
 }
 
+// A pro-forma PRO/4/2024 with two lines, one of them discounted.
+inline StoredBill storedProForma() {
+    StoredBill bill;
+    bill.kind = QStringLiteral("RAPRO");
+    bill.reg = QStringLiteral("PRO");
+    bill.nr = 4;
+    bill.lines = {{QStringLiteral("Usługa \"A\"; 50%"), 2, 10, 10, 0},
+                  {QStringLiteral("Towar <i>B</i>"), 1.5, 9, 10, 10}};
+    return bill;
+}
+
+// A receipt PAR/2/2024 paid in cash with one line.
+inline StoredBill storedReceipt() {
+    StoredBill bill;
+    bill.kind = QStringLiteral("PAR");
+    bill.reg = QStringLiteral("PAR");
+    bill.nr = 2;
+    bill.days = 0;
+    bill.paymentMethod = QStringLiteral("gotówka");
+    bill.lines = {{QStringLiteral("Kawa"), 3, 5, 5, 0}};
+    return bill;
+}
+
 } // namespace kw::test

@@ -15,27 +15,6 @@ NumberingRules yearRules() {
     return {QStringLiteral("[rej]/[nr]/[rok]"), QStringLiteral("[rej]/[nr]/[rok]"), false};
 }
 
-StoredBill proForma() {
-    StoredBill bill;
-    bill.kind = QStringLiteral("RAPRO");
-    bill.reg = QStringLiteral("PRO");
-    bill.nr = 4;
-    bill.lines = {{QStringLiteral("Usługa \"A\"; 50%"), 2, 10, 10, 0},
-                  {QStringLiteral("Towar <i>B</i>"), 1.5, 9, 10, 10}};
-    return bill;
-}
-
-StoredBill receipt() {
-    StoredBill bill;
-    bill.kind = QStringLiteral("PAR");
-    bill.reg = QStringLiteral("PAR");
-    bill.nr = 2;
-    bill.days = 0;
-    bill.paymentMethod = QStringLiteral("gotówka");
-    bill.lines = {{QStringLiteral("Kawa"), 3, 5, 5, 0}};
-    return bill;
-}
-
 } // namespace
 
 class TstBillDraft : public QObject {
@@ -108,8 +87,8 @@ private Q_SLOTS:
         QFETCH(int, source);
         QFETCH(QString, callerKind);
         QFETCH(QString, mode);
-        const qint64 proFormaId = addStoredBill(proForma());
-        const qint64 receiptId = addStoredBill(receipt());
+        const qint64 proFormaId = addStoredBill(storedProForma());
+        const qint64 receiptId = addStoredBill(storedReceipt());
         const qint64 id = source == 1 ? proFormaId : source == 2 ? receiptId : -1;
 
         BillDraft draft;
@@ -135,7 +114,7 @@ private Q_SLOTS:
             QCOMPARE(draft.remarks, QStringLiteral("uwagi 'x'"));
             QCOMPARE(draft.orderNumber, QStringLiteral("ZAM/1"));
             QCOMPARE(draft.lines.first().name,
-                     source == 1 ? proForma().lines.first().name : QStringLiteral("Kawa"));
+                     source == 1 ? storedProForma().lines.first().name : QStringLiteral("Kawa"));
         } else {
             QCOMPARE(draft.paymentMethodName, QStringLiteral("gotówka"));
             QCOMPARE(draft.days, 0);

@@ -118,6 +118,44 @@ private Q_SLOTS:
         QVERIFY(LoadClientDocuments(query).isEmpty());
     }
 
+    void headerOrders_data() {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QList<int>>("expected"); // sequence numbers in order
+        QTest::newRow("number ascending")
+            << int(ClientDocumentsOrder::Number) << true << QList<int>{1, 2, 3};
+        QTest::newRow("value descending")
+            << int(ClientDocumentsOrder::Value) << false << QList<int>{2, 3, 1};
+        QTest::newRow("to pay, equal ones keep their order")
+            << int(ClientDocumentsOrder::ToPay) << true << QList<int>{3, 2, 1};
+        QTest::newRow("days") << int(ClientDocumentsOrder::Days) << true << QList<int>{2, 1, 3};
+        QTest::newRow("kind") << int(ClientDocumentsOrder::Kind) << true << QList<int>{3, 1, 2};
+    }
+    void headerOrders() {
+        QFETCH(int, order);
+        QFETCH(bool, ascending);
+        QFETCH(QList<int>, expected);
+        auto row = [](int nr, double value, double toPay, int days, const char* kind) {
+            ClientDocumentRow r;
+            r.registerName = QStringLiteral("RA");
+            r.sequence = nr;
+            r.year = QStringLiteral("2024");
+            r.value = value;
+            r.toPay = toPay;
+            r.days = days;
+            r.kindText = QString::fromUtf8(kind);
+            return r;
+        };
+        QVector<ClientDocumentRow> rows{row(3, 50, 0, 30, "Paragon"),
+                                        row(2, 300, 10, 0, "Rachunek"),
+                                        row(1, 20, 10, 14, "Pro-forma")};
+        SortClientDocuments(rows, ClientDocumentsOrder(order), ascending);
+        QList<int> sequences;
+        for (const ClientDocumentRow& r : rows)
+            sequences << r.sequence;
+        QCOMPARE(sequences, expected);
+    }
+
     void amountsStillToPay() {
         QCOMPARE(AmountStillToPay(QStringLiteral("KOR"), -20, 5), -15.0);
         QCOMPARE(AmountStillToPay(QStringLiteral("KOR"), 20, 5), 15.0);

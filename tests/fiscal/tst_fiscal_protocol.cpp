@@ -4,6 +4,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace kw;
@@ -215,6 +216,25 @@ private slots:
         WriteFiscalLog("two\r\nlines");
         WriteFiscalLog("lone\nbreak");
         QCOMPARE(readLog(), QByteArray("\r\nfirst\r\ntwo\r\nlines\r\nlone\r\nbreak\r\n"));
+    }
+
+    // A stream of noise never makes the log pass its cap; the older parts are kept in a
+    // few numbered files, the oldest dropped.
+    void logStaysBelowItsCap() {
+        const QByteArray noise(64 * 1024, 'x');
+        for (int i = 0; i < 300; ++i)
+            WriteFiscalLog(noise + QByteArray::number(i));
+        WriteFiscalLog(QByteArray(3 * kFiscalLogMaxBytes, '\r'));
+        WriteFiscalLog("ostatni");
+        const QString log = FiscalLogPath();
+        QVERIFY(QFileInfo(log).size() <= kFiscalLogMaxBytes);
+        for (int i = 1; i <= kFiscalLogKeptFiles; ++i) {
+            const QString kept = log + QLatin1Char('.') + QString::number(i);
+            QVERIFY2(QFile::exists(kept), qPrintable(kept));
+            QVERIFY(QFileInfo(kept).size() <= kFiscalLogMaxBytes);
+        }
+        QVERIFY(!QFile::exists(log + QLatin1Char('.') + QString::number(kFiscalLogKeptFiles + 1)));
+        QVERIFY(readLog().endsWith("ostatni\r\n"));
     }
 
     void logKeepsAnUnfinishedLastLineWhole() {

@@ -1,5 +1,7 @@
 #include "print_fixture.h"
 
+#include "support/test_env.h"
+
 #include <QStringList>
 
 namespace kw::test {
@@ -63,7 +65,12 @@ qint64 insertDocument(Database& db, const QVariantMap& columns, const QString& s
         {QStringLiteral("konBan_nr"), QStringLiteral("12 3456 7890")},
         {QStringLiteral("nr_zamowienia"), QString()},
     };
-    return insertRow(db, QStringLiteral("rachunki") + suffix, merged(bill, columns));
+    QVariantMap row = merged(bill, columns);
+    if (suffix.isEmpty() && !row.value(QStringLiteral("Nr")).isNull())
+        row[QStringLiteral("Nr")] = FreeDocumentNumber(
+            db, row.value(QStringLiteral("Rej")), row.value(QStringLiteral("Rok")),
+            row.value(QStringLiteral("mc")), row.value(QStringLiteral("Nr")).toInt());
+    return insertRow(db, QStringLiteral("rachunki") + suffix, row);
 }
 
 qint64 insertLine(Database& db, qint64 documentId, const QVariantMap& columns,

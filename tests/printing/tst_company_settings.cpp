@@ -1,8 +1,8 @@
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "fiscal/fiscal_settings.h"
-#include "company/company_settings.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -186,6 +186,7 @@ private Q_SLOTS:
         ini.writeString(QStringLiteral("WYDRUK"), QStringLiteral("def_szablon_Rachunek"),
                         QStringLiteral("mój.fr3"));
         CompanyRow row;
+        row.name = QStringLiteral("Firma <A&B> \"Żółw\"");
         row.record = QStringLiteral("<CenZaok>0,0001</CenZaok><txt2>własna</txt2>");
         row.numberTemplate = QStringLiteral("[nr]/[rej]");
         const qint64 id = addCompany(row);
@@ -208,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(s.billTemplate, QStringLiteral("mój.fr3"));
         QCOMPARE(s.copyButtonVisible, true);
         QCOMPARE(s.infoLabel,
-                 QStringLiteral("Zalogowany w firmie: <B>") + row.name + QStringLiteral("</B>"));
+                 QStringLiteral("Zalogowany w firmie: <B>") + row.name.toHtmlEscaped() +
+                     QStringLiteral("</B>"));
         QCOMPARE(s.archiveFolder, data_->path() + QStringLiteral("archiwum/"));
         QVERIFY(QDir(s.archiveFolder).exists());
     }

@@ -7,12 +7,14 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfzestawienie.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -187,6 +189,31 @@ private Q_SLOTS:
         QVERIFY(shownText().contains(QStringLiteral("Rachunek nr: R/5/2012")));
     }
 
+    // A user template whose page header fills the page: a message at preview and in the
+    // template editor's status line, and pages all the same.
+    void templateTallerThanThePageIsReported() {
+        QFile built(QStringLiteral(":/templates/rachunek.kwr"));
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QByteArray xml = built.readAll();
+        const qsizetype header = xml.indexOf("<band kind=\"pageheader\" height=\"");
+        QVERIFY(header >= 0);
+        const qsizetype value = header + qsizetype(strlen("<band kind=\"pageheader\" height=\""));
+        xml.replace(value, xml.indexOf('"', value) - value, "400");
+        const QString path = app().templatesDir() + QStringLiteral("wysoki.kwr");
+        writeFile(path, xml);
+        companySettings().billTemplate = QStringLiteral("wysoki.kwr");
+        openBill(billId_);
+        QCOMPARE(prompter_->last().caption, QStringLiteral("UWAGA"));
+        QVERIFY2(
+            prompter_->last().text.startsWith(QStringLiteral("Szablon nie mieści się na stronie")),
+            qPrintable(prompter_->last().text));
+        QVERIFY(window_->printout().pages().pageCount() >= 1);
+
+        TFSzablonEdytor editor(path, window_->printout());
+        QVERIFY(editor.statusLabel()->text().contains(QStringLiteral("Szablon nie mieści się")));
+        QVERIFY(editor.previewPages().pageCount() >= 1);
+    }
+
     void pageLabelAndButtons() {
         openBill(billId_);
         QCOMPARE(window_->pageLabel()->text(), QStringLiteral("1 z 1"));
@@ -300,14 +327,15 @@ private Q_SLOTS:
     }
 
     void salesDocumentHasNoTemplateChoice() {
-        const qint64 id = insertDocument(db(), {{QStringLiteral("TypDok"), QStringLiteral("DS")}});
+        const qint64 id = insertDocument(db(), {{QStringLiteral("TypDok"), QStringLiteral("DS")},
+                                                {QStringLiteral("Rej"), QStringLiteral("DS")}});
         QVERIFY(window_->prepareSalesDocumentPrint(id, DocumentTables::Stored));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QVERIFY(!window_->templateList()->isVisible());
         QVERIFY(!window_->editButton()->isVisible());
         QVERIFY(window_->documentKindList()->isVisible());
-        QVERIFY(shownText().contains(QStringLiteral("Dowód sprzedaży nr: R/5/2012")));
+        QVERIFY(shownText().contains(QStringLiteral("Dowód sprzedaży nr: DS/5/2012")));
         QVERIFY(!shownText().contains(QStringLiteral("Nabywca")));
     }
 
@@ -333,6 +361,81 @@ private Q_SLOTS:
         QTest::keyClick(window_.get(), Qt::Key_Escape);
         QVERIFY(!window_->isVisible());
         QVERIFY(!window_->printout().isLoaded());
+    }
+
+    void salesRegisterPrintsAtOnce() {
+        QVERIFY(window_->prepareStatement(
+            [] {
+                return BuildSalesRegisterData(
+                    db(), {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}},
+                    companySettings());
+            },
+            BuiltInSalesRegisterTemplate()));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(!window_->documentKindList()->isVisible());
+        QVERIFY(!window_->colourButton()->isVisible());
+        QVERIFY(!window_->printButton()->menu());
+        QVERIFY(window_->exportButton(0)->isEnabled());
+        QVERIFY(shownText().contains(QStringLiteral("R/5/2012")));
+
+        QTest::mouseClick(window_->printButton(), Qt::LeftButton);
+        QCOMPARE(sink_.jobs.size(), 1);
+        QCOMPARE(sink_.jobs[0].job.jobName, QStringLiteral("Drukowanie zestawienia"));
+        QCOMPARE(sink_.jobs[0].job.copies, 1);
+        QVERIFY(sink_.jobs[0].firstPageText.contains(QStringLiteral("RAZEM")));
+
+        // A document shown next gets its print menu back.
+        QVERIFY(window_->prepareBillPrint(billId_, DocumentTables::Stored));
+        QCOMPARE(window_->printButton()->menu(), window_->printMenu());
+        QVERIFY(window_->documentKindList()->isVisible());
+    }
+
+    void listsShowBothPanelsWithoutTemplates() {
+        QVERIFY(window_->prepareStatement(
+            [] { return BuildClientBillsData({}, QStringLiteral("Jan Kowalski")); },
+            BuiltInClientBillsTemplate()));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(window_->documentKindList()->isVisible());
+        QVERIFY(window_->colourButton()->isVisible());
+        QVERIFY(!window_->templateList()->isVisible());
+        QCOMPARE(window_->printButton()->menu(), window_->printMenu());
+        QVERIFY(window_->blackAndWhiteButton()->y() > window_->colourButton()->y());
+        QCOMPARE(window_->printout().data().exportFileName,
+                 QStringLiteral("Zestawienie rachunków dla klienta"));
+    }
+
+    void salesRegisterWindowHandsOverItsChoice() {
+        std::optional<SalesRegisterQuery> shown;
+        TFzestawienie window([&](const SalesRegisterQuery& query) { shown = query; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.registerList()->itemText(0), QStringLiteral("Wszystkie"));
+        QCOMPARE(window.registerList()->currentIndex(), 0);
+        QCOMPARE(window.firstDayEdit()->date(), QDate(2024, 3, 1));
+        QCOMPARE(window.lastDayEdit()->date(), QDate(2024, 3, 31));
+        window.firstDayEdit()->setDate({2012, 3, 1});
+        QTest::mouseClick(window.showButton(), Qt::LeftButton);
+        QVERIFY(shown);
+        QCOMPARE(shown->registerName, QStringLiteral("Wszystkie"));
+        QCOMPARE(shown->first, QDate(2012, 3, 1));
+        QCOMPARE(shown->last, QDate(2024, 3, 31));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+    }
+
+    void goodsReportWindowHandsOverItsPeriod() {
+        std::optional<GoodsSalesQuery> shown;
+        TFtowarRaportSprzedazyTowarow window([&](const GoodsSalesQuery& query) { shown = query; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.firstDayEdit()->date(), QDate(2024, 3, 1));
+        QCOMPARE(window.lastDayEdit()->date(), QDate(2024, 3, 31));
+        QTest::mouseClick(window.showButton(), Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(!shown->clientId);
+        QCOMPARE(shown->last, QDate(2024, 3, 31));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
     }
 };
 

@@ -395,6 +395,29 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Strona 1 z 1")));
     }
 
+    // Only an unsaved document on the shared server is previewed without printing.
+    void onlyAnUnsavedServerDocumentIsPreviewOnly() {
+        DocumentPrintout printout;
+        const qint64 unsaved = insertDocument(*db_, {}, QStringLiteral("_tmp"));
+        insertLine(*db_, unsaved, {}, QStringLiteral("_tmp"));
+        QVERIFY(printout.loadBill(*db_, unsaved, DocumentTables::Temporary, company_));
+        QVERIFY(!printout.previewOnly(*db_));
+
+        KW_REQUIRE_PG();
+        test::PgTestDatabase pg;
+        Database server(QStringLiteral("tst_print_data_server"));
+        test::openPgWithSchema(server, pg);
+        const qint64 onServer = insertDocument(server, {}, QStringLiteral("_tmp"));
+        insertLine(server, onServer, {}, QStringLiteral("_tmp"));
+        QVERIFY(printout.loadBill(server, onServer, DocumentTables::Temporary, company_));
+        QVERIFY(printout.previewOnly(server));
+        const qint64 stored = insertDocument(server);
+        insertLine(server, stored);
+        QVERIFY(printout.loadBill(server, stored, DocumentTables::Stored, company_));
+        QVERIFY(!printout.previewOnly(server));
+        server.Disconnect();
+    }
+
     void pdfReadsBackWithItsTexts() {
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         KW_REQUIRE_TOOL("pdftotext");
@@ -420,6 +443,30 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Zakład Usług Łódź")));
         QVERIFY(text.contains(QStringLiteral("Strona 2 z %1").arg(pages.pageCount())));
         QVERIFY(text.contains(QStringLiteral("Dziękujemy i zapraszamy ponownie")));
+    }
+
+    // Letter pairs that fonts like to join ("fi", "fl", "ff", "ffi") come back from the
+    // PDF as the letters they are, Polish letters included.
+    void pdfTextHasNoLigatures() {
+        KW_REQUIRE_TOOL("pdftotext");
+        const QString pdftotext = test::toolPath(QStringLiteral("pdftotext"));
+        const QStringList names = {
+            QStringLiteral("Profil firmowy Żółć"), QStringLiteral("Usługa offline"),
+            QStringLiteral("Kawa affogato śnieżna"), QStringLiteral("Efficient flow ęą")};
+        const qint64 id = insertDocument(
+            *db_, {{QStringLiteral("klient_nazwa"), QStringLiteral("Firma Filipa Rafflesa")}});
+        for (const QString& name : names)
+            insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        const QString pdf = dir_->file(QStringLiteral("ligatury.PDF"));
+        QVERIFY(report::writePdf(printout.render(), pdf, {}).ok);
+        QProcess process;
+        process.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(process.waitForFinished(30000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        for (const QString& name : names + QStringList{QStringLiteral("Firma Filipa Rafflesa")})
+            QVERIFY2(text.contains(name), qPrintable(name + QStringLiteral(" in:\n") + text));
     }
 };
 

@@ -265,6 +265,69 @@ private Q_SLOTS:
         QCOMPARE(values.value(QStringLiteral("ilosc")), QStringLiteral("2"));
         QVERIFY(!values.contains(QStringLiteral("x")));
     }
+
+    // Templates that do not fit on their page: each is laid out to the end with a
+    // message, never page after page without end.
+    void misfitTemplatesAreReported_data() {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("page header taller than the page")
+            << "pageheader" << 300.0 << 3 << "nagłówek i stopka strony";
+        QTest::newRow("page header and footer together")
+            << "pageheader" << 270.0 << 3 << "nagłówek i stopka strony";
+        QTest::newRow("data band taller than the page") << "data" << 400.0 << 3 << "pasmo \"data\"";
+        QTest::newRow("title taller than the page") << "title" << 500.0 << 1 << "pasmo \"title\"";
+        QTest::newRow("summary taller than the page")
+            << "summary" << 290.0 << 1 << "pasmo \"summary\"";
+    }
+
+    void misfitTemplatesAreReported() {
+        QFETCH(QString, band);
+        QFETCH(double, height);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        QByteArray xml = sampleTemplateXml();
+        const QByteArray from = "<band kind=\"" + band.toUtf8() + "\" height=\"";
+        const qsizetype at = xml.indexOf(from);
+        QVERIFY(at >= 0);
+        const qsizetype end = xml.indexOf('"', at + from.size());
+        xml.replace(at + from.size(), end - at - from.size(), QByteArray::number(height));
+        const auto loaded = parseTemplate(xml);
+        QVERIFY(loaded.tmpl);
+        Report report(*loaded.tmpl);
+        report.setRows(sampleRows(rows));
+        const LaidOutReport pages = report.layout();
+        QVERIFY2(!pages.problems.isEmpty(), "no message");
+        QVERIFY2(
+            pages.problems.first().startsWith(QStringLiteral("Szablon nie mieści się na stronie")),
+            qPrintable(pages.problems.first()));
+        QVERIFY2(pages.problems.join(QLatin1Char(' ')).contains(message),
+                 qPrintable(pages.problems.join(QLatin1Char(' '))));
+        QVERIFY(pages.pageCount() >= 1);
+        QVERIFY(pages.pageCount() <= rows + 4);
+    }
+
+    void fittingTemplateHasNoProblems() {
+        Report report(sampleTemplate());
+        report.setRows(sampleRows(200));
+        QVERIFY(report.layout().problems.isEmpty());
+    }
+
+    void headerIsNotRepeatedAfterATallTitle() {
+        QByteArray xml = sampleTemplateXml();
+        xml.replace("<band kind=\"title\" height=\"20\"", "<band kind=\"title\" height=\"255\"");
+        Report report(*parseTemplate(xml).tmpl);
+        report.setRows(sampleRows(2));
+        const LaidOutReport pages = report.layout();
+        QVERIFY(pages.problems.isEmpty());
+        QCOMPARE(pages.pageCount(), 2);
+        int headers = 0;
+        for (const PageItem& item : pages.pages[1].items)
+            headers += item.plainText() == QStringLiteral("Nazwa towaru");
+        QCOMPARE(headers, 1);
+    }
 };
 
 QTEST_MAIN(TstReportLayout)

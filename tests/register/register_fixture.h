@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/database.h"
+#include "support/test_env.h"
 
 #include <QDate>
 #include <QString>
@@ -35,10 +36,13 @@ inline qint64 insertDocument(Database& db, const Doc& d) {
             "wplacono, data_wystawienia, data_platnosci, SpoPla_nazwa, dni, TypDok, "
             "ProForma_IDRachunku, ProForma_DoRaNr, Paragon_DoRaNr, Paragon_IDRachunku, kolor) "
             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {d.layout, d.rej, d.nr, d.issued.toString(QStringLiteral("yyyy")),
-         d.issued.toString(QStringLiteral("MM")), d.client, d.nip, d.value, d.paid,
-         dialect.dateValue(d.issued), dialect.dateValue(d.due), QStringLiteral("przelew"), 14,
-         d.kind, d.proFormaId, d.proFormaLink, d.receiptLink, -1, d.color});
+        {d.layout, d.rej,
+         FreeDocumentNumber(db, d.rej, d.issued.toString(QStringLiteral("yyyy")),
+                            d.issued.toString(QStringLiteral("MM")), d.nr),
+         d.issued.toString(QStringLiteral("yyyy")), d.issued.toString(QStringLiteral("MM")),
+         d.client, d.nip, d.value, d.paid, dialect.dateValue(d.issued), dialect.dateValue(d.due),
+         QStringLiteral("przelew"), 14, d.kind, d.proFormaId, d.proFormaLink, d.receiptLink, -1,
+         d.color});
 }
 
 // Stores an item line of a document.

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "db/polish_collation.h"
 #include "register/document_register.h"
 #include "register/register_model.h"
 #include "register_fixture.h"
@@ -50,19 +51,23 @@ private Q_SLOTS:
         setClock(nullptr);
     }
 
+    // "{x}" in an expected clause stands for x in Polish order (PolishOrder).
     void orderClauses_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number") << 0 << false << " ORDER BY rej,nr ,rok,mc ";
-        QTest::newRow("number desc") << 0 << true << " ORDER BY rej,nr  DESC ,rok,mc ";
-        QTest::newRow("client") << 1 << false << " ORDER BY klient_nazwa ";
+        QTest::newRow("number") << 0 << false << " ORDER BY {rej},nr ,rok,mc ";
+        QTest::newRow("number desc") << 0 << true << " ORDER BY {rej},nr  DESC ,rok,mc ";
+        QTest::newRow("client") << 1 << false << " ORDER BY {klient_nazwa} ";
         QTest::newRow("nip desc") << 2 << true << " ORDER BY klient_nip  DESC ";
         QTest::newRow("value") << 3 << false << " ORDER BY wartosc ";
-        QTest::newRow("unpaid has none") << 4 << false << "";
+        QTest::newRow("unpaid")
+            << 4 << true
+            << " ORDER BY CASE WHEN wartosc IS NULL THEN NULL WHEN wartosc>-1 THEN "
+               "wartosc-COALESCE(wplacono,0) ELSE 0 END  DESC ";
         QTest::newRow("issue date desc")
-            << 5 << true << " ORDER BY data_wystawienia  DESC , rej, nr  DESC ,rok, mc ";
-        QTest::newRow("payment method") << 6 << false << " ORDER BY SpoPla_nazwa ";
+            << 5 << true << " ORDER BY data_wystawienia  DESC , {rej}, nr  DESC ,rok, mc ";
+        QTest::newRow("payment method") << 6 << false << " ORDER BY {SpoPla_nazwa} ";
         QTest::newRow("days") << 7 << false << " ORDER BY dni ";
         QTest::newRow("due date") << 8 << false << " ORDER BY data_platnosci ";
         QTest::newRow("options has none") << 14 << true << "";
@@ -71,7 +76,10 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(bool, descending);
         QFETCH(QString, expected);
-        QCOMPARE(DocumentRegister::orderClause(column, descending), expected);
+        for (const QString name : {"rej", "klient_nazwa", "SpoPla_nazwa"})
+            expected.replace(QLatin1Char('{') + name + QLatin1Char('}'), PolishOrder(*db_, name));
+        QCOMPARE(DocumentRegister::orderClause(*db_, column, descending), expected);
+        QCOMPARE(DocumentRegister::isSortable(column), !expected.isEmpty());
     }
 
     void filterByRegisterAndPeriod_data() {
@@ -119,6 +127,11 @@ private Q_SLOTS:
         QTest::newRow("number") << 0 << false << QStringList{"Żuk", "Anna", "Ćma", "bąk"};
         QTest::newRow("value desc") << 3 << true << QStringList{"Żuk", "Anna", "Ćma", "bąk"};
         QTest::newRow("due date") << 8 << false << QStringList{"Anna", "Ćma", "Żuk", "bąk"};
+        // Still to pay: bąk 1, Ćma 20, Anna 200 and Żuk 300.
+        QTest::newRow("to pay") << 4 << false << QStringList{"bąk", "Ćma", "Anna", "Żuk"};
+        QTest::newRow("to pay desc") << 4 << true << QStringList{"Żuk", "Anna", "Ćma", "bąk"};
+        // Names in Polish order, whatever the letter case.
+        QTest::newRow("client") << 1 << false << QStringList{"Anna", "bąk", "Ćma", "Żuk"};
     }
     void sortsByColumn() {
         QFETCH(int, column);
@@ -353,20 +366,6 @@ private Q_SLOTS:
         QCOMPARE(state.showBillFromReceipt, fromReceipt);
         QCOMPARE(state.showClone, clone);
         QCOMPARE(state.cloneCaption, cloneCaption);
-    }
-
-    void existingCorrection() {
-        const qint64 bill = insertDocument(*db_, {.nr = 5});
-        QVERIFY(!DocumentRegister::existingCorrection(*db_, bill));
-        const qint64 correction = insertDocument(
-            *db_, {.rej = "RK", .nr = 2, .issued = QDate(2024, 5, 12), .kind = "KOR"});
-        QVERIFY(
-            db_->ExecuteSql(QStringLiteral("UPDATE rachunki SET korekta_IDRachunku=? WHERE ID=?"),
-                            {bill, correction}));
-        const auto found = DocumentRegister::existingCorrection(*db_, bill);
-        QVERIFY(found);
-        QCOMPARE(found->first, QStringLiteral("RK/2/2024"));
-        QCOMPARE(found->second, QStringLiteral("12.05.2024"));
     }
 };
 

@@ -170,6 +170,66 @@ private Q_SLOTS:
         clickHeader(ColValue);
         QVERIFY(!window_->sortDescending());
         QCOMPARE(shownClients(), (QStringList{"bąk i syn", "Anna Pro", "Zakłady Łódzkie"}));
+        // "Do zapłaty" sorts by what is still to pay: 0, 50 and 60.
+        clickHeader(ColUnpaid);
+        QCOMPARE(window_->sortColumn(), int(ColUnpaid));
+        QCOMPARE(shownClients(), (QStringList{"bąk i syn", "Anna Pro", "Zakłady Łódzkie"}));
+        clickHeader(ColUnpaid);
+        QCOMPARE(shownClients(), (QStringList{"Zakłady Łódzkie", "Anna Pro", "bąk i syn"}));
+        // "Opcje" does not sort: the arrow stays where the list is sorted.
+        clickHeader(ColOptions);
+        QCOMPARE(window_->sortColumn(), int(ColUnpaid));
+        QCOMPARE(grid()->horizontalHeader()->sortIndicatorSection(), int(ColUnpaid));
+        QCOMPARE(grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // A search that matches nothing says so and leaves no row highlighted.
+    void searchWithoutMatchIsShown() {
+        insertStandardDocuments();
+        openWindow();
+        QLineEdit* box = window_->nameSearch();
+        const QColor normal = box->palette().color(QPalette::Base);
+        typeText(box, QStringLiteral("Anna"));
+        QCOMPARE(currentClient(), QStringLiteral("Anna Pro"));
+        typeText(box, QStringLiteral("xyz"));
+        QCOMPARE(window_->currentRow(), -1);
+        QVERIFY(grid()->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 125, 129));
+        box->clear();
+        typeText(box, QStringLiteral("b"));
+        QCOMPARE(currentClient(), QStringLiteral("bąk i syn"));
+        QCOMPARE(box->palette().color(QPalette::Base), normal);
+    }
+
+    // A write the database refuses is told to the user; the screen keeps what is stored.
+    void refusedWritesAreTold_data() {
+        QTest::addColumn<bool>("colourMark");
+        QTest::newRow("delete") << false;
+        QTest::newRow("colour mark") << true;
+    }
+    void refusedWritesAreTold() {
+        QFETCH(bool, colourMark);
+        insertStandardDocuments();
+        openWindow();
+        window_->selectRow(1);
+        const RegisterRow before = *model()->rowAt(1);
+        QVERIFY(db().ExecuteSql(QStringLiteral("DROP TABLE rachunki_pozycje")));
+        QVERIFY(db().ExecuteSql(QStringLiteral("CREATE TRIGGER no_colour BEFORE UPDATE ON rachunki "
+                                               "BEGIN SELECT RAISE(ABORT, 'zablokowane'); END")));
+        prompter_->clear();
+        if (colourMark) {
+            prompter_->colors.enqueue(QColor(255, 0, 0));
+            window_->markWithColor();
+        } else {
+            prompter_->answers.enqueue(true);
+            window_->deleteDocument();
+        }
+        QVERIFY(prompter_->last().text.startsWith(
+            colourMark ? QStringLiteral("Nie udało się zapisać koloru")
+                       : QStringLiteral("Nie udało się usunąć")));
+        QCOMPARE(model()->rowCount(), 3);
+        QCOMPARE(model()->rowAt(1)->id, before.id);
+        QCOMPARE(model()->rowAt(1)->color, before.color);
     }
 
     void overdueUnpaidRowColours() {
@@ -196,12 +256,13 @@ private Q_SLOTS:
         QTRY_VERIFY(window_->nameSearch()->hasFocus());
         QCOMPARE(window_->sortColumn(), int(ColClientName));
         QCOMPARE(window_->nipSearch()->text(), QString());
+        // Sorted by name in Polish order: "Ł" comes before "Z".
         typeText(window_->nameSearch(), QStringLiteral("łód"));
-        QCOMPARE(currentClient(), QStringLiteral("Zakłady Łódzkie"));
+        QCOMPARE(currentClient(), QStringLiteral("ŁÓDKI sp. z o.o."));
         QTest::keyClick(window_->nameSearch(), Qt::Key_Down);
-        QCOMPARE(currentClient(), QStringLiteral("ŁÓDKI sp. z o.o."));
+        QCOMPARE(currentClient(), QStringLiteral("Zakłady Łódzkie"));
         QTest::keyClick(window_->nameSearch(), Qt::Key_Down); // no further match: stays
-        QCOMPARE(currentClient(), QStringLiteral("ŁÓDKI sp. z o.o."));
+        QCOMPARE(currentClient(), QStringLiteral("Zakłady Łódzkie"));
         window_->nameSearch()->clear();
         typeText(window_->nameSearch(), QStringLiteral("ĄK"));
         QCOMPARE(currentClient(), QStringLiteral("bąk i syn"));

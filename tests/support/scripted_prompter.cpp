@@ -56,4 +56,11 @@ QString ScriptedPrompter::choosePrinter(const QStringList& printers, const QStri
     return nextPath();
 }
 
+std::optional<QString> ScriptedPrompter::askPassword(const QString& caption, const QString& text) {
+    shown.append({QStringLiteral("password"), caption, text, {}, {}, false});
+    if (passwords.isEmpty())
+        return std::nullopt;
+    return passwords.dequeue();
+}
+
 } // namespace kw::test

@@ -10,7 +10,8 @@ namespace kw::test {
 
 // One thing the program showed to the user.
 struct Shown {
-    QString kind; // "message", "yesNo", "html", "open", "save", "dir", "color", "printer"
+    QString kind; // "message", "yesNo", "html", "open", "save", "dir", "color", "printer",
+                  // "password"
     QString caption;
     QString text;
     QString mode; // html dialog mode
@@ -29,6 +30,7 @@ public:
     QQueue<bool> answers;  // yesNo and htmlDialog
     QQueue<QString> paths; // file and folder dialogs, printer choice
     QQueue<QColor> colors;
+    QQueue<QString> passwords; // password questions; an empty queue cancels
 
     void clear() { shown.clear(); }
     const Shown& last() const { return shown.last(); }
@@ -44,6 +46,7 @@ public:
     QString existingDirectory(const QString& caption, const QString& dir) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     QString choosePrinter(const QStringList& printers, const QString& current) override;
+    std::optional<QString> askPassword(const QString& caption, const QString& text) override;
 
 private:
     bool nextAnswer() { return answers.isEmpty() ? false : answers.dequeue(); }

@@ -99,14 +99,19 @@ void dropPgDatabase(const QString& name) {
     }
 }
 
+ConnectionSettings testServerSettings(const QString& database) {
+    const PgServer server = testPgServer().value_or(PgServer{});
+    ConnectionSettings settings;
+    settings.server.serverMode = true;
+    settings.server.host = server.host;
+    settings.server.port = server.port;
+    settings.server.login = server.user;
+    settings.server.database = database;
+    return settings;
+}
+
 ConnectionSettings PgTestDatabase::settings() const {
-    ConnectionSettings s;
-    s.server.serverMode = true;
-    s.server.host = server_.host;
-    s.server.port = server_.port;
-    s.server.login = server_.user;
-    s.server.database = name_;
-    return s;
+    return testServerSettings(name_);
 }
 
 void openSqliteWithSchema(Database& db, const QString& file) {
@@ -115,6 +120,23 @@ void openSqliteWithSchema(Database& db, const QString& file) {
     if (!db.Connect(s, true))
         throw std::runtime_error(db.lastError().toStdString());
     CreateLocalSchema(db);
+}
+
+int FreeDocumentNumber(Database& db, const QVariant& rej, const QVariant& year,
+                       const QVariant& month, int wanted) {
+    const QVariantList period{rej, year, month};
+    const bool taken =
+        db.scalar(QStringLiteral("SELECT ID FROM rachunki WHERE Rej=? AND Rok=? AND mc=? AND "
+                                 "Nr=? LIMIT 1"),
+                  period + QVariantList{wanted})
+            .isValid();
+    if (!taken)
+        return wanted;
+    return db.scalar(QStringLiteral("SELECT MAX(Nr) FROM rachunki WHERE Rej=? AND Rok=? AND "
+                                    "mc=?"),
+                     period)
+               .toInt() +
+           1;
 }
 
 void ensurePostgres(Database& db) {

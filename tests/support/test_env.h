@@ -64,6 +64,8 @@ struct PgServer {
     QString user;
 };
 std::optional<PgServer> testPgServer();
+// Settings that reach `database` on the test server (server mode on).
+ConnectionSettings testServerSettings(const QString& database);
 
 // A fresh, empty database on the test server with a unique name; dropped at the end.
 // Use KW_REQUIRE_PG() first.
@@ -85,6 +87,12 @@ void dropPgDatabase(const QString& name);
 
 // Opens `db` on a new SQLite file in `dir` with the full current schema.
 void openSqliteWithSchema(Database& db, const QString& file);
+// `wanted` when no stored document of the register and period holds it, otherwise the
+// next number after the highest one stored: fixtures that store several documents with
+// one default number keep to the unique document number.
+int FreeDocumentNumber(Database& db, const QVariant& rej, const QVariant& year,
+                       const QVariant& month, int wanted);
+
 // Throws unless `db` really talks to a PostgreSQL server.
 void ensurePostgres(Database& db);
 // Opens `db` on the given server database with the full current schema.

@@ -7,6 +7,7 @@
 #include <QLineF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The result of laying a report out: pages as lists of positioned items, in
@@ -44,6 +45,9 @@ struct Page {
 struct LaidOutReport {
     PageSetup page;
     std::vector<Page> pages;
+    // What of the template does not fit on its page (Polish, one message per fault);
+    // the pages are laid out all the same, the misfit cut off at the page's edge.
+    QStringList problems;
 
     int pageCount() const { return static_cast<int>(pages.size()); }
     // All texts of a page in item order, one per line (for tests and search).

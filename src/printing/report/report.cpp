@@ -4,6 +4,7 @@
 #include "printing/report/text_document.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace kw::report {
@@ -55,6 +56,7 @@ public:
     LaidOutReport run() {
         result_.page = tmpl_.page;
         footerReserve_ = pageFooterHeight();
+        checkPageFrame();
         startPage(false);
         placeBands(BandKind::ReportTitle, nullptr);
         placeBands(BandKind::PageHeader, nullptr);
@@ -204,11 +206,39 @@ private:
         return bands;
     }
 
-    double pageFooterHeight() const {
+    double pageFooterHeight() const { return bandsHeight(BandKind::PageFooter); }
+
+    double bandsHeight(BandKind kind) const {
         double height = 0;
-        for (const Band* band : visibleBands(BandKind::PageFooter))
+        for (const Band* band : visibleBands(kind))
             height += render(*band, 1, nullptr).height;
         return height;
+    }
+
+    static QString mm(double value) { return QString::number(value, 'f', 1); }
+
+    // The page header and footer must leave room for the rest; when they do not, every
+    // band goes on a page of its own, and the template is reported.
+    void checkPageFrame() {
+        headerHeight_ = bandsHeight(BandKind::PageHeader);
+        const double frame = headerHeight_ + footerReserve_;
+        if (frame >= tmpl_.page.printableHeightMm() - kEpsilonMm)
+            result_.problems << QStringLiteral("Szablon nie mieści się na stronie: nagłówek i "
+                                               "stopka strony mają razem %1 mm, a strona bez "
+                                               "marginesów %2 mm.")
+                                    .arg(mm(frame), mm(tmpl_.page.printableHeightMm()));
+    }
+
+    // A band taller than an empty page (below its header) is cut off at the page's edge.
+    void checkBandFits(const Band& band, double height) {
+        const double room = contentLimit() - contentTop() - headerHeight_;
+        if (height <= room + kEpsilonMm || reportedBands_.count(&band))
+            return;
+        reportedBands_.insert(&band);
+        const QString name = band.name.isEmpty() ? bandKindName(band.kind) : band.name;
+        result_.problems << QStringLiteral("Szablon nie mieści się na stronie: pasmo \"%1\" ma "
+                                           "%2 mm, a na stronie jest miejsca na %3 mm.")
+                                .arg(name, mm(height), mm(std::max(0.0, room)));
     }
 
     int pageNumber() const { return static_cast<int>(result_.pages.size()); }
@@ -217,9 +247,12 @@ private:
         return tmpl_.page.heightMm - tmpl_.page.bottomMm - footerReserve_;
     }
 
+    // The page header is placed without a page break of its own: a header that does
+    // not fit is cut off rather than starting page after page.
     void startPage(bool withHeader) {
         result_.pages.emplace_back();
         y_ = contentTop();
+        contentOnPage_ = false;
         if (withHeader)
             placeBands(BandKind::PageHeader, nullptr);
         contentOnPage_ = false;
@@ -249,9 +282,13 @@ private:
 
     void placeBand(const Band& band, const RowContext* row) {
         RenderedBand rendered = render(band, pageNumber(), row);
+        if (band.kind != BandKind::PageHeader)
+            checkBandFits(band, rendered.height);
         if (y_ + rendered.height > contentLimit() + kEpsilonMm && contentOnPage_) {
             finishPage();
             startPage(true);
+            if (band.kind == BandKind::PageHeader)
+                return; // the new page got its header from startPage
             rendered = render(band, pageNumber(), row);
         }
         append(rendered, y_, row);
@@ -292,6 +329,8 @@ private:
     LaidOutReport result_;
     std::vector<DeferredText> deferred_;
     double footerReserve_ = 0;
+    double headerHeight_ = 0;
+    std::set<const Band*> reportedBands_;
     double y_ = 0;
     bool contentOnPage_ = false;
 };

@@ -41,6 +41,9 @@ QFont toQFont(const FontSpec& font) {
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
     f.setKerning(false);
+    // No shaping for scripts that need none: "fi", "fl", "ffi" stay separate letters
+    // instead of ligature glyphs, so a PDF's text searches and copies as stored.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -1,0 +1,104 @@
+// Times the sales register statement over 10 000 and 100 000 documents of one year in a
+// SQLite file: reading its rows and total, laying out its pages and writing them as a
+// PDF. With a folder as the first argument the PDF of the smaller run is kept there.
+#include "bench_common.h"
+#include "company/company_settings.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "printing/report/report.h"
+#include "printing/report/report_output.h"
+#include "printing/statements.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace kw;
+
+namespace {
+
+void fill(Database& db, int documents) {
+    Database::Transaction transaction(db);
+    QSqlQuery insert(db.connection());
+    insert.prepare(QStringLiteral(
+        "INSERT INTO rachunki (Rej_uklad, Rej, Nr, Rok, mc, klient_nazwa, klient_nip, "
+        "klient_adres, klient_kod, klient_miasto, wartosc, data_wystawienia, TypDok) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < documents; ++i) {
+        const QDate issued = first.addDays(i * 366 / documents);
+        const QVariantList values = {QStringLiteral("[rej]/[nr]/[rok]"),
+                                     i % 2 ? QStringLiteral("R") : QStringLiteral("F"),
+                                     i + 1,
+                                     QStringLiteral("2024"),
+                                     issued.toString(QStringLiteral("MM")),
+                                     QStringLiteral("Przedsiębiorstwo Handlowe Nr %1").arg(i),
+                                     QStringLiteral("%1").arg(1000000000 + i),
+                                     QStringLiteral("ul. Piotrkowska %1").arg(i % 300),
+                                     QStringLiteral("90-001"),
+                                     QStringLiteral("Łódź"),
+                                     10.0 + i % 997,
+                                     db.dialect().dateValue(issued),
+                                     i % 10 ? QStringLiteral("RA") : QStringLiteral("KOR")};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        if (!insert.exec())
+            throw DbError(QStringLiteral("insert failed"));
+    }
+    transaction.commit();
+}
+
+qint64 timed(const char* what, int documents, const std::function<void()>& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    const qint64 ms = timer.elapsed();
+    std::printf("%7d documents: %-32s %7lld ms\n", documents, what, static_cast<long long>(ms));
+    return ms;
+}
+
+void run(int documents, const QString& keepPdfIn) {
+    QTemporaryDir dir;
+    Database db(QStringLiteral("bench%1").arg(documents));
+    ConnectionSettings settings;
+    settings.sqliteFile = dir.filePath(QStringLiteral("baza.sqlite"));
+    if (!db.Connect(settings, false))
+        return;
+    CreateLocalSchema(db);
+    UpgradeSchema(db, false);
+    fill(db, documents);
+
+    CompanySettings company;
+    company.name = QStringLiteral("Zakład Usług Łódź");
+    const SalesRegisterQuery query{QStringLiteral("Wszystkie"), {2024, 1, 1}, {2024, 12, 31}};
+    PrintData data;
+    const qint64 read = timed("read rows and total", documents,
+                              [&] { data = BuildSalesRegisterData(db, query, company); });
+    report::Report report(BuiltInSalesRegisterTemplate());
+    ApplyPrintData(data, report);
+    report::LaidOutReport pages;
+    const qint64 laidOut = timed("lay out every page", documents, [&] { pages = report.layout(); });
+    const QByteArray name = QByteArray::number(documents / 1000) + "k";
+    bench::printFigure(("sales_register_read_" + name).constData(), double(read), "ms");
+    bench::printFigure(("sales_register_layout_" + name).constData(), double(laidOut), "ms");
+    std::printf("%7d documents: %d pages, total %s\n", documents, pages.pageCount(),
+                qPrintable(data.variable(QStringLiteral("suma"))));
+    const QString pdf = keepPdfIn.isEmpty()
+                            ? dir.filePath(QStringLiteral("zestawienie.pdf"))
+                            : QDir(keepPdfIn).filePath(QStringLiteral("zestawienie.pdf"));
+    timed("write the PDF", documents, [&] { report::writePdf(pages, pdf, {}); });
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    const QString keep = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    run(10000, keep);
+    if (keep.isEmpty())
+        run(100000, {});
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "register/document_export.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kw {
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    // --export-pdf ID FILE (or --export-html ID FILE): writes the stored document ID to
+    // FILE and exits, without any window.
+    std::optional<qint64> exportDocumentId;
+    QString exportFile;
+    StoredDocumentFormat exportFormat = StoredDocumentFormat::Pdf;
+    // --exit-after-show: ends the program once the main window shows its register
+    // (measuring start-up from outside).
+    bool exitAfterShow = false;
+    // A Polish message when the arguments could not be read.
+    QString error;
+};
+
+// Reads the arguments after the program name.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// Runs the command-line export with the data folder of a normal start; the exit code.
+int RunDocumentExport(const QString& programDir, const CommandLine& commandLine);
+
+} // namespace kw

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+namespace kw {
+
+// The seller's own data as the company data window shows and stores it: the one row
+// of `firmy` and the default bank account (a "KonBan" entry of `slowniki`).
+struct CompanyData {
+    QString name; // may hold line breaks
+    QString nipPrefix;
+    QString nip;
+    QString regon;
+    QString address;
+    QString postcode;
+    QString city;
+    QString phone;
+    QString fax;
+    QString email;
+    QString www;
+    QString placeOfIssue;
+    QString bankName;
+    QString bankNumber;
+
+    bool operator==(const CompanyData&) const = default;
+};
+
+// The width of a column of `firmy`; every edit field is limited to it.
+int CompanyColumnWidth(const char* column);
+// The width of the bank account's name and number in `slowniki`.
+int BankAccountNameWidth();
+int BankAccountNumberWidth();
+
+// Every value trimmed and cut to its column's width.
+CompanyData CompanyFittedToColumns(const CompanyData& data);
+
+// The first save check that fails, as its message number (4 name, 9 NIP, 5 address,
+// 6 postcode, 7 city), or 0 when all pass.
+int CompanyMissingFieldMessage(const CompanyData& data);
+
+// Whether `firmy` holds a row. Throws DbError.
+bool CompanyRowExists();
+
+// What the company data window decides: loading the company row and the default bank
+// account, and the save.
+class CompanyDataLogic {
+public:
+    // The default bank account shown, -1 when there is none.
+    qint64 bankAccountId() const { return bankAccountId_; }
+    CompanyData& data() { return data_; }
+    const CompanyData& data() const { return data_; }
+
+    // Fills the data from the company row and the default bank account; without them
+    // the fields stay empty and the account id is -1. Throws DbError.
+    void load();
+
+    // Writes the company row (appending it with the current numbering defaults when
+    // `firmy` is empty) and the bank account in one transaction. Returns whether the
+    // row was created by this save. Throws DbError; nothing is written then. The checks
+    // of CompanyMissingFieldMessage are the caller's.
+    bool save();
+
+private:
+    void storeBankAccount(const CompanyData& d);
+
+    qint64 bankAccountId_ = -1;
+    CompanyData data_;
+};
+
+} // namespace kw

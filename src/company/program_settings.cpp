@@ -1,0 +1,214 @@
+#include "company/program_settings.h"
+
+#include "company/company_data.h"
+#include "core/app_context.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "fiscal/fiscal_link.h"
+#include "fiscal/fiscal_protocol.h"
+
+#include <QSerialPortInfo>
+
+namespace kw {
+namespace {
+
+const QString kBreak = QStringLiteral("<BR>");
+
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QString rightAligned(const QString& html) {
+    return QStringLiteral("<P align=\"right\">") + html + QStringLiteral("</P>");
+}
+
+// One row of the footer preview: `left` on the left, `right` right-aligned.
+QString footerRow(const QString& left, const QString& right) {
+    return QStringLiteral("<table width=\"100%\"><tr><td>") + escaped(left.trimmed()) +
+           QStringLiteral("</td><td>") + rightAligned(escaped(right.trimmed())) +
+           QStringLiteral("</td></tr></table>");
+}
+
+template <typename Texts> QString joinedLines(const Texts& texts) {
+    QStringList lines;
+    for (const QString& text : texts)
+        lines << escaped(text);
+    return lines.join(kBreak);
+}
+
+QStringList lettered(const QString& prefix) {
+    QStringList captions;
+    for (char letter = 'A'; letter < 'A' + PrinterStatus::kLetters; ++letter)
+        captions << prefix + QLatin1Char(letter);
+    return captions;
+}
+
+} // namespace
+
+QString ListItemOr(const QStringList& items, const QString& stored) {
+    return items.contains(stored) ? stored : items.value(0);
+}
+
+QString NumberTemplateFor(bool byMonth) {
+    return byMonth ? kMonthNumberTemplate : kDefaultNumberTemplate;
+}
+
+QString FooterPreviewHtml(const std::array<QString, 5>& lines) {
+    return escaped(lines[0].trimmed()) + QStringLiteral("<HR>") + footerRow(lines[1], lines[2]) +
+           footerRow(lines[3], lines[4]);
+}
+
+QString FooterChoiceCaption(FooterChoice choice) {
+    switch (choice) {
+    case FooterChoice::CompanyName:
+        return QStringLiteral("Nazwa Firmy");
+    case FooterChoice::CompanyAddress:
+        return QStringLiteral("Adres Firmy");
+    case FooterChoice::CompanyPhone:
+        return QStringLiteral("Telefon Firmy");
+    case FooterChoice::Www:
+        return QStringLiteral("Adres www");
+    case FooterChoice::Email:
+        return QStringLiteral("Adres E-mail");
+    }
+    return QString();
+}
+
+QString FooterChoiceText(FooterChoice choice, const CompanySettings& c) {
+    switch (choice) {
+    case FooterChoice::CompanyName:
+        return SingleLine(c.name);
+    case FooterChoice::CompanyAddress:
+        return c.postcode + QLatin1Char(' ') + c.city + QLatin1Char(' ') + c.address;
+    case FooterChoice::CompanyPhone:
+        return c.phone;
+    case FooterChoice::Www:
+        return c.www;
+    case FooterChoice::Email:
+        return c.email;
+    }
+    return QString();
+}
+
+bool PriceChangeNeedsWarning() {
+    const bool documentsExist =
+        db().OpenQuery(QStringLiteral("SELECT ID FROM rachunki LIMIT 1")).next();
+    return documentsExist && companySettings().print.CenZaok != kPricePrecisions.first();
+}
+
+QString DatabaseLocationText() {
+    const QString prefix = QStringLiteral("Lokalizacja bazy danych: ");
+    if (db().serverMode()) {
+        const ServerSettings& server = app().server();
+        return prefix + QStringLiteral("Nazwa serwera=<B>") + escaped(server.host) +
+               QStringLiteral("</b> nazwa bazy=<B>") + escaped(server.database) +
+               QStringLiteral("</B> ");
+    }
+    return prefix + QStringLiteral("<B>") + escaped(app().databaseFile()) + QStringLiteral("</B>");
+}
+
+PrintOptions OptionsForSaving(PrintOptions options) {
+    for (QString& line : options.txt)
+        line = line.trimmed();
+    options.wal = options.wal.trimmed();
+    options.CenZaok = options.CenZaok.trimmed();
+    return options;
+}
+
+void StoreProgramSettings(const QString& numberTemplate, bool byMonth,
+                          const PrintOptions& options) {
+    const int width = CompanyColumnWidth("Def_UkladRej");
+    const QString templateText = width > 0 ? CutToWidth(numberTemplate, width) : numberTemplate;
+    const QString period = byMonth ? QStringLiteral("M") : QStringLiteral("R");
+    const QString record = BuildPrintRecord(OptionsForSaving(options));
+    Database& base = db();
+    Database::Transaction transaction(base);
+    const QVariant companyId =
+        base.scalar(QStringLiteral("SELECT ID FROM firmy ORDER BY ID LIMIT 1"));
+    if (companyId.isValid()) {
+        if (!base.ExecuteSql(QStringLiteral("UPDATE firmy SET Def_UkladRej=?, Def_UkladMcRok=?, "
+                                            "ustawienia_print=? WHERE ID=?"),
+                             {templateText, period, record, companyId}))
+            throw DbError(base.lastError());
+    } else {
+        base.insert(QStringLiteral("INSERT INTO firmy (Def_UkladRej, Def_UkladMcRok, "
+                                   "ustawienia_print) VALUES (?,?,?)"),
+                    {templateText, period, record});
+    }
+    transaction.commit();
+}
+
+QStringList FiscalPortList() {
+    QStringList ports;
+#ifdef Q_OS_WIN
+    for (int number = 0; number <= 100; ++number)
+        ports << QStringLiteral("COM") + QString::number(number);
+#else
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        ports << info.systemLocation();
+    ports.sort();
+#endif
+    return ports;
+}
+
+void StoreFiscalSettings(FiscalSettings settings) {
+    settings.enabled = fiscalLink().isConnected();
+    for (QString& line : settings.footerLines)
+        line = line.trimmed();
+    fiscalSettings() = settings;
+    WriteFiscalSettings(app().settings(), settings);
+}
+
+ConnectOutcome ToggleFiscalConnection(const QString& model, const QString& port, bool usb) {
+    if (!kFiscalModels.contains(model) || model == kNoFiscalModel)
+        return ConnectOutcome::NoModel;
+    if (fiscalLink().isConnected()) {
+        CloseFiscalLink();
+        return ConnectOutcome::Closed;
+    }
+    fiscalSettings().usb = usb;
+    return OpenFiscalLink(port, model) ? ConnectOutcome::Opened : ConnectOutcome::OpenFailed;
+}
+
+void SendDailyReport(const QString& model) {
+    SendFrame(DailyReport(model));
+    SendFrame(StatusRequest(model));
+}
+
+void SendPeriodReport(const QDate& from, const QDate& to, const QString& model) {
+    SendFrame(PeriodReport(from, to));
+    SendFrame(StatusRequest(model));
+}
+
+void SendClock(const QDateTime& when) {
+    SendFrame(SetClock(when));
+}
+
+QString PrinterStateText(bool connected) {
+    return connected ? QStringLiteral("<FONT color=\"#008000\">TAK</FONT>")
+                     : QStringLiteral("<FONT color=\"#FF0000\">NIE</FONT>");
+}
+
+QString StatusPanelText(const PrinterStatus& s) {
+    return QStringLiteral("<B>") + PrinterStateText(s.connected) + kBreak + escaped(s.printerName) +
+           kBreak + escaped(s.firmwareVersion) + kBreak + kBreak + escaped(s.fiscalState) + kBreak +
+           escaped(s.serialNumber) + QStringLiteral("</B>");
+}
+
+QString RateCaptions() {
+    return lettered(QStringLiteral("PTU_")).join(kBreak);
+}
+
+QString TotalCaptions() {
+    return lettered(QStringLiteral("TOT_")).join(kBreak);
+}
+
+QString RatesText(const PrinterStatus& status) {
+    return joinedLines(status.rates);
+}
+
+QString TotalsText(const PrinterStatus& status) {
+    return joinedLines(status.totals);
+}
+
+} // namespace kw

@@ -1,0 +1,170 @@
+#include "corrections/correction_print.h"
+
+#include "company/company_settings.h"
+#include "core/amount_words.h"
+#include "core/values.h"
+#include "corrections/correction.h"
+#include "db/database.h"
+#include "db/sql_dialect.h"
+#include "printing/print_data_printout.h"
+
+#include <QSqlQuery>
+
+namespace kw {
+
+namespace {
+
+// Line breaks inside texts handed to templates are carriage returns.
+const QString kLineBreak = QStringLiteral("\r");
+// Corrections are always printed in złoty, whatever the currency setting.
+const QString kCurrency = QStringLiteral("PLN");
+
+QString text(const QSqlQuery& query, const QString& column) {
+    return ValueToText(query.value(column));
+}
+
+QString dayText(const QSqlQuery& query, const char* column) {
+    const QDate date = SqlDialect::toDate(query.value(QLatin1String(column)));
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+bool isYes(const QString& flag) {
+    return flag == QLatin1String("T");
+}
+
+// "NIP " with the prefix and the number; a number of fewer than 3 characters is left out.
+QString nipText(const QString& prefix, const QString& nip) {
+    return nip.size() >= 3 ? QStringLiteral("NIP ") + prefix + nip : QString();
+}
+
+// The seller ("firma") or buyer ("klient") stored on the correction: the name (printed
+// in bold by the layout) and the lines under it. The values go through variables, so
+// a name such as "<b>A&B</b>" prints exactly as stored.
+void setParty(const QSqlQuery& header, const QString& party, const QString& variable,
+              bool withRegon, PrintData& data) {
+    auto column = [&](const char* name) {
+        return text(header, party + QLatin1Char('_') + QLatin1String(name));
+    };
+    const QString regon = withRegon ? column("regon") : QString();
+    const QString details = column("adres") + kLineBreak + column("kod") + QLatin1Char(' ') +
+                            column("miasto") + kLineBreak +
+                            nipText(column("nip-prefix"), column("nip")) +
+                            (regon.isEmpty() ? QString() : QStringLiteral(" REGON ") + regon);
+    data.setVariable(variable + QStringLiteral("_nazwa"), column("nazwa"));
+    data.setVariable(variable + QStringLiteral("_dane"), details);
+}
+
+QString pkwiuText(const QString& pkwiu) {
+    return pkwiu.isEmpty() ? QString()
+                           : QStringLiteral("(PKWiU:") + pkwiu + QLatin1Char(')') + kLineBreak;
+}
+
+struct LineTotals {
+    double after = 0;
+    double before = 0;
+};
+
+QString lineRecord(const QSqlQuery& line, LineTotals& totals) {
+    const double p1 = RoundedPrice(ParseNumber(line.value(QStringLiteral("cena"))));
+    const double q1 = RoundedQuantity(ParseNumber(line.value(QStringLiteral("ilosc"))));
+    const double p0 = RoundedPrice(ParseNumber(line.value(QStringLiteral("Korekta_Cena"))));
+    const double q0 = RoundedQuantity(ParseNumber(line.value(QStringLiteral("Korekta_ilosc"))));
+    const double v1 = LineValue(p1, q1);
+    const double v0 = LineValue(p0, q0);
+    totals.after += v1;
+    totals.before += v0;
+    const QString unit = text(line, QStringLiteral("JedMia_nazwa"));
+
+    QString record;
+    auto add = [&record](const char* tag, const QString& value) {
+        record = AppendTag(record, QLatin1String(tag), value);
+    };
+    add("nazwa", text(line, QStringLiteral("nazwa")));
+    add("ilosc", FormatQuantity(line.value(QStringLiteral("ilosc"))));
+    add("JedMia", unit);
+    add("pkwiu", pkwiuText(text(line, QStringLiteral("pkwiu"))));
+    add("przed_nazwa", text(line, QStringLiteral("Korekta_nazwa")));
+    add("przed_ilosc", FormatQuantity(line.value(QStringLiteral("Korekta_ilosc"))));
+    add("przed_JedMia", unit);
+    add("przed_pkwiu", pkwiuText(text(line, QStringLiteral("Korekta_pkwiu"))));
+    add("CB", FormatMoney(p1));
+    add("WB", FormatMoney(v1));
+    add("przed_CB", FormatMoney(p0));
+    add("przed_WB", FormatMoney(v0));
+    add("korekta_ilosc", FormatQuantity(RoundToStep(3, q1 - q0)));
+    add("korekta_CB", FormatMoney(RoundToStep(2, p1 - p0)));
+    add("korekta_WB", FormatMoney(RoundToStep(2, v1 - v0)));
+    return record;
+}
+
+void readLines(Database& db, qint64 documentId, DocumentTables tables, PrintData& data) {
+    QSqlQuery lines =
+        db.OpenQuery(QStringLiteral("SELECT * FROM rachunki_pozycje") + tableSuffix(tables) +
+                         QStringLiteral(" WHERE ID_rachunki=? ORDER BY ID"),
+                     {documentId});
+    LineTotals totals;
+    while (lines.next())
+        data.rows.append(lineRecord(lines, totals));
+
+    const double difference = RoundToStep(2, totals.after - totals.before);
+    const bool payMore = difference >= 0;
+    QString amount = FormatMoney(difference);
+    if (!payMore)
+        amount.remove(QLatin1Char('-'));
+    data.setVariable(QStringLiteral("SumaB"), FormatMoney(totals.after));
+    data.setVariable(QStringLiteral("przed_SumaB"), FormatMoney(totals.before));
+    data.setVariable(QStringLiteral("korekta_SumaB"), FormatMoney(difference));
+    data.setVariable(QStringLiteral("typ_korekta"),
+                     QString::fromUtf8(payMore ? kPayMoreText : kMoneyBackText));
+    // Printed in bold by the layout.
+    data.setVariable(QStringLiteral("korekta"), amount + QLatin1Char(' ') + kCurrency);
+    data.setVariable(QStringLiteral("slownie"), AmountInWords(kCurrency, difference));
+}
+
+void readHeader(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
+    data.documentType = text(header, QStringLiteral("TypDok"));
+    data.setVariable(QStringLiteral("korekta_DoRaNr"),
+                     text(header, QStringLiteral("korekta_DoRaNr")));
+    data.setVariable(QStringLiteral("korekta_RazDnia"), dayText(header, "korekta_Razdnia"));
+    const QString reason = ValueToText(header.value(QStringLiteral("korekta_przyczyna")));
+    data.setVariable(QStringLiteral("korekta_przyczyna"), reason);
+    data.setVisible(QStringLiteral("Mprzyczyny1"), !reason.isEmpty());
+    data.setVisible(QStringLiteral("Mprzyczyny2"), !reason.isEmpty());
+
+    setParty(header, QStringLiteral("firma"), QStringLiteral("sprzedawca"), false, data);
+    setParty(header, QStringLiteral("klient"), QStringLiteral("klient"), true, data);
+    ApplyContactAndNumber(header, company, data);
+    data.setVariable(QStringLiteral("SpoZap"), text(header, QStringLiteral("SpoPla_nazwa")));
+    ApplyBankLines(header, data);
+}
+
+} // namespace
+
+report::ReportTemplate BuiltInCorrectionTemplate() {
+    return BuiltInTemplate(QStringLiteral(":/templates/korekta.kwr"));
+}
+
+std::optional<PrintData> BuildCorrectionPrintData(Database& db, qint64 documentId,
+                                                  DocumentTables tables,
+                                                  const CompanySettings& company) {
+    const std::optional<QSqlQuery> header = OpenPrintedHeader(db, documentId, tables);
+    if (!header)
+        return std::nullopt;
+    PrintData data;
+    data.printKind = QString::fromLatin1(kPrintKindCorrection);
+    data.setVariable(QStringLiteral("rodzaj"), QString::fromUtf8(kKindOriginal));
+    data.setVisible(QStringLiteral("wydruk_dataSprzedazy"), isYes(company.print.dataSprze));
+    data.setVisible(QStringLiteral("wydruk_terminPlatnosci"), isYes(company.print.terminPlat));
+    readHeader(*header, company, data);
+    readLines(db, documentId, tables, data);
+    ApplyFooter(data, company);
+    return data;
+}
+
+bool LoadCorrectionPrintout(DocumentPrintout& printout, Database& db, qint64 documentId,
+                            DocumentTables tables, const CompanySettings& company) {
+    return printout.loadBuilt(BuildCorrectionPrintData(db, documentId, tables, company),
+                              BuiltInCorrectionTemplate(), documentId, tables, company);
+}
+
+} // namespace kw

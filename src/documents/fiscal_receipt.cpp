@@ -1,0 +1,87 @@
+#include "documents/fiscal_receipt.h"
+
+#include "core/prompter.h"
+#include "core/values.h"
+#include "fiscal/fiscal_link.h"
+#include "fiscal/fiscal_protocol.h"
+#include "fiscal/fiscal_settings.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace kw {
+namespace {
+constexpr int kPrinterWaitMs = 1000;
+// The seller is not a VAT payer: every line is exempt.
+const QString kExemptRate = QStringLiteral("ZW");
+
+// A message box with the program's own caption.
+void tellUser(const QString& text) {
+    prompter().message(QCoreApplication::applicationName(), text, MessageIcon::Warning);
+}
+
+void openAndWait(FiscalLink& link) {
+    link.open();
+    WaitHandlingReplies(kPrinterWaitMs);
+}
+} // namespace
+
+bool AsksForTillCash(const FiscalSettings& settings, const QString& documentKind) {
+    return settings.enabled &&
+           (documentKind == QStringLiteral("PAR") ||
+            (documentKind == QStringLiteral("RA") && settings.receiptForEveryBill));
+}
+
+bool PrintsFiscalReceipt(const FiscalSettings& settings, const QString& documentKind,
+                         bool newDocument) {
+    return newDocument && AsksForTillCash(settings, documentKind);
+}
+
+void WaitHandlingReplies(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+ReceiptOutcome PrintFiscalReceipt(const QVector<ReceiptItem>& items, double cash) {
+    FiscalLink& link = fiscalLink();
+    if (!link.isConnected())
+        openAndWait(link);
+    if (!link.isConnected()) {
+        tellUser(QStringLiteral("Wystąpił problem z fiskalizacją paragonu"));
+        return ReceiptOutcome::Unreachable;
+    }
+    if (!link.isPortOpen())
+        openAndWait(link);
+
+    link.send(ErrorModeCommand(1));
+    link.send(StatusRequest());
+    link.send(ReceiptStart());
+    QString problems;
+    double total = 0;
+    int lineNumber = 0;
+    for (const ReceiptItem& item : items) {
+        const double price = RoundToStep(2, item.price);
+        const double quantity = RoundToStep(3, item.quantity);
+        const double value = RoundToStep(2, price * quantity);
+        const QString letter = VatLetterFor(kExemptRate);
+        if (letter == QStringLiteral("-"))
+            problems += QStringLiteral("Brak stawki VAT: ") + kExemptRate + QStringLiteral("%\n");
+        link.send(ReceiptLine(++lineNumber, item.name, letter, value, price, quantity));
+        total = RoundToStep(2, total + value);
+    }
+    const bool complete = problems.isEmpty();
+    if (complete) {
+        link.send(ReceiptEnd(1, total, RoundToStep(2, cash)));
+    } else {
+        link.send(ReceiptEnd(0, total, 0.0));
+        tellUser(QStringLiteral("Wystąpił problem z fiskalizacją paragonu!\n") + problems);
+    }
+    link.send(StatusRequest());
+    if (fiscalSettings().openDrawer)
+        link.send(DrawerOpen());
+    return complete ? ReceiptOutcome::Printed : ReceiptOutcome::Abandoned;
+}
+
+} // namespace kw

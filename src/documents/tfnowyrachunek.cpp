@@ -1,0 +1,781 @@
+#include "documents/tfnowyrachunek.h"
+
+#include "catalogues/clients.h"
+#include "catalogues/dictionaries_combo.h"
+#include "catalogues/dictionaries_editor.h"
+#include "catalogues/tfklienciLista.h"
+#include "catalogues/tfklientdodaj.h"
+#include "company/company_settings.h"
+#include "core/clock.h"
+#include "core/messages.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "db/schema_tables.h"
+#include "documents/bill_items_model.h"
+#include "documents/bill_items_panel.h"
+#include "documents/company_numbering.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kw {
+namespace {
+
+const QColor kMandatory(251, 242, 181);
+const QColor kInvalidNip(255, 125, 129);
+
+struct KindCaptions {
+    const char* kind;
+    const char* info;
+    const char* info2;
+    const char* heading;
+    const char* registerLabel;
+};
+
+const KindCaptions kCaptions[] = {
+    {"RA", "Nowy Rachunek", "Wystawianie nowego rachunku", "Rachunek będzie wystawiony w rejestrze",
+     "Rejestr rachunku:"},
+    {"RAPRO", "Nowy Rachunek PRO-FORMA", "Wystawianie nowego rachunku PRO-FORMA",
+     "Rachunek PRO-FORMA będzie wystawiony w rejestrze", "Rejestr proformy:"},
+    {"PAR", "Nowy Paragon fiskalny", "Wystawianie nowego Paragonu",
+     "Paragon będzie wystawiony w rejestrze", "Rejestr paragonu:"},
+};
+
+const KindCaptions& captionsFor(const QString& kind) {
+    for (const KindCaptions& captions : kCaptions)
+        if (kind == QLatin1String(captions.kind))
+            return captions;
+    return kCaptions[0];
+}
+
+void paint(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+void setText(QLineEdit* edit, const QString& text) {
+    const QSignalBlocker blocker(edit);
+    edit->setText(text);
+}
+
+void setText(QPlainTextEdit* edit, const QString& text) {
+    const QSignalBlocker blocker(edit);
+    edit->setPlainText(text);
+}
+
+void setDate(QDateEdit* edit, const QDate& date) {
+    const QSignalBlocker blocker(edit);
+    edit->setDate(date);
+}
+
+void setValue(QSpinBox* spin, int value) {
+    const QSignalBlocker blocker(spin);
+    spin->setValue(value);
+}
+
+QString trimmedText(const QPlainTextEdit* edit) {
+    return edit->toPlainText().trimmed();
+}
+
+// A multi-line field that takes at most `width` characters of its column.
+void limitPlainText(QPlainTextEdit* edit, int width) {
+    if (width <= 0)
+        return;
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, width] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= width)
+            return;
+        const QSignalBlocker blocker(edit);
+        edit->setPlainText(CutToWidth(text, width));
+        edit->moveCursor(QTextCursor::End);
+    });
+}
+
+BillBuyer buyerFromClient(const ClientData& client) {
+    const ClientData c = TrimmedClient(client);
+    return {c.name, c.nipPrefix, c.nip, c.regon, c.address, c.postcode, c.city};
+}
+
+QDateEdit* dateField() {
+    auto* edit = new QDateEdit;
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return edit;
+}
+
+QLabel* rightLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+BillEditorHooks& TFnowyRachunek::hooks() {
+    static BillEditorHooks hooks;
+    return hooks;
+}
+
+TFnowyRachunek::TFnowyRachunek(QWidget* parent)
+    : QDialog(parent)
+    , itemsPanel_(new BillItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),
+                                     BillItemsModel::kMinimumRows)) {
+    setWindowTitle(QStringLiteral("Rachunek"));
+    runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(buildHeading());
+    auto* header = new QHBoxLayout;
+    QWidget* registerAndPayment = buildRegisterAndPayment();
+    registerAndPayment->setMaximumWidth(470);
+    header->addWidget(registerAndPayment, 0);
+    header->addWidget(buildBuyer(), 1);
+    header->addStretch(0); // takes the room of a hidden buyer block
+    layout->addLayout(header);
+    layout->addWidget(buildOptions());
+    SG = itemsPanel_->SG;
+    AdvGlowButton4 = itemsPanel_->AdvGlowButton4;
+    AdvGlowButton5 = itemsPanel_->AdvGlowButton5;
+    itemsPanel_->runDialog = [this](QDialog& dialog) { return runDialog(dialog); };
+    layout->addWidget(itemsPanel_, 1);
+    layout->addWidget(buildBottom());
+    limitFields();
+    connectFields();
+
+    resize(1000, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize available = screen->availableGeometry().size();
+        if (available.height() < 650)
+            resize(width(), 580);
+        if (available.width() <= 800)
+            resize(780, height());
+    }
+}
+
+TFnowyRachunek::~TFnowyRachunek() = default;
+
+QWidget* TFnowyRachunek::buildHeading() {
+    auto* panel = new QWidget;
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    Linfo = new QLabel;
+    QFont big = Linfo->font();
+    big.setPointSize(big.pointSize() + 5);
+    big.setBold(true);
+    Linfo->setFont(big);
+    Linfo2 = new QLabel;
+    texts->addWidget(Linfo);
+    texts->addWidget(Linfo2);
+    row->addLayout(texts, 1);
+    btZakoncz = new QPushButton(QStringLiteral("Zakończ"));
+    btZakoncz->setAutoDefault(false);
+    connect(btZakoncz, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(btZakoncz, 0, Qt::AlignTop);
+    return panel;
+}
+
+QWidget* TFnowyRachunek::buildRegisterAndPayment() {
+    auto* panel = new QFrame;
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
+    Lnaglowek = new QLabel;
+    QFont bold = Lnaglowek->font();
+    bold.setBold(true);
+    Lnaglowek->setFont(bold);
+    grid->addWidget(Lnaglowek, 0, 0, 1, 4);
+
+    LRej = rightLabel(QString());
+    CBRej = new QComboBox;
+    EnrRej = new QSpinBox;
+    EnrRej->setRange(1, 10000000);
+    EnrRej->setKeyboardTracking(false);
+    Lrej = new QLabel;
+    Lrej->setFont(bold);
+    Lrej->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(LRej, 1, 0);
+    grid->addWidget(CBRej, 1, 1);
+    grid->addWidget(rightLabel(QStringLiteral("nr:")), 1, 2);
+    grid->addWidget(EnrRej, 1, 3);
+    grid->addWidget(Lrej, 2, 1, 1, 3);
+
+    DatWys = dateField();
+    DatSpr = dateField();
+    DatPla = dateField();
+    grid->addWidget(rightLabel(QStringLiteral("Data wystawienia:")), 3, 0);
+    grid->addWidget(DatWys, 3, 1);
+    grid->addWidget(rightLabel(QStringLiteral("Data sprzedaży:")), 4, 0);
+    grid->addWidget(DatSpr, 4, 1);
+
+    CBSpoPla = new QComboBox;
+    GBSpoPla = new QPushButton(QStringLiteral("+"));
+    GBSpoPla->setToolTip(QStringLiteral("Dodaj sposób płatności"));
+    GBSpoPla->setFixedWidth(28);
+    GBSpoPla->setAutoDefault(false);
+    auto* methodRow = new QHBoxLayout;
+    methodRow->addWidget(CBSpoPla, 1);
+    methodRow->addWidget(GBSpoPla);
+    Edni = new QSpinBox;
+    Edni->setRange(0, 99999);
+    grid->addWidget(rightLabel(QStringLiteral("Sposób płatności:")), 5, 0);
+    grid->addLayout(methodRow, 5, 1);
+    grid->addWidget(rightLabel(QStringLiteral("Dni:")), 5, 2);
+    grid->addWidget(Edni, 5, 3);
+    grid->addWidget(rightLabel(QStringLiteral("Termin płatności:")), 6, 0);
+    grid->addWidget(DatPla, 6, 1);
+
+    CBKonBan = new QComboBox;
+    CBKonBan->setMinimumWidth(200);
+    GBKonBan = new QPushButton(QStringLiteral("+"));
+    GBKonBan->setToolTip(QStringLiteral("Dodaj konto bankowe"));
+    GBKonBan->setFixedWidth(28);
+    GBKonBan->setAutoDefault(false);
+    auto* accountRow = new QHBoxLayout;
+    accountRow->addWidget(CBKonBan, 1);
+    accountRow->addWidget(GBKonBan);
+    grid->addWidget(rightLabel(QStringLiteral("Konto Bankowe:")), 7, 0);
+    grid->addLayout(accountRow, 7, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(8, 1);
+    return panel;
+}
+
+QWidget* TFnowyRachunek::buildBuyer() {
+    PdaneFirmy = new QFrame;
+    PdaneFirmy->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(PdaneFirmy);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
+    LDaneKlienta = new QLabel(QStringLiteral("Dane klienta"));
+    QFont bold = LDaneKlienta->font();
+    bold.setBold(true);
+    LDaneKlienta->setFont(bold);
+    grid->addWidget(LDaneKlienta, 0, 0, 1, 2);
+    btDodajNabywce = new QPushButton(QStringLiteral("Dodaj"));
+    btEdytujNabywce = new QPushButton(QStringLiteral("Edytuj"));
+    btSzukajNabywcy = new QPushButton(QStringLiteral("Szukaj"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {btDodajNabywce, btEdytujNabywce, btSzukajNabywcy}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    grid->addLayout(buttons, 0, 2, 1, 4);
+
+    auto* quick = new QLabel(QStringLiteral("Szybkie<br>szukanie:"));
+    quick->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CBklienci = new QComboBox;
+    CBklienci->setMaxVisibleItems(20);
+    CBklienci->setMinimumContentsLength(20);
+    CBklienci->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    grid->addWidget(quick, 1, 0);
+    grid->addWidget(CBklienci, 1, 1, 1, 5);
+
+    Mnazwa = new QPlainTextEdit;
+    Mnazwa->setTabChangesFocus(true);
+    Mnazwa->setFixedHeight(44);
+    grid->addWidget(rightLabel(QStringLiteral("Nazwa:")), 2, 0);
+    grid->addWidget(Mnazwa, 2, 1, 1, 5);
+
+    Eprefix = new QLineEdit;
+    Eprefix->setFixedWidth(36);
+    Enip = new QLineEdit;
+    Eregon = new QLineEdit;
+    auto* nipRow = new QHBoxLayout;
+    nipRow->addWidget(Eprefix);
+    nipRow->addWidget(new QLabel(QStringLiteral("/")));
+    nipRow->addWidget(Enip, 1);
+    grid->addWidget(rightLabel(QStringLiteral("Prefix/NIP:")), 3, 0);
+    grid->addLayout(nipRow, 3, 1, 1, 2);
+    grid->addWidget(rightLabel(QStringLiteral("Regon:")), 3, 3);
+    grid->addWidget(Eregon, 3, 4, 1, 2);
+
+    Eadres = new QLineEdit;
+    grid->addWidget(rightLabel(QStringLiteral("Adres:")), 4, 0);
+    grid->addWidget(Eadres, 4, 1, 1, 5);
+
+    Ekod = new QLineEdit;
+    Ekod->setFixedWidth(70);
+    Emiasto = new QLineEdit;
+    grid->addWidget(rightLabel(QStringLiteral("Kod pocz.:")), 5, 0);
+    grid->addWidget(Ekod, 5, 1);
+    grid->addWidget(rightLabel(QStringLiteral("Miasto:")), 5, 2);
+    grid->addWidget(Emiasto, 5, 3, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(6, 1);
+    paint(Mnazwa, kMandatory);
+    paint(Eadres, kMandatory);
+    paint(Ekod, kMandatory);
+    paint(Emiasto, kMandatory);
+    return PdaneFirmy;
+}
+
+QWidget* TFnowyRachunek::buildOptions() {
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(1);
+    ENrZam = new QLineEdit;
+    Muwagi = new QPlainTextEdit;
+    Mnotatka = new QPlainTextEdit;
+    for (QPlainTextEdit* memo : {Muwagi, Mnotatka}) {
+        memo->setTabChangesFocus(true);
+        memo->setFixedHeight(40);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("Nr zamówienia:")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Uwagi na rachunku (drukują sie na rachunku)")), 0,
+                    1);
+    grid->addWidget(new QLabel(QStringLiteral("Notatka do rachunku (nie drukuje sie na rachunku)")),
+                    0, 2);
+    grid->addWidget(ENrZam, 1, 0, Qt::AlignTop);
+    grid->addWidget(Muwagi, 1, 1);
+    grid->addWidget(Mnotatka, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
+    return panel;
+}
+
+QWidget* TFnowyRachunek::buildBottom() {
+    auto* panel = new QWidget;
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    EDoZaplaty = new QLineEdit(QStringLiteral("0,00"));
+    EDoZaplaty->setReadOnly(true);
+    Ewplacono = new QLineEdit(QStringLiteral("0,00"));
+    QFont bold = EDoZaplaty->font();
+    bold.setBold(true);
+    for (QLineEdit* edit : {EDoZaplaty, Ewplacono}) {
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(110);
+        edit->setFont(bold);
+    }
+    row->addWidget(new QLabel(QStringLiteral("Wartość:")));
+    row->addWidget(EDoZaplaty);
+    auto* paidLabel = new QLabel(QStringLiteral("Wpłacono:"));
+    paidLabel->setBuddy(Ewplacono);
+    row->addWidget(paidLabel);
+    row->addWidget(Ewplacono);
+    row->addStretch();
+    btPodglad = new QPushButton(QStringLiteral("Podgląd wydruku"));
+    btPodglad->setAutoDefault(false);
+    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz->setDefault(true);
+    Bzapisz->setMinimumWidth(120);
+    row->addWidget(btPodglad);
+    row->addWidget(Bzapisz);
+    // The label follows the field when it is hidden.
+    paidLabel->setObjectName(QStringLiteral("LWplacono"));
+    return panel;
+}
+
+// Every field takes at most what its column of `rachunki` holds.
+void TFnowyRachunek::limitFields() {
+    const QString table = QStringLiteral("rachunki");
+    const std::pair<QLineEdit*, const char*> edits[] = {
+        {Eprefix, "klient_nip-prefix"}, {Enip, "klient_nip"}, {Eregon, "klient_regon"},
+        {Eadres, "klient_adres"},       {Ekod, "klient_kod"}, {Emiasto, "klient_miasto"},
+        {ENrZam, "nr_zamowienia"},
+    };
+    for (const auto& [edit, column] : edits)
+        edit->setMaxLength(schema::textWidth(table, QLatin1String(column)));
+    limitPlainText(Mnazwa, schema::textWidth(table, QStringLiteral("klient_nazwa")));
+    limitPlainText(Muwagi, schema::textWidth(table, QStringLiteral("uwagi")));
+    limitPlainText(Mnotatka, schema::textWidth(table, QStringLiteral("notatka")));
+}
+
+void TFnowyRachunek::connectFields() {
+    connect(Bzapisz, &QPushButton::clicked, this, &TFnowyRachunek::saveDocument);
+    connect(btPodglad, &QPushButton::clicked, this, &TFnowyRachunek::previewDocument);
+    connect(btDodajNabywce, &QPushButton::clicked, this, &TFnowyRachunek::addClient);
+    connect(btEdytujNabywce, &QPushButton::clicked, this, &TFnowyRachunek::editClient);
+    connect(btSzukajNabywcy, &QPushButton::clicked, this, &TFnowyRachunek::findClient);
+    connect(GBSpoPla, &QPushButton::clicked, this, &TFnowyRachunek::addPaymentMethod);
+    connect(GBKonBan, &QPushButton::clicked, this, &TFnowyRachunek::addBankAccount);
+
+    connect(CBRej, &QComboBox::activated, this, [this] { registerChosen(); });
+    connect(EnrRej, &QSpinBox::valueChanged, this, &TFnowyRachunek::numberChanged);
+    connect(DatWys, &QDateEdit::dateChanged, this, &TFnowyRachunek::issueDateChanged);
+    connect(DatSpr, &QDateEdit::dateChanged, this, [this](const QDate& d) { draft_.saleDate = d; });
+    connect(DatPla, &QDateEdit::dateChanged, this, &TFnowyRachunek::dueDateChanged);
+    connect(Edni, &QSpinBox::valueChanged, this, &TFnowyRachunek::daysChanged);
+    connect(CBSpoPla, &QComboBox::activated, this, [this] { paymentMethodChosen(); });
+    connect(CBKonBan, &QComboBox::activated, this, [this] { bankAccountChosen(); });
+    connect(Ewplacono, &QLineEdit::textEdited, this, &TFnowyRachunek::paidTyped);
+    connect(Ewplacono, &QLineEdit::editingFinished, this,
+            [this] { setText(Ewplacono, FormatMoney(draft_.paid)); });
+
+    connect(CBklienci, &QComboBox::activated, this, &TFnowyRachunek::clientChosen);
+    connect(Mnazwa, &QPlainTextEdit::textChanged, this,
+            [this] { draft_.buyer.name = trimmedText(Mnazwa); });
+    const std::pair<QLineEdit*, QString BillBuyer::*> buyerFields[] = {
+        {Eprefix, &BillBuyer::nipPrefix}, {Enip, &BillBuyer::nip},      {Eregon, &BillBuyer::regon},
+        {Eadres, &BillBuyer::address},    {Ekod, &BillBuyer::postcode}, {Emiasto, &BillBuyer::city},
+    };
+    for (const auto& [edit, field] : buyerFields) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, edit = edit, field = field](const QString& text) {
+                    draft_.buyer.*field = text.trimmed();
+                });
+    }
+    connect(Enip, &QLineEdit::textEdited, this, [this] { markNip(false); });
+    connect(Enip, &QLineEdit::editingFinished, this, [this] { markNip(true); });
+    connect(Ekod, &QLineEdit::textEdited, this,
+            [this](const QString& postcode) { Emiasto->setText(CityForPostcode(postcode)); });
+    connect(ENrZam, &QLineEdit::textChanged, this,
+            [this](const QString& text) { draft_.orderNumber = text.trimmed(); });
+    connect(Muwagi, &QPlainTextEdit::textChanged, this,
+            [this] { draft_.remarks = trimmedText(Muwagi); });
+    connect(Mnotatka, &QPlainTextEdit::textChanged, this,
+            [this] { draft_.note = trimmedText(Mnotatka); });
+
+    connect(itemsPanel_, &BillItemsPanel::totalsChanged, this, &TFnowyRachunek::showAmounts);
+}
+
+// ---- opening and closing ----
+
+bool TFnowyRachunek::edit(qint64 documentId, const QString& kind, const QString& mode) {
+    DocumentId = documentId;
+    if (!kind.isEmpty())
+        DocKind = kind;
+    Mode = mode;
+    return exec() == QDialog::Accepted;
+}
+
+void TFnowyRachunek::showEvent(QShowEvent* event) {
+    if (!started_)
+        startEditing();
+    QDialog::showEvent(event);
+}
+
+void TFnowyRachunek::startEditing() {
+    started_ = true;
+    TillCash = 0;
+    applyCaptions(DocKind.isEmpty() ? doc::kBill : DocKind);
+    try {
+        draft_.open(db(), DocumentId, DocKind, Mode, clock().today(), CompanyNumberingRules());
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    DocumentId = draft_.documentId;
+    DocKind = draft_.kind;
+    showDraft();
+    if (draft_.isNew())
+        CBklienci->setFocus();
+    else
+        Mnazwa->setFocus();
+}
+
+void TFnowyRachunek::done(int result) {
+    if (itemsPanel_->editingCell())
+        SG->setCurrentIndex(QModelIndex()); // an open cell editor is dropped, not stored
+    DocKind = doc::kBill;
+    Mode.clear();
+    started_ = false;
+    QDialog::done(result);
+}
+
+void TFnowyRachunek::applyCaptions(const QString& kind) {
+    const KindCaptions& captions = captionsFor(kind);
+    Linfo->setText(QString::fromUtf8(captions.info));
+    Linfo2->setText(QString::fromUtf8(captions.info2));
+    Lnaglowek->setText(QString::fromUtf8(captions.heading));
+    LRej->setText(QString::fromUtf8(captions.registerLabel));
+    setWindowTitle(QString::fromUtf8(captions.info));
+}
+
+// Shows the whole draft in the fields.
+void TFnowyRachunek::showDraft() {
+    filling_ = true;
+    Ewplacono->setVisible(companySettings().print.PozDoZap == QLatin1String("T"));
+    if (QLabel* paidLabel = findChild<QLabel*>(QStringLiteral("LWplacono")))
+        paidLabel->setVisible(Ewplacono->isVisibleTo(this));
+    try {
+        {
+            const QSignalBlocker blocker(CBRej);
+            FillDictionaryCombo(CBRej, draft_.registerId, dict::kRegisters, false, draft_.kind);
+        }
+        {
+            const QSignalBlocker blocker(CBSpoPla);
+            FillPaymentMethodCombo(CBSpoPla, draft_.paymentMethodId);
+        }
+        {
+            const QSignalBlocker blocker(CBKonBan);
+            FillBankAccountCombo(CBKonBan,
+                                 draft_.accountChosen ? draft_.bankAccountName : QString(),
+                                 draft_.accountChosen ? draft_.bankAccountNumber : QString());
+            if (!draft_.accountChosen)
+                CBKonBan->setCurrentIndex(0);
+        }
+        refillClients();
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    CBRej->setEnabled(draft_.numberEditable());
+    EnrRej->setEnabled(draft_.numberEditable());
+    showNumber();
+    showDates();
+    setValue(Edni, draft_.days);
+    showBuyer();
+    setText(ENrZam, draft_.orderNumber);
+    setText(Muwagi, draft_.remarks);
+    setText(Mnotatka, draft_.note);
+    PdaneFirmy->setVisible(draft_.hasBuyerBlock());
+    itemsModel()->reload();
+    filling_ = false;
+}
+
+void TFnowyRachunek::showNumber() {
+    setValue(EnrRej, std::max(1, draft_.number));
+    Lrej->setText(draft_.numberText(CompanyNumberingRules()));
+}
+
+void TFnowyRachunek::showDates() {
+    setDate(DatWys, draft_.issueDate);
+    setDate(DatSpr, draft_.saleDate);
+    setDate(DatPla, draft_.dueDate);
+}
+
+void TFnowyRachunek::showBuyer() {
+    setText(Mnazwa, draft_.buyer.name);
+    setText(Eprefix, draft_.buyer.nipPrefix);
+    setText(Enip, draft_.buyer.nip);
+    setText(Eregon, draft_.buyer.regon);
+    setText(Eadres, draft_.buyer.address);
+    setText(Ekod, draft_.buyer.postcode);
+    setText(Emiasto, draft_.buyer.city);
+    markNip(true);
+    btEdytujNabywce->setEnabled(draft_.canEditClient());
+}
+
+void TFnowyRachunek::showAmounts() {
+    setText(EDoZaplaty, FormatMoney(draft_.total));
+    setText(Ewplacono, FormatMoney(draft_.paid));
+}
+
+void TFnowyRachunek::refillClients() {
+    const QSignalBlocker blocker(CBklienci);
+    FillClientCombo(CBklienci, draft_.clientId);
+}
+
+void TFnowyRachunek::markNip(bool leaving) {
+    const QString nip = Enip->text();
+    const NipMark mark = leaving ? NipMarkOnLeaving(nip) : NipMarkWhileTyping(nip);
+    paint(Enip, mark == NipMark::Invalid ? kInvalidNip : kMandatory);
+}
+
+// ---- register, number, dates and payment ----
+
+void TFnowyRachunek::registerChosen() {
+    if (!draft_.isNew())
+        return;
+    draft_.registerId = CurrentItemId(CBRej);
+    draft_.registerSymbol = CBRej->currentText().trimmed();
+    try {
+        draft_.proposeNumber(db(), CompanyNumberingRules());
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    showNumber();
+}
+
+void TFnowyRachunek::numberChanged(int value) {
+    if (filling_)
+        return;
+    draft_.number = value;
+    const NumberingRules rules = CompanyNumberingRules();
+    try {
+        if (draft_.isNew() && draft_.numberTaken(db(), rules)) {
+            ShowInfo(QStringLiteral("Rachunek o numerze %1 już istnieje").arg(value),
+                     QStringLiteral("UWAGA"));
+            draft_.proposeNumber(db(), rules);
+        }
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    showNumber();
+}
+
+void TFnowyRachunek::issueDateChanged(const QDate& date) {
+    if (filling_)
+        return;
+    draft_.setIssueDate(date);
+    try {
+        draft_.proposeNumber(db(), CompanyNumberingRules());
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    showNumber();
+    showDates();
+}
+
+void TFnowyRachunek::dueDateChanged(const QDate& date) {
+    if (filling_)
+        return;
+    draft_.setDueDate(date);
+    setValue(Edni, draft_.days);
+}
+
+void TFnowyRachunek::daysChanged(int value) {
+    if (filling_ || !Edni->hasFocus())
+        return;
+    draft_.setDays(value);
+    showDates();
+    showAmounts();
+}
+
+void TFnowyRachunek::paymentMethodChosen() {
+    const QString name = CBSpoPla->currentText().trimmed();
+    draft_.choosePaymentMethod(CurrentItemId(CBSpoPla), name, PaymentDaysByName(name));
+    setValue(Edni, draft_.days);
+    showDates();
+    showAmounts();
+}
+
+void TFnowyRachunek::addPaymentMethod() {
+    AddDictionaryEntryFromEditor(CBSpoPla, dict::kPaymentMethods);
+    paymentMethodChosen();
+}
+
+void TFnowyRachunek::addBankAccount() {
+    if (AddDictionaryEntryFromEditor(CBKonBan, dict::kBankAccounts))
+        bankAccountChosen();
+}
+
+void TFnowyRachunek::bankAccountChosen() {
+    if (CBKonBan->currentIndex() > 0)
+        draft_.setBankAccount(CBKonBan->currentText().trimmed(),
+                              CurrentAccountNumber(CBKonBan).trimmed());
+    else
+        draft_.clearBankAccount();
+}
+
+// The typed amount stays as typed unless it is more than the total (or there is no total).
+void TFnowyRachunek::paidTyped(const QString& text) {
+    const double typed = ParseMoney(text);
+    draft_.setPaid(typed);
+    if (draft_.total <= 0)
+        setText(Ewplacono, FormatMoney(0));
+    else if (typed > draft_.total)
+        setText(Ewplacono, FormatMoney(draft_.total));
+}
+
+// ---- buyer ----
+
+void TFnowyRachunek::clientChosen(int index) {
+    if (index <= 0) {
+        draft_.clearBuyer();
+        showBuyer();
+        return;
+    }
+    loadBuyer(CBklienci->itemData(index, kItemIdRole).toLongLong());
+}
+
+// The buyer of client `clientId` from the database; the list follows.
+void TFnowyRachunek::loadBuyer(qint64 clientId) {
+    try {
+        if (const std::optional<BillBuyer> buyer = LoadBuyerOfClient(db(), clientId)) {
+            draft_.setBuyer(clientId, *buyer);
+            refillClients();
+        }
+    } catch (const DbError& error) {
+        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    }
+    showBuyer();
+}
+
+void TFnowyRachunek::addClient() {
+    TFklientDodaj* editor = clientEditor();
+    editor->setClientId(-1);
+    if (!runDialog(*editor))
+        return;
+    draft_.setBuyer(editor->clientId(), buyerFromClient(editor->clientData()));
+    refillClients();
+    showBuyer();
+}
+
+void TFnowyRachunek::editClient() {
+    if (!draft_.canEditClient())
+        return;
+    TFklientDodaj* editor = clientEditor();
+    editor->setClientId(draft_.clientId);
+    if (runDialog(*editor))
+        loadBuyer(editor->clientId());
+}
+
+void TFnowyRachunek::findClient() {
+    TFklienciLista* picker = clientPicker();
+    if (runDialog(*picker) && picker->chosenId() >= 0)
+        loadBuyer(picker->chosenId());
+}
+
+TFklientDodaj* TFnowyRachunek::clientEditor() {
+    if (!clientEditor_)
+        clientEditor_ = new TFklientDodaj(this);
+    return clientEditor_;
+}
+
+TFklienciLista* TFnowyRachunek::clientPicker() {
+    if (!clientPicker_)
+        clientPicker_ = new TFklienciLista(this);
+    return clientPicker_;
+}
+
+// ---- items ----
+
+// ---- store ----
+
+BillItemsModel* TFnowyRachunek::itemsModel() const {
+    return itemsPanel_->model();
+}
+
+void TFnowyRachunek::addItem() {
+    itemsPanel_->addItem();
+}
+
+void TFnowyRachunek::addItemsFromCatalogue() {
+    itemsPanel_->addItemsFromCatalogue();
+}
+
+void TFnowyRachunek::editItem(int row) {
+    itemsPanel_->editItem(row);
+}
+
+void TFnowyRachunek::deleteItem(int row) {
+    itemsPanel_->deleteItem(row);
+}
+
+bool TFnowyRachunek::saveDocument() {
+    itemsPanel_->finishEditing();
+    if (!hooks().save)
+        return false;
+    if (!hooks().save(*this))
+        return false;
+    accept();
+    return true;
+}
+
+void TFnowyRachunek::previewDocument() {
+    if (hooks().preview)
+        hooks().preview(*this);
+}
+
+} // namespace kw

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "documents/bill_draft.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+
+namespace kw {
+
+class BillItemsModel;
+class BillItemsPanel;
+class TFklienciLista;
+class TFklientDodaj;
+class TFnowyRachunek;
+
+// What the editor's two store buttons run; filled by the code that saves documents.
+struct BillEditorHooks {
+    // "Zapisz": checks, stores the document and offers the printout. True when the
+    // document was stored; the editor then closes with OK.
+    std::function<bool(TFnowyRachunek& editor)> save;
+    // "Podgląd wydruku": stores the document for the preview and shows it.
+    std::function<void(TFnowyRachunek& editor)> preview;
+};
+
+// The bill editor: issues or edits a bill, a pro-forma or a receipt. The caller sets
+// DocumentId, DocKind and Mode and shows the window; everything it edits is kept in
+// draft(), which the save reads.
+class TFnowyRachunek : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFnowyRachunek(QWidget* parent = nullptr);
+    ~TFnowyRachunek() override;
+
+    // Set by the caller before showing; DocKind and Mode are reset when the window closes.
+    qint64 DocumentId = -1;
+    QString DocKind = doc::kBill;
+    QString Mode;
+    // Kept for the save: the cash handed over and the id of the last stored row.
+    double TillCash = 0;
+    qint64 LastSavedId = -1;
+
+    // Sets the three inputs and opens modally; true when the document was saved.
+    bool edit(qint64 documentId, const QString& kind, const QString& mode);
+
+    BillDraft& draft() { return draft_; }
+    const BillDraft& draft() const { return draft_; }
+    static BillEditorHooks& hooks();
+    // Runs the modal sub-windows (client and goods editors and pickers); tests replace it.
+    std::function<bool(QDialog& dialog)> runDialog;
+
+    // The opening sequence; showing the window runs it.
+    void startEditing();
+    // The buttons and links, as a click runs them.
+    bool saveDocument();
+    void previewDocument();
+    void addClient();
+    void editClient();
+    void findClient();
+    void addItem();
+    void addItemsFromCatalogue();
+    void editItem(int row);
+    void deleteItem(int row);
+    void addPaymentMethod();
+    void addBankAccount();
+
+    TFklientDodaj* clientEditor();
+    TFklienciLista* clientPicker();
+    BillItemsModel* itemsModel() const;
+
+    // heading
+    QLabel* Linfo;
+    QLabel* Linfo2;
+    QPushButton* btZakoncz;
+    // register and number
+    QLabel* Lnaglowek;
+    QLabel* LRej;
+    QComboBox* CBRej;
+    QSpinBox* EnrRej;
+    QLabel* Lrej;
+    // dates and payment
+    QDateEdit* DatSpr;
+    QDateEdit* DatWys;
+    QDateEdit* DatPla;
+    QComboBox* CBSpoPla;
+    QSpinBox* Edni;
+    QPushButton* GBSpoPla;
+    QComboBox* CBKonBan;
+    QPushButton* GBKonBan;
+    // buyer
+    QFrame* PdaneFirmy;
+    QLabel* LDaneKlienta;
+    QComboBox* CBklienci;
+    QPlainTextEdit* Mnazwa;
+    QLineEdit* Eprefix;
+    QLineEdit* Enip;
+    QLineEdit* Eregon;
+    QLineEdit* Eadres;
+    QLineEdit* Ekod;
+    QLineEdit* Emiasto;
+    QPushButton* btDodajNabywce;
+    QPushButton* btEdytujNabywce;
+    QPushButton* btSzukajNabywcy;
+    // extra options
+    QLineEdit* ENrZam;
+    QPlainTextEdit* Muwagi;
+    QPlainTextEdit* Mnotatka;
+    // items
+    QTableView* SG;
+    QPushButton* AdvGlowButton4;
+    QPushButton* AdvGlowButton5;
+    // bottom
+    QLineEdit* EDoZaplaty;
+    QLineEdit* Ewplacono;
+    QPushButton* Bzapisz;
+    QPushButton* btPodglad;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHeading();
+    QWidget* buildRegisterAndPayment();
+    QWidget* buildBuyer();
+    QWidget* buildOptions();
+    QWidget* buildBottom();
+    void limitFields();
+    void connectFields();
+
+    void applyCaptions(const QString& kind);
+    void showDraft();
+    void showNumber();
+    void showDates();
+    void showBuyer();
+    void showAmounts();
+    void refillClients();
+    void loadBuyer(qint64 clientId);
+    void markNip(bool leaving);
+    void clientChosen(int index);
+    void registerChosen();
+    void numberChanged(int value);
+    void issueDateChanged(const QDate& date);
+    void dueDateChanged(const QDate& date);
+    void daysChanged(int value);
+    void paymentMethodChosen();
+    void bankAccountChosen();
+    void paidTyped(const QString& text);
+
+    BillDraft draft_;
+    BillItemsPanel* itemsPanel_;
+    TFklientDodaj* clientEditor_ = nullptr;
+    TFklienciLista* clientPicker_ = nullptr;
+    bool filling_ = false; // the fields are being filled from the draft
+    bool started_ = false;
+};
+
+} // namespace kw

@@ -1,0 +1,123 @@
+#include "register/connection_wizard.h"
+
+#include "core/messages.h"
+#include "core/prompter.h"
+#include "db/database.h"
+#include "db/password_store.h"
+#include "db/schema.h"
+
+namespace kw {
+namespace {
+const QString kCaption = QStringLiteral("UWAGA");
+} // namespace
+
+ConnectionWizard::ConnectionWizard(Database& db, std::function<void()> reloadMainWindow)
+    : db_(db)
+    , reloadMainWindow_(std::move(reloadMainWindow)) {}
+
+WizardFields ConnectionWizard::currentFields() {
+    const ServerSettings& server = app().server();
+    WizardFields fields;
+    fields.serverMode = server.serverMode;
+    fields.host = joinHostAndPort(server.host, server.port);
+    fields.login = server.login;
+    fields.password = server.password;
+    fields.database = server.database;
+    fields.rememberPassword = PasswordStore::remembers(server);
+    return fields;
+}
+
+ServerSettings ConnectionWizard::serverSettings(const WizardFields& fields) {
+    ServerSettings server;
+    server.serverMode = fields.serverMode;
+    splitHostAndPort(fields.host, &server.host, &server.port);
+    server.login = fields.login.trimmed();
+    server.password = fields.password;
+    server.database = fields.database.trimmed();
+    return server;
+}
+
+QString ConnectionWizard::successMessage() {
+    return QStringLiteral("Połączenie z bazą zostało nawiązane pomyślnie.");
+}
+
+bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFromCompanyData) {
+    ConnectionSettings settings;
+    settings.sqliteFile = app().databaseFile();
+    settings.server = serverSettings(fields);
+    settings.server.serverMode = true;
+    db_.Disconnect();
+    try {
+        if (!db_.open(settings)) {
+            // A missing database is created below; a server that does not answer or
+            // refuses the login ends here with the connection message.
+            const QString error = db_.lastError();
+            if (!db_.serverAnswers()) {
+                db_.failConnection(error);
+                backToDatabaseFile();
+                return false;
+            }
+        }
+        CreateServerSchema(db_);
+    } catch (const DbError& error) {
+        // No right to create databases, a name the server cannot hold, a refused step.
+        prompter().message(kCaption, error.text(), MessageIcon::Error);
+        backToDatabaseFile();
+        return false;
+    }
+    ShowInfo(successMessage(), kCaption);
+    app().server() = settings.server;
+    WizardFields connected = fields;
+    connected.serverMode = true;
+    save(connected);
+    if (!openedFromCompanyData) {
+        app().setCompanyId(-1);
+        if (reloadMainWindow_)
+            reloadMainWindow_();
+    }
+    return true;
+}
+
+void ConnectionWizard::save(const WizardFields& fields) {
+    app().server() = serverSettings(fields);
+    app().writeServerSettings();
+    rememberPassword(fields);
+    if (fields.serverMode)
+        return;
+    ConnectionSettings file;
+    file.sqliteFile = app().databaseFile();
+    if (db_.Connect(file, false)) {
+        app().setCompanyId(-1);
+        if (reloadMainWindow_)
+            reloadMainWindow_();
+    }
+}
+
+void ConnectionWizard::rememberPassword(const WizardFields& fields) {
+    const ServerSettings server = serverSettings(fields);
+    if (!fields.serverMode)
+        return;
+    if (!fields.rememberPassword) {
+        PasswordStore::forget(server);
+        return;
+    }
+    QString error;
+    if (!PasswordStore::remember(server, &error))
+        prompter().message(kCaption,
+                           QStringLiteral("Nie udało się zapamiętać hasła w pliku \"") +
+                               PasswordStore::path() + QStringLiteral("\".\n\n") + error,
+                           MessageIcon::Warning);
+}
+
+void ConnectionWizard::backToDatabaseFile() {
+    app().server().serverMode = false;
+    ConnectionSettings file;
+    file.sqliteFile = app().databaseFile();
+    db_.Connect(file, false);
+}
+
+QString DatabaseFileLocationText() {
+    return QStringLiteral("Lokalizacja bazy: ") + app().databaseFile();
+}
+
+} // namespace kw

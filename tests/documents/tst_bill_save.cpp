@@ -1,0 +1,450 @@
+#include "company/company_settings.h"
+#include "core/clock.h"
+#include "core/messages.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "documents/bill_draft.h"
+#include "documents/bill_save.h"
+#include "documents/company_numbering.h"
+#include "fiscal/fiscal_link.h"
+#include "fiscal/fiscal_settings.h"
+#include "support/local_test_database.h"
+#include "support/scripted_prompter.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace kw;
+
+namespace {
+const QDate kToday(2024, 5, 20);
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+BillDraft openDraft(const QString& kind, qint64 id = -1, const QString& mode = QString()) {
+    BillDraft draft;
+    draft.open(db(), id, kind, mode, kToday, CompanyNumberingRules());
+    return draft;
+}
+
+void typeBuyer(BillDraft& draft, const QString& name) {
+    draft.clientId = -1;
+    draft.buyer = {name, QString(), QString(), QString(), s("ul. Długa 1"), s("90-001"), s("Łódź")};
+}
+
+void addItem(BillDraft& draft, const QString& name, double quantity, double price) {
+    BillLine line;
+    line.name = name;
+    line.quantity = quantity;
+    line.basePrice = price;
+    draft.addLine(line);
+}
+
+// A bill ready to save: a typed buyer and two lines.
+BillDraft readyDraft(const QString& kind, const QString& buyer = s("Sklep \"Pod Lipą\"")) {
+    BillDraft draft = openDraft(kind);
+    typeBuyer(draft, buyer);
+    addItem(draft, s("Ćwiczenie"), 2, 12.5);
+    addItem(draft, s("Łopata; 100%"), 1, 3);
+    return draft;
+}
+
+QVariant column(qint64 id, const QString& name, const QString& table = s("rachunki")) {
+    QSqlQuery row = db().OpenQuery(
+        QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(db().dialect().quoteName(name), table),
+        {id});
+    return row.next() ? row.value(0) : QVariant();
+}
+
+QVariant scalar(const QString& sql, const QVariantList& params = {}) {
+    return db().scalar(sql, params);
+}
+
+qint64 clientsNamed(const QString& name) {
+    return scalar(s("SELECT COUNT(*) FROM klienci WHERE nazwa=?"), {name}).toLongLong();
+}
+
+// Hooks that record the cash window's total and answer with `cash`.
+struct RecordingHooks {
+    QList<double> cashAskedFor;
+    QList<qint64> printed;
+    std::optional<double> cash;
+
+    BillSubmitHooks hooks() {
+        return {[this](double total) {
+                    cashAskedFor << total;
+                    return cash;
+                },
+                [this](qint64 id) { printed << id; }};
+    }
+};
+} // namespace
+
+class TstBillSave : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        data_ = std::make_unique<test::LocalTestDatabase>();
+        setClock(&clock_);
+        fiscalSettings() = FiscalSettings();
+    }
+    void cleanup() {
+        CloseFiscalLink();
+        fiscalSettings() = FiscalSettings();
+        SetPricePrecision(QStringLiteral("0,01"));
+        setClock(nullptr);
+        data_.reset();
+    }
+
+    void savedBillHoldsWhatWasTyped() {
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        draft.remarks = s("  uwagi 'x' ");
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        QCOMPARE(draft.documentId, id);
+        QCOMPARE(column(id, s("Rej")).toString(), s("RA"));
+        QCOMPARE(column(id, s("Nr")).toInt(), 1);
+        QCOMPARE(column(id, s("Rok")).toString(), s("2024"));
+        QCOMPARE(column(id, s("mc")).toString(), s("05"));
+        QCOMPARE(column(id, s("Rej_uklad")).toString(), kDefaultNumberTemplate);
+        QCOMPARE(column(id, s("klient_nazwa")).toString(), s("Sklep \"Pod Lipą\""));
+        QCOMPARE(column(id, s("uwagi")).toString(), s("uwagi 'x'"));
+        QCOMPARE(column(id, s("wartosc")).toDouble(), 28.0);
+        QCOMPARE(SqlDialect::toDate(column(id, s("data_wystawienia"))), kToday);
+        QSqlQuery lines = db().OpenQuery(
+            s("SELECT nazwa, ilosc, cena FROM rachunki_pozycje WHERE ID_rachunki=? ORDER BY ID"),
+            {id});
+        QVERIFY(lines.next());
+        QCOMPARE(lines.value(0).toString(), s("Ćwiczenie"));
+        QCOMPARE(lines.value(1).toDouble(), 2.0);
+        QCOMPARE(lines.value(2).toDouble(), 12.5);
+        QVERIFY(lines.next());
+        QCOMPARE(lines.value(0).toString(), s("Łopata; 100%"));
+        QVERIFY(!lines.next());
+    }
+
+    void typedBuyerIsAddedAsClientOnce() {
+        const QString name = s("Nowy Sklep 'Ż'");
+        BillDraft first = readyDraft(QStringLiteral("RA"), name);
+        const qint64 firstId = SaveBill(db(), first, BillSaveTarget::Document);
+        QCOMPARE(clientsNamed(name), 1);
+        QVERIFY(first.clientId > 0);
+        QCOMPARE(column(firstId, s("ID_klienta")).toLongLong(), first.clientId);
+        QCOMPARE(column(first.clientId, s("miasto"), s("klienci")).toString(), s("Łódź"));
+
+        BillDraft second = readyDraft(QStringLiteral("RA"), name);
+        const qint64 secondId = SaveBill(db(), second, BillSaveTarget::Document);
+        QCOMPARE(clientsNamed(name), 1);
+        QCOMPARE(column(secondId, s("ID_klienta")).toLongLong(), -1);
+    }
+
+    void receiptAddsNoClientAndAsksNothing() {
+        test::ScriptedPrompter prompter;
+        BillDraft draft = openDraft(QStringLiteral("PAR"));
+        draft.buyer.name = s("Ktoś");
+        addItem(draft, s("Kawa"), 1, 9.9);
+        RecordingHooks hooks;
+        QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(prompter.shown.isEmpty());
+        QVERIFY(hooks.cashAskedFor.isEmpty());
+        QCOMPARE(clientsNamed(s("Ktoś")), 0);
+        QCOMPARE(column(draft.documentId, s("TypDok")).toString(), s("PAR"));
+        QCOMPARE(column(draft.documentId, s("Rej_uklad")).toString(),
+                 companySettings().receiptNumberTemplate);
+    }
+
+    void editingKeepsTheStoredNumber() {
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        BillDraft edit = openDraft(QStringLiteral("RA"), id);
+        QVERIFY(!edit.isNew());
+        edit.setIssueDate(QDate(2025, 2, 3));
+        edit.lines.removeLast();
+        edit.recomputeTotals();
+        QCOMPARE(SaveBill(db(), edit, BillSaveTarget::Document), id);
+        QCOMPARE(column(id, s("Nr")).toInt(), 1);
+        QCOMPARE(column(id, s("Rok")).toString(), s("2024"));
+        QCOMPARE(column(id, s("mc")).toString(), s("05"));
+        QCOMPARE(column(id, s("Rej_uklad")).toString(), kDefaultNumberTemplate);
+        QCOMPARE(SqlDialect::toDate(column(id, s("data_wystawienia"))), QDate(2025, 2, 3));
+        QCOMPARE(
+            scalar(s("SELECT COUNT(*) FROM rachunki_pozycje WHERE ID_rachunki=?"), {id}).toInt(),
+            1);
+    }
+
+    void takenNumberGivesTheNextFreeOne() {
+        BillDraft first = readyDraft(QStringLiteral("RA"));
+        BillDraft second = readyDraft(QStringLiteral("RA"));
+        QCOMPARE(second.number, first.number); // both proposed before either was stored
+        SaveBill(db(), first, BillSaveTarget::Document);
+        SaveBill(db(), second, BillSaveTarget::Document);
+        QCOMPARE(second.number, first.number + 1);
+        QCOMPARE(column(second.documentId, s("Nr")).toInt(), first.number + 1);
+    }
+
+    void billFromSourceLinksTheSourceOnlyWhenSaved_data() {
+        QTest::addColumn<QString>("sourceKind");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("linkColumn");
+        QTest::newRow("pro-forma") << "RAPRO"
+                                   << "RAZPRO"
+                                   << "ProForma";
+        QTest::newRow("receipt") << "PAR"
+                                 << "RAZPAR"
+                                 << "Paragon";
+    }
+    void billFromSourceLinksTheSourceOnlyWhenSaved() {
+        QFETCH(QString, sourceKind);
+        QFETCH(QString, mode);
+        QFETCH(QString, linkColumn);
+        BillDraft source = readyDraft(sourceKind);
+        const qint64 sourceId = SaveBill(db(), source, BillSaveTarget::Document);
+        BillDraft bill = openDraft(QStringLiteral("RA"), sourceId, mode);
+        QVERIFY(bill.isNew());
+        QCOMPARE(bill.kind, s("RA"));
+
+        SaveBill(db(), bill, BillSaveTarget::Preview);
+        QCOMPARE(column(sourceId, linkColumn + s("_IDRachunku")).toLongLong(), -1);
+        QVERIFY(bill.isNew());
+
+        const qint64 billId = SaveBill(db(), bill, BillSaveTarget::Document);
+        QCOMPARE(column(sourceId, linkColumn + s("_IDRachunku")).toLongLong(), billId);
+        QCOMPARE(column(sourceId, linkColumn + s("_DoRaNr")).toString(),
+                 s("RA/%1/2024").arg(bill.number));
+    }
+
+    void priceIsStoredAtItsPrecision() {
+        SetPricePrecision(QStringLiteral("0,0001"));
+        BillDraft draft = openDraft(QStringLiteral("PAR"));
+        addItem(draft, s("Śruba"), 3, 1.2345);
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        QCOMPARE(
+            scalar(s("SELECT cena FROM rachunki_pozycje WHERE ID_rachunki=?"), {id}).toDouble(),
+            1.2345);
+    }
+
+    void previewOfAnEmptyDocument() {
+        test::ScriptedPrompter prompter;
+        BillDraft draft = openDraft(QStringLiteral("RA"));
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Preview);
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki_tmp")).toInt(), 1);
+        QCOMPARE(column(id, s("Rej"), s("rachunki_tmp")).toString(), s("RA"));
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
+        QVERIFY(draft.isNew());
+        QVERIFY(prompter.shown.isEmpty());
+        // A second preview replaces the first.
+        addItem(draft, s("Kawa"), 1, 5);
+        const qint64 second = SaveBill(db(), draft, BillSaveTarget::Preview);
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki_tmp")).toInt(), 1);
+        QCOMPARE(scalar(s("SELECT ID_rachunki FROM rachunki_pozycje_tmp")).toLongLong(), second);
+    }
+
+    void previewsOnTheServerDoNotClearEachOther() {
+        KW_REQUIRE_PG();
+        test::PgTestDatabase pg(QStringLiteral("kwpreview"));
+        test::openPgWithSchema(db(), pg);
+        Database other(QStringLiteral("other workstation"));
+        QVERIFY(other.Connect(pg.settings(), false));
+        BillDraft mine = readyDraft(QStringLiteral("RA"), s("Mój"));
+        BillDraft theirs = readyDraft(QStringLiteral("RA"), s("Ich"));
+        const qint64 myId = SaveBill(db(), mine, BillSaveTarget::Preview);
+        SaveBill(other, theirs, BillSaveTarget::Preview);
+        const auto previewed = [](Database& database) {
+            return database.scalar(s("SELECT klient_nazwa FROM rachunki_tmp")).toString() + s("/") +
+                   database.scalar(s("SELECT COUNT(*) FROM rachunki_pozycje_tmp")).toString();
+        };
+        QCOMPARE(previewed(db()), s("Mój/2"));
+        QCOMPARE(previewed(other), s("Ich/2"));
+        QCOMPARE(column(myId, s("klient_nazwa"), s("rachunki_tmp")).toString(), s("Mój"));
+        // Saving again empties only this connection's preview.
+        SaveBill(db(), mine, BillSaveTarget::Preview);
+        QCOMPARE(previewed(other), s("Ich/2"));
+        other.Disconnect();
+    }
+
+    void checksOfSave_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("shownKind");
+        QTest::addColumn<QString>("shownText");
+        QTest::newRow("no register") << "register"
+                                     << "message" << InfoMessageText(40);
+        QTest::newRow("no buyer name") << "name"
+                                       << "message" << InfoMessageText(4);
+        QTest::newRow("no address") << "address"
+                                    << "message" << InfoMessageText(5);
+        QTest::newRow("no postcode") << "postcode"
+                                     << "message" << InfoMessageText(6);
+        QTest::newRow("no city") << "city"
+                                 << "message" << InfoMessageText(7);
+        QTest::newRow("first line without a name") << "line"
+                                                   << "message" << InfoMessageText(8);
+        QTest::newRow("invalid NIP refused") << "nip"
+                                             << "html" << QuestionText(1);
+        QTest::newRow("no lines") << "lines"
+                                  << "html" << NoticeText(61);
+    }
+    void checksOfSave() {
+        QFETCH(QString, change);
+        QFETCH(QString, shownKind);
+        QFETCH(QString, shownText);
+        test::ScriptedPrompter prompter;
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        if (change == QLatin1String("register"))
+            draft.registerSymbol = s("  ");
+        else if (change == QLatin1String("name"))
+            draft.buyer.name.clear();
+        else if (change == QLatin1String("address"))
+            draft.buyer.address = s(" ");
+        else if (change == QLatin1String("postcode"))
+            draft.buyer.postcode.clear();
+        else if (change == QLatin1String("city"))
+            draft.buyer.city.clear();
+        else if (change == QLatin1String("line"))
+            draft.lines.first().name.clear();
+        else if (change == QLatin1String("nip"))
+            draft.buyer.nip = s("1234567890");
+        else if (change == QLatin1String("lines"))
+            draft.lines.clear();
+        const BillDraft typed = draft;
+        RecordingHooks hooks;
+        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().kind, shownKind);
+        QCOMPARE(prompter.last().text, shownText);
+        if (shownKind == QLatin1String("message"))
+            QCOMPARE(prompter.last().caption, s("UWAGA"));
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
+        QCOMPARE(draft.buyer, typed.buyer);
+        QCOMPARE(draft.documentId, typed.documentId);
+    }
+
+    void savedBillOffersThePrintout_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("printed") << true;
+        QTest::newRow("not printed") << false;
+    }
+    void savedBillOffersThePrintout() {
+        QFETCH(bool, yes);
+        test::ScriptedPrompter prompter;
+        prompter.answers << true << yes; // the invalid NIP kept, then the printout
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        draft.buyer.nip = s("1234567890");
+        RecordingHooks hooks;
+        QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(prompter.shown.size(), 2);
+        QCOMPARE(prompter.last().text, QuestionText(2));
+        QCOMPARE(hooks.printed, yes ? QList<qint64>{draft.documentId} : QList<qint64>());
+        QCOMPARE(column(draft.documentId, s("klient_nip")).toString(), s("1234567890"));
+    }
+
+    void tillCashAndReceipt_data() {
+        QTest::addColumn<bool>("printerOn");
+        QTest::addColumn<bool>("everyBill");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("cashAsked");
+        QTest::addColumn<bool>("receiptTried");
+        QTest::newRow("printer off, receipt") << false << false << "PAR" << false << false << false;
+        QTest::newRow("printer on, bill") << true << false << "RA" << false << false << false;
+        QTest::newRow("printer on, new receipt") << true << false << "PAR" << false << true << true;
+        QTest::newRow("printer on, edited receipt")
+            << true << false << "PAR" << true << true << false;
+        QTest::newRow("printer on, bill with receipt")
+            << true << true << "RA" << false << true << true;
+    }
+    void tillCashAndReceipt() {
+        QFETCH(bool, printerOn);
+        QFETCH(bool, everyBill);
+        QFETCH(QString, kind);
+        QFETCH(bool, edit);
+        QFETCH(bool, cashAsked);
+        QFETCH(bool, receiptTried);
+        BillDraft draft = readyDraft(kind);
+        if (edit)
+            draft = openDraft(kind, SaveBill(db(), draft, BillSaveTarget::Document));
+        fiscalSettings().enabled = printerOn;
+        fiscalSettings().receiptForEveryBill = everyBill;
+        fiscalSettings().model = kPosNet;
+        fiscalSettings().port = s("/nonexistent/ttyKW0"); // a printer that never answers
+        test::ScriptedPrompter prompter;
+        RecordingHooks hooks;
+        hooks.cash = 50;
+        QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(hooks.cashAskedFor, cashAsked ? QList<double>{28.0} : QList<double>());
+        const bool problemShown = std::any_of(
+            prompter.shown.cbegin(), prompter.shown.cend(), [](const test::Shown& shown) {
+                return shown.text == s("Wystąpił problem z fiskalizacją paragonu");
+            });
+        QCOMPARE(problemShown, receiptTried);
+        QVERIFY(column(draft.documentId, s("ID")).isValid()); // saved whatever the printer did
+    }
+
+    void cancelledCashWindowCancelsTheSave() {
+        fiscalSettings().enabled = true;
+        BillDraft draft = readyDraft(QStringLiteral("PAR"));
+        RecordingHooks hooks; // answers "cancelled"
+        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(hooks.cashAskedFor.size(), 1);
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
+    }
+
+    void databaseErrorStoresNothingAndKeepsTheDraft() {
+        QVERIFY(db().ExecuteSql(s("CREATE TRIGGER refuse_lines BEFORE INSERT ON rachunki_pozycje "
+                                  "BEGIN SELECT RAISE(ABORT, 'pozycja odrzucona'); END")));
+        test::ScriptedPrompter prompter;
+        BillDraft draft = readyDraft(QStringLiteral("RA"), s("Klient Nowy"));
+        const BillDraft typed = draft;
+        RecordingHooks hooks;
+        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().caption, s("UWAGA"));
+        QVERIFY(prompter.last().text.contains(s("pozycja odrzucona")));
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
+        QCOMPARE(clientsNamed(s("Klient Nowy")), 0);
+        QCOMPARE(draft.documentId, typed.documentId);
+        QCOMPARE(draft.clientId, typed.clientId);
+        QCOMPARE(draft.number, typed.number);
+        QCOMPARE(draft.lines.size(), typed.lines.size());
+    }
+
+    void numberTakenDespiteTheNumberingIsRefusedClearly() {
+        // Another writer slips a document with the same number in first.
+        QVERIFY(db().ExecuteSql(s("CREATE TRIGGER same_number BEFORE INSERT ON rachunki "
+                                  "WHEN NEW.Nr IS NOT NULL BEGIN INSERT INTO rachunki "
+                                  "(Rej, Rok, mc, Nr) VALUES (NEW.Rej, NEW.Rok, NEW.mc, NEW.Nr); "
+                                  "END")));
+        test::ScriptedPrompter prompter;
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        RecordingHooks hooks;
+        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(prompter.last().text, DuplicateNumberMessage());
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
+        QVERIFY(draft.isNew());
+    }
+
+    void textLongerThanItsColumnIsRefusedBeforeWriting() {
+        test::ScriptedPrompter prompter;
+        BillDraft draft = readyDraft(QStringLiteral("RA"), s("Klient z długim REGON"));
+        draft.buyer.regon = s("12345678901234");
+        RecordingHooks hooks;
+        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(prompter.last().text.contains(s("\"12345678901234\" jest za długi")));
+        QVERIFY(prompter.last().text.contains(s("najwyżej 10 znaków")));
+        QCOMPARE(clientsNamed(s("Klient z długim REGON")), 0);
+        QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
+    }
+
+    void textsAreStoredWithoutNulAndWhole() {
+        BillDraft draft = readyDraft(QStringLiteral("RA"), s("A") + QChar(0) + s("B 😀"));
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        QCOMPARE(column(id, s("klient_nazwa")).toString(), s("AB 😀"));
+    }
+
+private:
+    std::unique_ptr<test::LocalTestDatabase> data_;
+    FixedClock clock_{QDateTime(kToday, QTime(10, 30))};
+};
+
+QTEST_GUILESS_MAIN(TstBillSave)
+#include "tst_bill_save.moc"
