@@ -31,10 +31,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION office)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-# The Debian 12 packages the program needs at run time.
+# The libraries the program links are found by dpkg-shlibdeps; declared here are those it
+# loads at run time: the SQL drivers, the window system plugins, OpenSSL for the update
+# server's HTTPS, the fonts of the printouts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6sql6 (>= 6.4), \
-libqt6sql6-sqlite, libqt6sql6-psql, libqt6network6 (>= 6.4), libqt6printsupport6 (>= 6.4), \
-libqt6serialport6 (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, libxlsxwriter4, libfreexl1, \
-libzip4, fonts-dejavu-core")
+  "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, libssl3, fonts-dejavu-core")
 include(CPack)

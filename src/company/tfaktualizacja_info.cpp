@@ -24,14 +24,15 @@ TFaktualizacja_Info::TFaktualizacja_Info(QWidget* parent)
     , caption_(new QLabel)
     , versions_(new QLabel)
     , Mnowosci(new QPlainTextEdit)
-    , CBAuto_Aktualizacja(
-          new QCheckBox(QStringLiteral("Automatycznie sprawdzaj czy jest nowsza wersja programu"))) {
+    , CBAuto_Aktualizacja(new QCheckBox(
+          QStringLiteral("Automatycznie sprawdzaj czy jest nowsza wersja programu"))) {
     setObjectName(QStringLiteral("TFaktualizacja_Info"));
     setWindowTitle(QStringLiteral("Informacje o nowej wersji"));
     setModal(true);
     resize(560, 440);
-    auto* heading = new QLabel(QStringLiteral("<b>Informacje o nowej wersji</b><br>Tutaj możesz "
-                                              "dowiedzieć się, co nowego w nowszej wersji programu"));
+    auto* heading =
+        new QLabel(QStringLiteral("<b>Informacje o nowej wersji</b><br>Tutaj możesz "
+                                  "dowiedzieć się, co nowego w nowszej wersji programu"));
     auto* finish = new QPushButton(QStringLiteral("Zakończ"));
     connect(finish, &QPushButton::clicked, this, &QDialog::reject);
     auto* top = new QHBoxLayout;
@@ -41,7 +42,8 @@ TFaktualizacja_Info::TFaktualizacja_Info(QWidget* parent)
     versions_->setTextFormat(Qt::RichText);
     Mnowosci->setObjectName(QStringLiteral("Mnowosci"));
     Mnowosci->setReadOnly(true);
-    connect(CBAuto_Aktualizacja, &QCheckBox::clicked, this, [](bool on) { SetAutoUpdateCheck(on); });
+    connect(CBAuto_Aktualizacja, &QCheckBox::clicked, this,
+            [](bool on) { SetAutoUpdateCheck(on); });
 
     auto* download = new QPushButton(QStringLiteral("Pobierz aktualizacje"));
     download->setDefault(true);

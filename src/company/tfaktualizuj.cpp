@@ -49,9 +49,11 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
     setModal(true);
     resize(620, 520);
     restart_ = [](const QString& program) {
-        prompter().message(QString(),
-                           QStringLiteral("Program zostanie zamknięty w celu dokończenia aktualizacji"),
-                           MessageIcon::Information);
+        prompter().message(
+            QString(), QStringLiteral("Program zostanie zamknięty w celu dokończenia aktualizacji"),
+            MessageIcon::Information);
+        // Closing the windows stores what they keep (the register's column widths).
+        QApplication::closeAllWindows();
         QProcess::startDetached(program, {});
         QApplication::exit(0);
     };
@@ -69,7 +71,8 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
     versionLine_->setTextFormat(Qt::RichText);
     generalLayout->addWidget(versionLine_);
     generalLayout->addWidget(CBAuto_Aktualizacja);
-    connect(CBAuto_Aktualizacja, &QCheckBox::clicked, this, [](bool on) { SetAutoUpdateCheck(on); });
+    connect(CBAuto_Aktualizacja, &QCheckBox::clicked, this,
+            [](bool on) { SetAutoUpdateCheck(on); });
 
     auto* stable = new QPushButton(QStringLiteral("Aktualizuj"));
     stable->setObjectName(QStringLiteral("BaktualizujStabilna"));
@@ -115,7 +118,9 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
                        "testowania. Używanie tej wersji nie powinno sprawić większych problemów "
                        "w pracy codziennej. "),
         test));
-    layout->addWidget(downloadPanel_, 1);
+    // While the download panel is hidden the spare height stays below the groups.
+    layout->addStretch(1);
+    layout->addWidget(downloadPanel_, 100);
     layout->addLayout(bottom);
 
     connect(&updater_, &Updater::unreachable, this, [this] {
@@ -140,12 +145,13 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
             [](const QString& message) { ShowInfo(message, kCaption); });
     connect(&updater_, &Updater::packageReady, this, [](const QString& path) {
         const QString native = QDir::toNativeSeparators(path);
-        ShowInfo(QStringLiteral("Nowa wersja programu została pobrana i sprawdzona. Plik leży w:\n") +
-                     native +
-                     QStringLiteral("\n\nZainstaluj go menedżerem pakietów systemu, np. "
-                                    "poleceniem:\nsudo apt install ") +
-                     native,
-                 kCaption);
+        ShowInfo(
+            QStringLiteral("Nowa wersja programu została pobrana i sprawdzona. Plik leży w:\n") +
+                native +
+                QStringLiteral("\n\nZainstaluj go menedżerem pakietów systemu, np. "
+                               "poleceniem:\nsudo apt install \"") +
+                native + QLatin1Char('"'),
+            kCaption);
     });
     connect(&updater_, &Updater::programReplaced, this,
             [this](const QString& program) { restart_(program); });

@@ -8,11 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QRegularExpression>
+#include <QMultiMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <filesystem>
 #include <map>
@@ -36,9 +37,13 @@ std::map<QString, std::map<QString, QString>> parseIni(const QByteArray& bytes) 
     std::map<QString, std::map<QString, QString>> sections;
     QString section;
     bool any = false;
-    for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF))) // a byte order mark some editors write
+        text.remove(0, 1);
+    for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed().toLower();
@@ -74,7 +79,8 @@ std::optional<UpdateFile> fileFrom(const std::map<QString, std::map<QString, QSt
     };
     UpdateFile file;
     const QString address = value("adres");
-    file.url = address.startsWith(QLatin1Char('/')) ? server.resolved(QUrl(address)) : QUrl(address);
+    file.url =
+        address.startsWith(QLatin1Char('/')) ? server.resolved(QUrl(address)) : QUrl(address);
     if (!file.url.isValid() || address.isEmpty())
         throw problem(badControlFileText());
     if (!sameServer(file.url, server))
@@ -89,8 +95,21 @@ std::optional<UpdateFile> fileFrom(const std::map<QString, std::map<QString, QSt
     return file;
 }
 
-QString downloadFolder() {
-    return QDir::tempPath() + QStringLiteral("/kwitolan-aktualizacja/");
+const QString kOldSuffix = QStringLiteral(".old");
+
+// The download's file name from its address, reduced to letters, digits and "._+-" so
+// that it is safe to show in an installation command.
+QString downloadFileName(const QUrl& url) {
+    QString name = QFileInfo(url.path()).fileName();
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._+-]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("kwitolan"));
+    return name;
+}
+
+QString failedInstallText() {
+    return QStringLiteral(" Aktualizacja nie została zainstalowana.");
 }
 
 } // namespace
@@ -103,9 +122,15 @@ void SetAutoUpdateCheck(bool on) {
     app().settings().writeBool(kUpdateSection, kUpdateAutoKey, on);
 }
 
+bool ProgramIsPackaged(const QString& programDir) {
+    return QFileInfo(QDir(programDir).filePath(QStringLiteral("../share/kwitolan"))).isDir();
+}
+
 QUrl UpdateServer() {
-    const QString text =
-        app().settings().readString(kUpdateSection, kUpdateServerKey, kDefaultUpdateServer).trimmed();
+    const QString text = app()
+                             .settings()
+                             .readString(kUpdateSection, kUpdateServerKey, kDefaultUpdateServer)
+                             .trimmed();
     const QUrl url(text);
     return url.isValid() && !url.host().isEmpty() ? url : QUrl(kDefaultUpdateServer);
 }
@@ -155,7 +180,7 @@ UpdateInfo ParseControlFile(const QByteArray& text, const QUrl& server) {
         throw problem(badControlFileText());
     const auto news = ini.find(QStringLiteral("nowosci"));
     if (news != ini.end()) {
-        QMap<int, QString> lines; // in the order of their numbers
+        QMultiMap<int, QString> lines; // in the order of their numbers
         for (const auto& [key, value] : news->second)
             lines.insert(key.toInt(), value);
         info.whatsNew = QStringList(lines.values()).join(QLatin1Char('\n'));
@@ -181,9 +206,10 @@ bool UpdateFileMatches(const QString& path, const UpdateFile& expected) {
     return hash.result().toHex() == expected.sha256;
 }
 
-bool ReplaceProgramFile(const QString& verifiedFile, const QString& target, QString* error) {
+bool ReplaceProgramFile(const QString& verifiedFile, const UpdateFile& expected,
+                        const QString& target, QString* error) {
     const QString fresh = target + QStringLiteral(".new");
-    const QString old = target + QStringLiteral(".old");
+    const QString old = target + kOldSuffix;
     QFile::remove(fresh);
     const auto fail = [&](const QString& text) {
         QFile::remove(fresh);
@@ -191,7 +217,7 @@ bool ReplaceProgramFile(const QString& verifiedFile, const QString& target, QStr
             *error = text;
         return false;
     };
-    if (!QFile::copy(verifiedFile, fresh))
+    if (!QFile::copy(verifiedFile, fresh) || !UpdateFileMatches(fresh, expected))
         return fail(QStringLiteral("Nie można zapisać nowej wersji w folderze programu."));
     QFile::setPermissions(fresh, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
     QFile::remove(old);
@@ -206,7 +232,7 @@ bool ReplaceProgramFile(const QString& verifiedFile, const QString& target, QStr
 }
 
 void RemoveOldProgram(const QString& programFile) {
-    QFile::remove(programFile + QStringLiteral(".old"));
+    QFile::remove(programFile + kOldSuffix);
 }
 
 // ---- Updater ----
@@ -214,7 +240,6 @@ void RemoveOldProgram(const QString& programFile) {
 Updater::Updater(QString programFile, QObject* parent)
     : QObject(parent)
     , programFile_(std::move(programFile))
-    , server_(UpdateServer())
     , network_(std::make_unique<QNetworkAccessManager>()) {}
 
 Updater::~Updater() {
@@ -223,11 +248,25 @@ Updater::~Updater() {
 
 bool Updater::replacesProgram() const {
     const QFileInfo program(programFile_);
-    return QFileInfo(program.absolutePath()).isWritable() && program.isWritable();
+    return !ProgramIsPackaged(program.absolutePath()) &&
+           QFileInfo(program.absolutePath()).isWritable() && program.isWritable();
 }
 
 bool Updater::running() const {
     return reply_ != nullptr;
+}
+
+const UpdateFile& Updater::wantedFile() const {
+    return replacesProgram() ? info_.program : info_.package;
+}
+
+QString Updater::downloadFolder() const {
+    if (!downloadFolder_.isEmpty())
+        return QDir(downloadFolder_).absolutePath() + QLatin1Char('/');
+    // The user's own cache, not the shared temporary folder: nobody else can swap a
+    // verified file before it is installed.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/kwitolan/aktualizacja/");
 }
 
 QNetworkReply* Updater::get(const QUrl& url) {
@@ -243,7 +282,8 @@ QNetworkReply* Updater::get(const QUrl& url) {
 
 void Updater::check(UpdateChannel channel) {
     cancel();
-    reply_ = get(ControlFileUrl(server_, channel));
+    checkedServer_ = server_.isValid() ? server_ : UpdateServer();
+    reply_ = get(ControlFileUrl(checkedServer_, channel));
     connect(reply_, &QNetworkReply::finished, this, &Updater::controlFileArrived);
 }
 
@@ -256,7 +296,7 @@ void Updater::controlFileArrived() {
         return;
     }
     try {
-        info_ = ParseControlFile(reply->read(64 * 1024), server_);
+        info_ = ParseControlFile(reply->read(64 * 1024), checkedServer_);
     } catch (const std::runtime_error& error) {
         Q_EMIT checkFailed(QString::fromStdString(error.what()));
         return;
@@ -268,42 +308,61 @@ void Updater::controlFileArrived() {
 }
 
 void Updater::download() {
-    const UpdateFile& wanted = replacesProgram() ? info_.program : info_.package;
+    cancel();
+    replacing_ = replacesProgram();
+    wanted_ = wantedFile();
+    const UpdateFile& wanted = wanted_;
     if (!wanted.url.isValid() || wanted.size <= 0) {
         Q_EMIT refused(QStringLiteral("Serwer aktualizacji nie udostępnia nowej wersji dla tej "
                                       "instalacji programu."));
         return;
     }
-    QDir().mkpath(downloadFolder());
-    downloaded_ = downloadFolder() + QFileInfo(wanted.url.path()).fileName();
+    const QString folder = downloadFolder();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    downloaded_ = folder + downloadFileName(wanted.url);
     file_ = std::make_unique<QFile>(downloaded_ + QStringLiteral(".part"));
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file_.reset();
         Q_EMIT refused(QStringLiteral("Nie można zapisać pobieranego pliku w folderze %1.")
-                           .arg(QDir::toNativeSeparators(downloadFolder())));
+                           .arg(QDir::toNativeSeparators(folder)) +
+                       failedInstallText());
         return;
     }
     received_ = 0;
     Q_EMIT progress(0);
     reply_ = get(wanted.url);
-    connect(reply_, &QNetworkReply::readyRead, this, [this, size = wanted.size] {
-        const QByteArray piece = reply_->readAll();
-        received_ += piece.size();
-        if (received_ > size || file_->write(piece) != piece.size()) {
-            reply_->abort(); // more than announced, or the disk refuses
-            return;
-        }
-        Q_EMIT progress(int(received_ * 100 / size));
-    });
+    connect(reply_, &QNetworkReply::readyRead, this, &Updater::downloadArrived);
     connect(reply_, &QNetworkReply::finished, this, &Updater::downloadFinished);
+}
+
+void Updater::downloadArrived() {
+    const qint64 size = wanted_.size;
+    const QByteArray piece = reply_->readAll();
+    received_ += piece.size();
+    if (received_ > size) {
+        refuseDownload(QStringLiteral("Pobrany plik jest większy niż opisany na serwerze.") +
+                       failedInstallText());
+        return;
+    }
+    if (file_->write(piece) != piece.size()) {
+        refuseDownload(QStringLiteral("Nie można zapisać pobranego pliku.") + failedInstallText());
+        return;
+    }
+    Q_EMIT progress(qRound(double(received_) * 100.0 / double(size)));
+}
+
+void Updater::refuseDownload(const QString& message) {
+    cancel();
+    Q_EMIT refused(message);
 }
 
 void Updater::downloadFinished() {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
-    const UpdateFile& wanted = replacesProgram() ? info_.program : info_.package;
-    const bool written = file_->error() == QFileDevice::NoError && file_->flush();
+    const UpdateFile& wanted = wanted_;
+    const bool written = file_->flush() && file_->error() == QFileDevice::NoError;
     const QString part = file_->fileName();
     file_.reset();
     if (reply->error() != QNetworkReply::NoError || received_ < wanted.size) {
@@ -313,25 +372,29 @@ void Updater::downloadFinished() {
     }
     if (!written || !UpdateFileMatches(part, wanted)) {
         QFile::remove(part);
-        Q_EMIT refused(written ? QStringLiteral("Pobrany plik różni się od opisanego na serwerze "
-                                                "(rozmiar lub suma kontrolna SHA-256). "
-                                                "Aktualizacja nie została zainstalowana.")
-                               : QStringLiteral("Nie można zapisać pobranego pliku. Aktualizacja "
-                                                "nie została zainstalowana."));
+        Q_EMIT refused((written ? QStringLiteral("Pobrany plik różni się od opisanego na serwerze "
+                                                 "(rozmiar lub suma kontrolna SHA-256).")
+                                : QStringLiteral("Nie można zapisać pobranego pliku.")) +
+                       failedInstallText());
         return;
     }
     QFile::remove(downloaded_);
-    QFile::rename(part, downloaded_);
-    if (!replacesProgram()) {
+    if (!QFile::rename(part, downloaded_)) {
+        QFile::remove(part);
+        Q_EMIT refused(QStringLiteral("Nie można zapisać pobranego pliku.") + failedInstallText());
+        return;
+    }
+    if (!replacing_) {
         Q_EMIT packageReady(downloaded_);
         return;
     }
     QString error;
-    if (!ReplaceProgramFile(downloaded_, programFile_, &error)) {
-        Q_EMIT refused(error + QStringLiteral(" Aktualizacja nie została zainstalowana."));
+    const bool replaced = ReplaceProgramFile(downloaded_, wanted, programFile_, &error);
+    QFile::remove(downloaded_);
+    if (!replaced) {
+        Q_EMIT refused(error + failedInstallText());
         return;
     }
-    QFile::remove(downloaded_);
     Q_EMIT programReplaced(programFile_);
 }
 

@@ -60,10 +60,17 @@ UpdateInfo ParseControlFile(const QByteArray& text, const QUrl& server);
 // Whether `file` (already downloaded) has the size and SHA-256 the control file gives.
 bool UpdateFileMatches(const QString& path, const UpdateFile& expected);
 
-// Puts a verified new executable in place of `target`: the new file is written beside it
-// and renamed over it, the old one kept as `target` + ".old" until the new one starts
-// (RemoveOldProgram). False, with nothing replaced, when a step fails.
-bool ReplaceProgramFile(const QString& verifiedFile, const QString& target, QString* error);
+// Whether the program in `programDir` is an installed package (its shared data lies in
+// ../share/kwitolan beside it): the package manager owns its files, so an update comes
+// as a package and the executable is never replaced in place.
+bool ProgramIsPackaged(const QString& programDir);
+
+// Puts a verified new executable in place of `target`: the new file is written beside it,
+// checked once more against `expected` and renamed over it; the old one is kept as
+// `target` + ".old" until the new one starts (RemoveOldProgram). False, with nothing
+// replaced, when a step fails.
+bool ReplaceProgramFile(const QString& verifiedFile, const UpdateFile& expected,
+                        const QString& target, QString* error);
 // Removes the ".old" copy that the last update left beside the program.
 void RemoveOldProgram(const QString& programFile);
 
@@ -76,7 +83,10 @@ public:
     Updater(QString programFile, QObject* parent = nullptr);
     ~Updater() override;
 
+    // The update server; by default the one the settings name, read at each check.
     void setServer(const QUrl& server) { server_ = server; }
+    // Where downloads go; by default a private folder of the user's cache.
+    void setDownloadFolder(const QString& folder) { downloadFolder_ = folder; }
     // How long a request may stay silent before it counts as failed.
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
     // Whether the program's folder can be written, so that the executable is replaced;
@@ -102,7 +112,8 @@ Q_SIGNALS:
     void upToDate();
     void newVersion(const UpdateInfo& info);
     void progress(int percent);
-    // The download stopped before its end.
+    // The download stopped before its end (the connection broke or the server did not
+    // answer); nothing is installed.
     void interrupted();
     // The download arrived but was not installed (wrong size or checksum, cannot be
     // written or replaced).
@@ -114,11 +125,19 @@ Q_SIGNALS:
 
 private:
     void controlFileArrived();
+    void downloadArrived();
     void downloadFinished();
+    void refuseDownload(const QString& message);
     QNetworkReply* get(const QUrl& url);
+    const UpdateFile& wantedFile() const;
+    QString downloadFolder() const;
 
     QString programFile_;
     QUrl server_;
+    QUrl checkedServer_; // the server of the current run
+    QString downloadFolder_;
+    UpdateFile wanted_;      // the file being downloaded
+    bool replacing_ = false; // whether it replaces the program (else: a package)
     int timeoutMs_ = 15000;
     std::unique_ptr<QNetworkAccessManager> network_;
     QPointer<QNetworkReply> reply_;

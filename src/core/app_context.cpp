@@ -54,6 +54,21 @@ QString chooseDataFolder(const QString& envOverride, const QString& perUserBase)
     return withSlash(perUserBase + QLatin1Char('/') + QLatin1String(kPerUserFolder));
 }
 
+void AdoptDataLeftInProgramFolder(const QString& programDir, const QString& dataDir) {
+    const QDir from(programDir);
+    const QDir to(dataDir);
+    const QString database = QStringLiteral("baza.sqlite");
+    if (from.absolutePath() == to.absolutePath() || to.exists(database) || !from.exists(database))
+        return;
+    for (const char* name : {"ustawienia.ini", "ustawienia_grid.ini", "kody.ini", "log.txt"}) {
+        const QString file = QLatin1String(name);
+        if (from.exists(file) && !to.exists(file))
+            QFile::copy(from.filePath(file), to.filePath(file));
+    }
+    // The database last: a folder holding it counts as adopted.
+    QFile::copy(from.filePath(database), to.filePath(database));
+}
+
 AppContext& AppContext::instance() {
     static AppContext context;
     return context;
@@ -61,11 +76,13 @@ AppContext& AppContext::instance() {
 
 void AppContext::initialise(const QString& programDir) {
     programDir_ = withSlash(programDir);
-    dataDir_ = chooseDataFolder(
-        qEnvironmentVariable("KWITOLAN_DATA_DIR"),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    dataDir_ =
+        chooseDataFolder(qEnvironmentVariable("KWITOLAN_DATA_DIR"),
+                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     templatesDir_ = dataDir_ + QStringLiteral("wydruki/rachunki/");
     QDir().mkpath(templatesDir_);
+    if (qEnvironmentVariable("KWITOLAN_DATA_DIR").trimmed().isEmpty())
+        AdoptDataLeftInProgramFolder(programDir_, dataDir_);
     // Templates shipped beside the program, or in the shared data folder of an installed one.
     copyMissingTemplates(programDir_ + QStringLiteral("wydruki/rachunki/"), templatesDir_);
     copyMissingTemplates(programDir_ + QStringLiteral("../share/kwitolan/wydruki/rachunki/"),

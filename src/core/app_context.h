@@ -28,6 +28,11 @@ QString joinHostAndPort(const QString& host, int port);
 // rebuilding or removing a build folder or reinstalling never touches the data.
 QString chooseDataFolder(const QString& envOverride, const QString& perUserBase);
 
+// Copies the data an older version kept in the program's own folder (a build folder:
+// "baza.sqlite" and its INI files) into the data folder, when the data folder has no
+// database yet; nothing is overwritten and the old files stay where they are.
+void AdoptDataLeftInProgramFolder(const QString& programDir, const QString& dataDir);
+
 // Process-wide values: the folders, the settings files, the server settings and the
 // loaded company record id. Lives for the whole run.
 class AppContext {
