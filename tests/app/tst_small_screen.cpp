@@ -343,6 +343,36 @@ private Q_SLOTS:
         saveScreenshot(&window, QStringLiteral("register_with_documents"));
     }
 
+    // The goods register shows catalogue numbers, PKWiU, units and prices whole.
+    void goodsColumnsShowDataWhole() {
+        db().ExecuteSql(QStringLiteral("INSERT INTO towary (nazwa, nrKat, PKWiU, cena, ID_JedMia) "
+                                       "VALUES (?, ?, ?, ?, (SELECT MIN(ID) FROM slowniki "
+                                       "WHERE typ='JedMia'))"),
+                        {QStringLiteral("Usługa serwisowa"), QStringLiteral("KAT-2026/000123"),
+                         QStringLiteral("33.12.19.0"), 1234567.89});
+        TFtowary window;
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.grid()->model()->rowCount(), 1);
+        verifyColumnsWhole(window.grid(), 1);
+        saveScreenshot(&window, QStringLiteral("goods_with_data"));
+    }
+
+    // The bank accounts show their 26-digit numbers whole.
+    void dictionaryColumnsShowDataWhole() {
+        db().ExecuteSql(QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta, domyslny) "
+                                       "VALUES ('KonBan', ?, ?, 0)"),
+                        {QStringLiteral("Bank Spółdzielczy w Łodzi"),
+                         QStringLiteral("61 1090 1014 0000 0712 1981 2874")});
+        TFslowniki window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showView(QStringLiteral("KonBan"));
+        QCOMPARE(window.grid()->rowCount(), 1);
+        verifyColumnsWhole(window.grid());
+        saveScreenshot(&window, QStringLiteral("bank_accounts"));
+    }
+
     // Tab leaves the register's grid for the search fields.
     void tabLeavesTheRegisterGrid() {
         insertFixtureDocuments();
