@@ -252,9 +252,12 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     layout->addLayout(gridRow, 1);
     layout->addWidget(countLabel_);
 
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setInterval(kPollMs);
-    connect(pollTimer_, &QTimer::timeout, this, &CatalogueListWindow::pollRefreshMark);
+    poller_ = new RefreshPoller(db(), setup_.refreshTable, kPollMs, this);
+    connect(poller_, &RefreshPoller::reloadNeeded, this, [this] {
+        const int row = search_.cursor();
+        reload();
+        moveCursor(row);
+    });
     resize(900, 600);
 }
 
@@ -297,7 +300,7 @@ void CatalogueListWindow::showEvent(QShowEvent* event) {
 void CatalogueListWindow::reload() {
     if (!db().isOpen())
         return;
-    pollTimer_->stop();
+    poller_->stop();
     {
         BusyCursor busy;
         search_.setRows(loadRows());
@@ -307,21 +310,8 @@ void CatalogueListWindow::reload() {
                          setup_.countSuffix);
     fillAlphabet();
     moveCursor(0);
-    if (!setup_.refreshTable.isEmpty() && db().serverMode()) {
-        notedMark_ = db().ReadRefreshMark(setup_.refreshTable);
-        pollTimer_->start();
-    }
-}
-
-void CatalogueListWindow::pollRefreshMark() {
-    pollTimer_->stop();
-    const QDateTime mark = db().ReadRefreshMark(setup_.refreshTable);
-    if (mark != notedMark_) {
-        const int row = search_.cursor();
-        reload();
-        moveCursor(row);
-    }
-    pollTimer_->start();
+    if (!setup_.refreshTable.isEmpty())
+        poller_->loaded();
 }
 
 void CatalogueListWindow::fillAlphabet() {
@@ -474,7 +464,7 @@ void CatalogueListWindow::storeWidths() {
 }
 
 void CatalogueListWindow::done(int result) {
-    pollTimer_->stop();
+    poller_->stop();
     storeWidths();
     QDialog::done(result);
 }
