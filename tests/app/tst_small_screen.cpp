@@ -39,6 +39,7 @@
 #include "ui/window_fit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -265,6 +267,8 @@ private Q_SLOTS:
         QFETCH(bool, maximized);
         QFETCH(QString, defaultButton);
         QFETCH(QString, cancelButton);
+        // A company is there, so that its data window may be cancelled too.
+        db().ExecuteSql(QStringLiteral("INSERT INTO firmy (nazwa) VALUES ('Firma')"));
         TFrachunek owner;
         std::unique_ptr<QWidget> window(create(&owner));
         window->setWindowFlag(Qt::Window);
@@ -289,7 +293,36 @@ private Q_SLOTS:
                 QVERIFY2(reachable(button), qPrintable(caption + QStringLiteral(" off screen")));
         }
         saveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
+        // Escape cancels a dialog.
+        if (qobject_cast<QDialog*>(window.get()) && !cancelButton.isEmpty()) {
+            window->activateWindow();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : window.get(),
+                            Qt::Key_Escape);
+            QTRY_VERIFY2(!window->isVisible(), "Escape left the dialog open");
+        }
         window->close();
+    }
+
+    // A column the user dragged keeps its width when longer data comes.
+    void draggedWidthIsKept() {
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("Nazwa"), QStringLiteral("Nip")});
+        QTableView view;
+        view.setModel(&model);
+        GridColumnFitter fitter(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* header = view.horizontalHeader()->viewport();
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(2, 2));
+        view.horizontalHeader()->resizeSection(0, 40);
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(fitter.isUserSized(0));
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("Bardzo długa nazwa klienta")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("526-104-08-28")));
+        fitter.fitColumns();
+        QCOMPARE(view.columnWidth(0), 40);
+        QVERIFY(view.columnWidth(1) >= ContentWidth(&view, 1));
     }
 
     // A window comes back where and as large as the user left it, moved onto the screen.
