@@ -24,6 +24,7 @@
 #include "db/database.h"
 #include "db/open_database.h"
 #include "documents/bill_save.h"
+#include "documents/tfdoksprzedazy.h"
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
@@ -33,6 +34,7 @@
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -130,6 +132,8 @@ Startup::Startup(const QString& programDir, QObject* parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    // Every window fits the screen and comes back where the user left it.
+    WindowFitter::install(app().gridIniPath());
     InstallDefaultPostcodeFile(app().dataDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
@@ -210,6 +214,20 @@ void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
     };
 }
 
+// The sales document editor, created once: the register opens it for new, stored and
+// copied sales documents; it prints through the preview.
+void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFDokSprzedazy> editor = new TFDokSprzedazy(&mainWindow);
+    editor->showPrint = [preview](qint64 id, bool previewTables) {
+        if (preview)
+            preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
+                                                              : DocumentTables::Stored);
+    };
+    mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {
+        return editor && editor->edit(id);
+    };
+}
+
 } // namespace
 
 // The print preview, created once and shown for every printout of the register.
@@ -228,7 +246,17 @@ void Startup::wirePrintPreview() {
         if (preview)
             ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
     };
+    // The client editor's documents open in the preview as the register's do.
+    clientPrintHooks().showDocument = [commands](qint64 id, const QString& kind) {
+        if (kind == QLatin1String("KOR"))
+            commands.showCorrectionPrint(id);
+        else if (kind == QLatin1String("DS"))
+            commands.showSalesDocumentPrint(id);
+        else
+            commands.showBillPrint(id);
+    };
     wireCorrectionEditor(*mainWindow_, preview);
+    wireSalesDocumentEditor(*mainWindow_, preview);
     wireBillSave(preview);
     wireStatements(mainWindow_.get(), preview);
 }
@@ -298,10 +326,13 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
-    if (exitAfterShow_)
+    if (exitAfterShow_) {
+        for (int column : std::as_const(sortAfterShow_))
+            mainWindow_->headerClicked(column);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    else
+    } else {
         update_->startupCheck();
+    }
 }
 
 } // namespace kw

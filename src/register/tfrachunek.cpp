@@ -10,8 +10,11 @@
 #include "db/schema_tables.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
+#include "ui/busy_cursor.h"
 #include "ui/form_fields.h"
+#include "ui/grid_columns.h"
 #include "ui/period_selector.h"
+#include "ui/program_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -102,11 +106,14 @@ QString link(const QString& anchor, const QString& text) {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(anchor, text);
 }
 
-// Tool button captions break lines where the caption holds "\r\n".
-QToolButton* toolButton(const QString& caption, QWidget* parent) {
+// Tool buttons show their icon with the caption under it; captions break lines where
+// they hold "\r\n".
+QToolButton* toolButton(const QString& caption, const QString& icon, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(QString(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setIcon(ProgramIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
     return button;
 }
 
@@ -122,9 +129,12 @@ TFrachunek::TFrachunek(QWidget* parent)
     setWindowTitle(QStringLiteral("Kwitolan v.") + ProgramVersionText());
     model_ = new RegisterModel(this);
     delegate_ = new RegisterDelegate(this);
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, &TFrachunek::pollRefreshMark);
+    poller_ = new RefreshPoller(db(), kRefreshTable, kRefreshIntervalMs, this);
+    connect(poller_, &RefreshPoller::reloadNeeded, this, &TFrachunek::LoadRegister);
+    connect(poller_, &RefreshPoller::connectionLost, this, [] {
+        prompter().message(QStringLiteral("UWAGA"), ConnectionWatch::lostMessage(),
+                           MessageIcon::Warning);
+    });
 
     buildActions();
     buildMenus();
@@ -136,6 +146,11 @@ TFrachunek::TFrachunek(QWidget* parent)
     setCentralWidget(central);
     setUpGrid();
     readColumnWidths();
+    // Tab leaves the grid for the search fields, then the filters.
+    setTabOrder(SGrachunki, EszNazwa);
+    setTabOrder(EszNazwa, EszNip);
+    setTabOrder(EszNip, CBRej);
+    setTabOrder(CBRej, VDDataSelect1);
 }
 
 TFrachunek::~TFrachunek() = default;
@@ -162,38 +177,45 @@ void TFrachunek::buildMenus() {
     auto hook = [this](std::function<void()> RegisterCommands::*member) {
         return [this, member] { runCommand(commands_.*member); };
     };
-    QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
-    program->addAction(QStringLiteral("Dane twojej Firmy"), this,
+    // "&" marks each entry's Alt+letter.
+    QMenu* program = menuBar()->addMenu(QStringLiteral("&Program"));
+    program->addAction(QStringLiteral("&Dane twojej Firmy"), this,
                        hook(&RegisterCommands::companyData));
-    program->addAction(QStringLiteral("Wybór bazy sieciowej"), this,
+    program->addAction(QStringLiteral("&Wybór bazy sieciowej"), this,
                        hook(&RegisterCommands::connectionWizard));
-    program->addAction(QStringLiteral("Koniec pracy"), this, &QWidget::close);
-    QMenu* newDocumentMenu = menuBar()->addMenu(QStringLiteral("Nowy dokument"));
-    newDocumentMenu->addAction(QStringLiteral("Nowy Rachunek"), this,
+    program->addAction(QStringLiteral("&Koniec pracy"), this, &QWidget::close);
+    QMenu* newDocumentMenu = menuBar()->addMenu(QStringLiteral("&Nowy dokument"));
+    newDocumentMenu->addAction(QStringLiteral("Nowy &Rachunek"), this,
                                [this] { newDocument(QStringLiteral("RA")); });
-    QMenu* registers = menuBar()->addMenu(QStringLiteral("Kartoteki"));
-    registers->addAction(QStringLiteral("Kartoteka Towarów i usług"), this,
+    QMenu* registers = menuBar()->addMenu(QStringLiteral("&Kartoteki"));
+    registers->addAction(QStringLiteral("Kartoteka &Towarów i usług"), this,
                          hook(&RegisterCommands::goods));
-    registers->addAction(QStringLiteral("Kartoteka Klientów"), this,
+    registers->addAction(QStringLiteral("Kartoteka &Klientów"), this,
                          hook(&RegisterCommands::clients));
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("Ustawienia"));
-    settings->addAction(QStringLiteral("Słowniki"), this, hook(&RegisterCommands::dictionaries));
-    settings->addAction(QStringLiteral("Ustawienia programu"), this,
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Ustawienia"));
+    settings->addAction(QStringLiteral("&Słowniki"), this, hook(&RegisterCommands::dictionaries));
+    settings->addAction(QStringLiteral("&Ustawienia programu"), this,
                         hook(&RegisterCommands::settings));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Pomoc"));
-    help->addAction(QStringLiteral("O programie"), this, hook(&RegisterCommands::about));
-    help->addAction(QStringLiteral("Strona producenta"), this,
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Po&moc"));
+    help->addAction(QStringLiteral("&O programie"), this, hook(&RegisterCommands::about));
+    help->addAction(QStringLiteral("&Strona producenta"), this,
                     hook(&RegisterCommands::makerWebPage));
-    help->addAction(QStringLiteral("Lokalizacja bazy"), this,
+    help->addAction(QStringLiteral("&Lokalizacja bazy"), this,
                     hook(&RegisterCommands::databaseLocation));
+    // F10 opens the first menu, as in the desktop's own programs.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
 }
 
 void TFrachunek::buildToolBar() {
     QToolBar* bar = addToolBar(QStringLiteral("Narzędzia"));
     bar->setObjectName(QStringLiteral("toolBar"));
     bar->setMovable(false);
-    auto add = [&](const QString& caption, const std::function<void()>& action) {
-        QToolButton* button = toolButton(caption, bar);
+    bar->setIconSize(QSize(32, 32));
+    auto add = [&](const QString& caption, const QString& icon,
+                   const std::function<void()>& action) {
+        QToolButton* button = toolButton(caption, icon, bar);
         connect(button, &QToolButton::clicked, this, action);
         bar->addWidget(button);
         return button;
@@ -201,18 +223,26 @@ void TFrachunek::buildToolBar() {
     auto hook = [this](std::function<void()> RegisterCommands::*member) {
         return [this, member] { runCommand(commands_.*member); };
     };
-    add(QStringLiteral("Nowy\r\nRachunek"), [this] { newDocument(QStringLiteral("RA")); });
-    add(QStringLiteral("Klienci"), hook(&RegisterCommands::clients));
-    add(QStringLiteral("Towary\r\ni Usługi"), hook(&RegisterCommands::goods));
-    add(QStringLiteral("Słowniki"), hook(&RegisterCommands::dictionaries));
-    add(QStringLiteral("Ustawienia"), hook(&RegisterCommands::settings));
-    add(QStringLiteral("Dane twojej \r\nFirmy"), hook(&RegisterCommands::companyData));
-    add(QStringLiteral("Aktualizacja"), hook(&RegisterCommands::update));
-    btKopia = add(QStringLiteral("Archiwum"), hook(&RegisterCommands::archive));
+    add(QStringLiteral("Nowy\r\nRachunek"), QStringLiteral("nowy_rachunek"),
+        [this] { newDocument(QStringLiteral("RA")); });
+    add(QStringLiteral("Klienci"), QStringLiteral("klienci"), hook(&RegisterCommands::clients));
+    add(QStringLiteral("Towary\r\ni Usługi"), QStringLiteral("towary"),
+        hook(&RegisterCommands::goods));
+    add(QStringLiteral("Słowniki"), QStringLiteral("slowniki"),
+        hook(&RegisterCommands::dictionaries));
+    add(QStringLiteral("Ustawienia"), QStringLiteral("ustawienia"),
+        hook(&RegisterCommands::settings));
+    add(QStringLiteral("Dane twojej \r\nFirmy"), QStringLiteral("firma"),
+        hook(&RegisterCommands::companyData));
+    add(QStringLiteral("Aktualizacja"), QStringLiteral("aktualizacja"),
+        hook(&RegisterCommands::update));
+    btKopia = add(QStringLiteral("Archiwum"), QStringLiteral("archiwum"),
+                  hook(&RegisterCommands::archive));
     btKopia->setObjectName(QStringLiteral("btKopia"));
     actKopia = bar->actions().constLast();
 
-    QToolButton* reports = toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), bar);
+    QToolButton* reports =
+        toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), QStringLiteral("zestawienia"), bar);
     reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L)"));
     reports->setPopupMode(QToolButton::InstantPopup);
     auto* reportsMenu = new QMenu(reports);
@@ -223,7 +253,7 @@ void TFrachunek::buildToolBar() {
     reports->setMenu(reportsMenu);
     bar->addWidget(reports);
 
-    add(QStringLiteral("Koniec \r\npracy"), [this] { close(); });
+    add(QStringLiteral("Koniec \r\npracy"), QStringLiteral("koniec"), [this] { close(); });
 }
 
 QWidget* TFrachunek::buildSidePanels() {
@@ -285,6 +315,7 @@ QWidget* TFrachunek::buildRegisterArea() {
     filters->addWidget(EszNazwa, 1);
     filters->addWidget(new QLabel(QStringLiteral("Szukaj NIP klienta"), area));
     EszNip = new QLineEdit(area);
+    ShowCharacters(EszNip, kNipCharacters);
     EszNip->setObjectName(QStringLiteral("EszNip"));
     LimitTextLength(EszNip,
                     schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("klient_nip")));
@@ -354,6 +385,12 @@ void TFrachunek::setUpGrid() {
                 runAnchor(anchor);
             });
     SGrachunki->installEventFilter(this);
+    // Columns grow to show their headers and data whole; the client column takes the
+    // width left over.
+    columnFitter_ = new GridColumnFitter(SGrachunki);
+    columnFitter_->leaveColumn(ColClientName);
+    columnFitter_->setWrapHeaders(true);
+    connect(columnFitter_, &GridColumnFitter::columnsFitted, this, &TFrachunek::fillClientColumn);
 }
 
 void TFrachunek::readColumnWidths() {
@@ -380,7 +417,10 @@ void TFrachunek::limitDraggedWidth(int column, int newWidth) {
     const auto limit = dragLimit(column);
     if (layingOut_ || !limit || SGrachunki->isColumnHidden(column))
         return;
-    const int bounded = std::clamp(newWidth, limit->min, limit->max);
+    // The designed limits are for a smaller font: a column may always be as wide as its
+    // header and data need.
+    const int most = std::max(limit->max, NeededColumnWidth(SGrachunki, column));
+    const int bounded = std::clamp(newWidth, limit->min, most);
     if (bounded != newWidth) {
         layingOut_ = true;
         SGrachunki->setColumnWidth(column, bounded);
@@ -400,6 +440,9 @@ void TFrachunek::fillClientColumn() {
         SGrachunki->setColumnWidth(ColNumber, 80);
     if (SGrachunki->columnWidth(ColClientName) < 50)
         SGrachunki->setColumnWidth(ColClientName, 100);
+    // On a small screen the grid scrolls sideways rather than cut the column's header.
+    if (SGrachunki->columnWidth(ColClientName) < HeaderWidth(SGrachunki, ColClientName))
+        SGrachunki->setColumnWidth(ColClientName, HeaderWidth(SGrachunki, ColClientName));
     layingOut_ = false;
 }
 
@@ -442,22 +485,21 @@ RegisterQuery TFrachunek::currentQuery() const {
 void TFrachunek::LoadRegister() {
     if (!db().isOpen())
         return;
-    refreshTimer_->stop();
+    poller_->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int keptRow = std::max(currentRow(), 0);
     try {
-        model_->setRows(DocumentRegister::load(db(), currentQuery()));
+        RegisterTotals totals;
+        std::vector<RegisterRow> rows = DocumentRegister::load(db(), currentQuery(), &totals);
+        model_->setRows(std::move(rows), totals);
     } catch (const DbError& error) {
         QApplication::restoreOverrideCursor();
         prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
         return;
     }
     Lilosc->setText(DocumentRegister::countLabel(model_->rowCount()));
-    Lsuma->setText(DocumentRegister::totalsLabel(DocumentRegister::totals(model_->rows())));
-    if (db().serverMode()) {
-        refreshMark_ = db().ReadRefreshMark(kRefreshTable);
-        refreshTimer_->start();
-    }
+    Lsuma->setText(DocumentRegister::totalsLabel(model_->totals()));
+    poller_->loaded();
     selectRow(std::min(keptRow, model_->rowCount() - 1));
     applySelectionStyle();
     QApplication::restoreOverrideCursor();
@@ -471,23 +513,11 @@ void TFrachunek::setArchiveVisible(bool visible) {
 }
 
 void TFrachunek::pollRefreshMark() {
-    refreshTimer_->stop();
-    if (!connectionWatch_)
-        connectionWatch_ = std::make_unique<ConnectionWatch>(db());
-    switch (connectionWatch_->poll(kRefreshTable, refreshMark_)) {
-    case ConnectionWatch::Poll::Lost:
-        prompter().message(QStringLiteral("UWAGA"), ConnectionWatch::lostMessage(),
-                           MessageIcon::Warning);
-        break;
-    case ConnectionWatch::Poll::Changed:
-    case ConnectionWatch::Poll::Restored:
-        LoadRegister();
-        break;
-    default:
-        break;
-    }
-    if (db().serverMode())
-        refreshTimer_->start();
+    poller_->poll();
+}
+
+QTimer* TFrachunek::refreshTimer() const {
+    return poller_->timer();
 }
 
 int TFrachunek::sortColumn() const {
@@ -503,10 +533,20 @@ void TFrachunek::headerClicked(int column) {
         return;
     }
     descending_ = column == model_->sortColumn() ? !descending_ : false;
-    model_->setSortColumn(column);
     SGrachunki->horizontalHeader()->setSortIndicator(column, descending_ ? Qt::DescendingOrder
                                                                          : Qt::AscendingOrder);
-    LoadRegister();
+    sortRegister(column);
+}
+
+void TFrachunek::sortRegister(int column) {
+    // The rows held are sorted again; the cursor stays on the same line of the grid.
+    const int keptRow = std::max(currentRow(), 0);
+    {
+        BusyCursor busy;
+        model_->sortRows(column, descending_);
+    }
+    selectRow(std::min(keptRow, model_->rowCount() - 1));
+    applySelectionStyle();
 }
 
 int TFrachunek::currentRow() const {
@@ -543,9 +583,8 @@ void TFrachunek::enterSearchBox(int column) {
     if (model_->sortColumn() == column)
         return;
     descending_ = false;
-    model_->setSortColumn(column);
     SGrachunki->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
-    LoadRegister();
+    sortRegister(column);
 }
 
 void TFrachunek::searchTyped(int column, const QString& text) {
@@ -648,7 +687,7 @@ void TFrachunek::deleteDocument() {
     const qint64 id = row->id;
     if (!ConfirmWarning(QStringLiteral("Usunąć dokument ") + row->number + QStringLiteral("?")))
         return;
-    refreshTimer_->stop();
+    poller_->stop();
     // A refused delete changes nothing; the reload shows the document still there.
     if (!DocumentRegister::deleteDocument(db(), id))
         ShowInfo(QStringLiteral("Nie udało się usunąć dokumentu.\n") + db().lastError(),
@@ -681,8 +720,10 @@ void TFrachunek::enterPayment() {
 }
 
 void TFrachunek::cloneDocument() {
-    if (const RegisterRow* row = selectedRow())
-        afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
+    const RegisterRow* row = selectedRow();
+    if (!row || !DocumentRegister::menuState(row->kind).showClone)
+        return;
+    afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
 }
 
 void TFrachunek::billFromProForma() {
