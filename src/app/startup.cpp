@@ -25,6 +25,7 @@
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
+#include "printing/template_files.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
 #include "register/server_windows.h"
@@ -129,6 +130,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     setPrompter(prompter_.get());
     app().initialise(programDir);
     InstallDefaultPostcodeFile(app().dataDir());
+    InstallBuiltInTemplates(app().templatesDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
