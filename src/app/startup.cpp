@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "db/open_database.h"
 #include "documents/bill_save.h"
+#include "documents/tfdoksprzedazy.h"
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
@@ -32,6 +33,7 @@
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
 #include "ui/widget_prompter.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,6 +131,8 @@ Startup::Startup(const QString& programDir, QObject* parent)
     , prompter_(std::make_unique<WidgetPrompter>()) {
     setPrompter(prompter_.get());
     app().initialise(programDir);
+    // Every window fits the screen and comes back where the user left it.
+    WindowFitter::install(app().gridIniPath());
     InstallDefaultPostcodeFile(app().dataDir());
     InstallBuiltInTemplates(app().templatesDir());
     mainWindow_ = std::make_unique<TFrachunek>();
@@ -208,6 +212,20 @@ void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
     };
 }
 
+// The sales document editor, created once: the register opens it for new, stored and
+// copied sales documents; it prints through the preview.
+void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
+    QPointer<TFDokSprzedazy> editor = new TFDokSprzedazy(&mainWindow);
+    editor->showPrint = [preview](qint64 id, bool previewTables) {
+        if (preview)
+            preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
+                                                              : DocumentTables::Stored);
+    };
+    mainWindow.commands().salesDocumentEditor = [editor](qint64 id, const QString& mode) {
+        return editor && editor->edit(id, mode);
+    };
+}
+
 } // namespace
 
 // The print preview, created once and shown for every printout of the register.
@@ -226,7 +244,17 @@ void Startup::wirePrintPreview() {
         if (preview)
             ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
     };
+    // The client editor's documents open in the preview as the register's do.
+    clientPrintHooks().showDocument = [commands](qint64 id, const QString& kind) {
+        if (kind == QLatin1String("KOR"))
+            commands.showCorrectionPrint(id);
+        else if (kind == QLatin1String("DS"))
+            commands.showSalesDocumentPrint(id);
+        else
+            commands.showBillPrint(id);
+    };
     wireCorrectionEditor(*mainWindow_, preview);
+    wireSalesDocumentEditor(*mainWindow_, preview);
     wireBillSave(preview);
     wireStatements(mainWindow_.get(), preview);
 }

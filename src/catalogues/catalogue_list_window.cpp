@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
+#include "ui/grid_columns.h"
 
 #include "ui/busy_cursor.h"
 
@@ -196,6 +197,10 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
         view_->setColumnWidth(c, std::max(widths[c], linkColumnWidth(c)));
         view_->setColumnHidden(c, widths[c] == 0);
     }
+    // Columns grow to show their headers and data whole; the name takes what is left.
+    auto* fitter = new GridColumnFitter(view_);
+    fitter->leaveColumn(setup_.nameColumn);
+    connect(fitter, &GridColumnFitter::columnsFitted, this, &CatalogueListWindow::fitNameColumn);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const bool again =
             search_.sortColumn() == column && search_.sortOrder() == Qt::AscendingOrder;

@@ -25,6 +25,8 @@ EntryEditorButtons LayOutEntryEditor(QDialog* editor, QLabel* heading, QLabel* s
     buttons->addStretch();
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);
+    // The fields take the width the user gives the window.
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto* layout = new QVBoxLayout(editor);
     layout->addWidget(heading);
     layout->addWidget(subheading);

@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
+#include "ui/grid_columns.h"
 #include "ui/period_selector.h"
 
 #include "ui/busy_cursor.h"
@@ -127,6 +128,7 @@ QWidget* TFklientDodaj::buildDataTab() {
     Eprefix = lineEdit(ClientField::NipPrefix);
     Eprefix->setFixedWidth(50);
     Enip = lineEdit(ClientField::Nip);
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = lineEdit(ClientField::Regon);
     Eadres = lineEdit(ClientField::Address);
     Emiasto = lineEdit(ClientField::City);
@@ -212,6 +214,9 @@ QWidget* TFklientDodaj::buildDataTab() {
     boxes->addWidget(contactBox, 1);
     layout->addLayout(boxes, 1);
     layout->addLayout(buttons);
+    // All fields are in the panel now: Tab walks them as they are read, then the buttons.
+    ChainTabOrder({Mnazwa, Eprefix, Enip, Eregon, Eadres, Emiasto, Ekod, EimieNazwisko, EnrTel,
+                   EnrFax, Email, Mopis, Bzapisz, cancel});
     return panel;
 }
 
@@ -256,6 +261,8 @@ QWidget* TFklientDodaj::buildDocumentsTab() {
     });
     connect(SGrachunki->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TFklientDodaj::sortDocuments);
+    documentsFitter_ = new GridColumnFitter(SGrachunki);
+    documentsFitter_->setWrapHeaders(true);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(documentsPeriod);
@@ -287,6 +294,8 @@ QWidget* TFklientDodaj::buildGoodsTab() {
     SGtowary->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     SGtowary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGtowary->verticalHeader()->hide();
+    goodsFitter_ = new GridColumnFitter(SGtowary);
+    goodsFitter_->leaveColumn(0); // the name takes the width left over
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("<b>Towary/usługi sprzedane klientowi</b>")));
@@ -472,6 +481,8 @@ void TFklientDodaj::showDocuments() {
             SGrachunki->setItem(r, c, item);
         }
     }
+    documentsFitter_->fitColumns();
+    WidenWindowToShowColumns(SGrachunki);
 }
 
 void TFklientDodaj::sortDocuments(int column) {
@@ -505,8 +516,7 @@ void TFklientDodaj::openCurrentDocument() {
     const int row = SGrachunki->currentRow();
     if (row < 0 || row >= documents_.size() || !clientPrintHooks().showDocument)
         return;
-    clientPrintHooks().showDocument(documents_[row].id,
-                                    documents_[row].kind == QLatin1String("KOR"));
+    clientPrintHooks().showDocument(documents_[row].id, documents_[row].kind);
 }
 
 void TFklientDodaj::loadGoods() {
@@ -526,6 +536,7 @@ void TFklientDodaj::loadGoods() {
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         SGtowary->setItem(r, 2, value);
     }
+    goodsFitter_->fitColumns();
 }
 
 bool TFklientDodaj::eventFilter(QObject* watched, QEvent* event) {

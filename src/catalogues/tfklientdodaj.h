@@ -15,6 +15,7 @@ class QTableWidget;
 
 namespace kw {
 
+class GridColumnFitter;
 class PeriodSelector;
 
 // The client editor: adds or changes a client and, for a saved client, shows its
@@ -84,6 +85,8 @@ private:
     QTabBar* tabs_;
     QStackedWidget* panels_;
     QVector<ClientDocumentRow> documents_;
+    GridColumnFitter* documentsFitter_ = nullptr;
+    GridColumnFitter* goodsFitter_ = nullptr;
     int documentsSortColumn_ = 6;
     bool documentsAscending_ = false;
 };

@@ -31,6 +31,7 @@ TFKonBan_Add::TFKonBan_Add(QWidget* parent)
     LimitTextLength(Enazwa, DictionaryNameLimit(dict::kBankAccounts));
     Enr->setObjectName(QStringLiteral("Enr"));
     LimitTextLength(Enr, BankAccountNumberLimit());
+    ShowCharacters(Enr, kAccountNumberCharacters);
     markMandatory(Enazwa);
     markMandatory(Enr);
 

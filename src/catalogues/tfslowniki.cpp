@@ -5,6 +5,7 @@
 #include "catalogues/tfslownikadd.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "ui/grid_columns.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -91,6 +92,7 @@ TFslowniki::TFslowniki(QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    fitter_ = new GridColumnFitter(grid_);
 
     auto* add = new QPushButton(QStringLiteral("dodaj"), this);
     auto* remove = new QPushButton(QStringLiteral("usuń"), this);
@@ -151,6 +153,7 @@ void TFslowniki::showView(const QString& kind) {
         grid_->setColumnWidth(c, view.columns.at(c).width);
         grid_->setColumnHidden(c, view.columns.at(c).width == 0);
     }
+    fitter_->forgetUserSizes();
     reload(-1);
 }
 
@@ -172,6 +175,7 @@ void TFslowniki::reload(qint64 currentId) {
     }
     if (current >= 0)
         grid_->setCurrentCell(current, 1);
+    fitter_->fitColumns();
 }
 
 qint64 TFslowniki::currentRowId() const {

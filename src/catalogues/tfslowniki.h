@@ -8,6 +8,8 @@ class QTableWidget;
 
 namespace kw {
 
+class GridColumnFitter;
+
 class TFKonBan_Add;
 class TFslownikAdd;
 
@@ -42,6 +44,7 @@ private:
     QString kind_;
     QLabel* heading_;
     QTableWidget* grid_;
+    GridColumnFitter* fitter_ = nullptr;
     QWidget* linksPanel_;
     TFslownikAdd* entryEditor_;
     TFKonBan_Add* accountEditor_;

@@ -94,8 +94,9 @@ TFDaneFirmy::TFDaneFirmy(QWidget* parent)
 
     for (QWidget* w : std::initializer_list<QWidget*>{Mnazwa, Enip, Eadres, Ekod, Emiasto})
         paintBase(w, kMandatoryColour);
-    connect(Ekod, &QLineEdit::textEdited, this,
-            [this](const QString& code) { Emiasto->setText(CityForPostcode(code)); });
+    connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& code) {
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(code, Emiasto->text()));
+    });
     connect(Enip, &QLineEdit::textEdited, this, [this](const QString& nip) {
         paintBase(Enip, NipMarkWhileTyping(nip) == NipMark::Invalid ? kInvalidNipColour
                                                                     : kMandatoryColour);
@@ -126,6 +127,7 @@ QWidget* TFDaneFirmy::buildCompanyGroup() {
     Eprefix = companyEdit("nip-prefix");
     Eprefix->setMaximumWidth(50);
     Enip = companyEdit("nip");
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = companyEdit("regon");
     Eadres = companyEdit("adres");
     Ekod = companyEdit("kod");
@@ -161,6 +163,7 @@ QWidget* TFDaneFirmy::buildBankGroup() {
     auto* form = new QFormLayout(group);
     EKonBanNazwa = limitedEdit(BankAccountNameWidth());
     EKonBanNr = limitedEdit(BankAccountNumberWidth());
+    ShowCharacters(EKonBanNr, kAccountNumberCharacters);
     form->addRow(QStringLiteral("Nazwa:"), EKonBanNazwa);
     form->addRow(QStringLiteral("Nr konta:"), EKonBanNr);
     return group;
@@ -240,6 +243,7 @@ void TFDaneFirmy::fillFields(const CompanyData& d) {
     Eadres->setText(d.address);
     Ekod->setText(d.postcode);
     Emiasto->setText(d.city);
+    postcodeHelp_.reset();
     EnrTel->setText(d.phone);
     EnrFax->setText(d.fax);
     Email->setText(d.email);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogues/clients.h"
 #include "company/company_data.h"
 
 #include <QDialog>
@@ -74,7 +75,8 @@ private:
     void openConnectionWizard();
 
     CompanyDataLogic logic_;
-    QString logoShown_; // the file the preview shows, empty for the placeholder
+    PostcodeCityHelp postcodeHelp_; // fills the city from the postcode, never over a typed one
+    QString logoShown_;             // the file the preview shows, empty for the placeholder
     std::function<void()> afterFirstSave_;
     std::function<bool()> connectionWizard_;
 };

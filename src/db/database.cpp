@@ -92,14 +92,17 @@ bool Database::open(const ConnectionSettings& settings) {
     const bool opened = settings.server.serverMode
                             ? openServerDatabase(settings.server.database, &error)
                             : openSqlite(&error);
-    if (!opened)
+    if (!opened) {
         lastError_ = error;
+        lastErrorCode_.clear();
+    }
     return opened;
 }
 
 void Database::failConnection(const QString& error) {
     close();
     lastError_ = error;
+    lastErrorCode_.clear();
     prompter().message(kCaption,
                        QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n") + error,
                        MessageIcon::Information);
@@ -203,6 +206,7 @@ bool Database::connectServer(bool checkDefaultDatabase) {
         return false;
     }
     lastError_ = error;
+    lastErrorCode_.clear();
     prompter().message(kCaption,
                        QStringLiteral("Nie odnaleziono bazy: ") + databaseName +
                            QStringLiteral("\nNależy poprawnie skonfigurować połączenie.\n\n") +
@@ -234,8 +238,10 @@ bool Database::reconnect() {
     const bool opened = settings_.server.serverMode
                             ? openServerDatabase(settings_.server.database, &error)
                             : openSqlite(&error);
-    if (!opened)
+    if (!opened) {
         lastError_ = error;
+        lastErrorCode_.clear();
+    }
     return opened;
 }
 
@@ -263,14 +269,17 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool
             query.bindValue(i, withoutNul(params.at(i)));
         *ok = *ok && query.exec();
     }
-    if (!*ok)
+    if (!*ok) {
         lastError_ = errorText(query.lastError());
+        lastErrorCode_ = query.lastError().nativeErrorCode();
+    }
     return query;
 }
 
 bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
     if (!isOpen()) {
         lastError_ = QStringLiteral("Brak połączenia z bazą danych.");
+        lastErrorCode_.clear();
         return false;
     }
     bool ok = false;
@@ -284,7 +293,7 @@ QSqlQuery Database::OpenQuery(const QString& sql, const QVariantList& params) {
     bool ok = false;
     QSqlQuery query = prepare(sql, params, &ok);
     if (!ok)
-        throw DbError(lastError_);
+        throw lastFailure();
     return query;
 }
 
@@ -349,31 +358,44 @@ bool Database::hasTable(const QString& table) const {
     return tables.contains(table, Qt::CaseInsensitive);
 }
 
+bool DbError::isConcurrencyFailure() const {
+    // SQLSTATE 40001 serialization_failure, 40P01 deadlock_detected; the texts cover a
+    // driver that does not pass the code on.
+    return code_ == QLatin1String("40001") || code_ == QLatin1String("40P01") ||
+           text_.contains(QLatin1String("could not serialize")) ||
+           text_.contains(QLatin1String("deadlock detected"));
+}
+
 Database::Transaction::Transaction(Database& db)
     : db_(db) {
+    if (db_.inTransaction_)
+        throw DbError(QStringLiteral("Transakcja jest już otwarta na tym połączeniu."));
     const QString begin = db.backend() == Backend::Sqlite
                               ? QStringLiteral("BEGIN IMMEDIATE")
                               : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
     if (!db_.ExecuteSql(begin))
-        throw DbError(db_.lastError());
+        throw db_.lastFailure();
     open_ = true;
+    db_.inTransaction_ = true;
 }
 
 Database::Transaction::~Transaction() {
-    if (open_)
+    if (open_) {
         db_.ExecuteSql(QStringLiteral("ROLLBACK"));
+        db_.inTransaction_ = false;
+    }
 }
 
 void Database::Transaction::commit() {
     if (!open_)
         return;
-    if (!db_.ExecuteSql(QStringLiteral("COMMIT"))) {
-        const QString error = db_.lastError();
-        db_.ExecuteSql(QStringLiteral("ROLLBACK"));
-        open_ = false;
-        throw DbError(error);
-    }
     open_ = false;
+    db_.inTransaction_ = false;
+    if (!db_.ExecuteSql(QStringLiteral("COMMIT"))) {
+        const DbError error = db_.lastFailure();
+        db_.ExecuteSql(QStringLiteral("ROLLBACK"));
+        throw error;
+    }
 }
 
 } // namespace kw

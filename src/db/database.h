@@ -17,13 +17,20 @@ namespace kw {
 // A failed query; the text is the back-end's own message.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text)
+    // `code` is the back-end's own error code where there is one (PostgreSQL's SQLSTATE).
+    explicit DbError(const QString& text, QString code = {})
         : std::runtime_error(text.toStdString())
-        , text_(text) {}
+        , text_(text)
+        , code_(std::move(code)) {}
     const QString& text() const { return text_; }
+    const QString& code() const { return code_; }
+    // The server gave up the transaction for a concurrent one (a serialization failure
+    // or a deadlock); running it again from the start may succeed.
+    bool isConcurrencyFailure() const;
 
 private:
     QString text_;
+    QString code_;
 };
 
 // Where one connection goes: the SQLite file, or the server.
@@ -97,6 +104,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // The last error text of this connection.
     QString lastError() const { return lastError_; }
+    // The last error as an exception, with the back-end's error code.
+    DbError lastFailure() const { return DbError(lastError_, lastErrorCode_); }
 
     // Refresh marks: in server mode the time the shared table last changed; with the
     // single-workstation file TouchRefreshMark does nothing and ReadRefreshMark gives now.
@@ -110,7 +119,9 @@ public:
 
     // A write transaction: all or nothing. On SQLite it takes the write lock at once
     // (BEGIN IMMEDIATE) so two workstations never interleave a read-then-write.
-    // Rolls back unless commit() was called.
+    // Rolls back unless commit() was called. Transactions do not nest: opening one while
+    // another is open on the same connection throws, so an inner commit can never
+    // commit half of an outer write.
     class Transaction {
     public:
         explicit Transaction(Database& db);
@@ -141,6 +152,8 @@ private:
     std::function<void()> missingDatabaseHandler_;
     PasswordHandler passwordHandler_;
     QString lastError_;
+    QString lastErrorCode_;
+    bool inTransaction_ = false;
 };
 
 inline Database& db() {

@@ -194,6 +194,8 @@ void BillDraft::open(Database& database, qint64 id, const QString& callerKind,
     loadStored(database);
     applyMode(today);
     settleLists();
+    if (isSalesDocument())
+        applyCashTerms();
     if (isNew())
         proposeNumber(database, rules);
 }
@@ -307,6 +309,17 @@ void BillDraft::settleLists() {
         setBankAccount(account->text, account->accountNumber);
     else
         clearBankAccount();
+}
+
+void BillDraft::applyCashTerms() {
+    if (isNew())
+        clearBuyer();
+    paymentMethodName = doc::kCashPayment;
+    paymentMethodId = DictionaryIdByName(paymentMethodName);
+    clearBankAccount();
+    days = 0;
+    setIssueDate(issueDate);
+    recomputeTotals();
 }
 
 // ---- register and number ----

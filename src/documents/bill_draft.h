@@ -24,6 +24,7 @@
 //   loadStored()   the stored row of rachunki and its lines of rachunki_pozycje
 //   applyMode()    copy / bill from a pro-forma or receipt: a new document
 //   settleLists()  register, payment method and bank account as the lists preselect them
+//   applyCashTerms() a sales document's fixed terms (sales documents only)
 //   proposeNumber() the next free number (new documents only)
 namespace kw {
 
@@ -35,6 +36,8 @@ inline const QString kProForma = QStringLiteral("RAPRO");
 inline const QString kReceipt = QStringLiteral("PAR");
 inline const QString kSalesDocument = QStringLiteral("DS");
 inline const QString kCorrection = QStringLiteral("KOR");
+// The payment method of every sales document.
+inline const QString kCashPayment = QStringLiteral("gotówka");
 } // namespace doc
 
 // How the editor was opened on a stored document.
@@ -169,6 +172,11 @@ struct BillDraft {
     // payment method with its days, and the bank account (the stored one, else the
     // default), as the editor's lists preselect them. Uses the dictionary lookups.
     void settleLists();
+    // A sales document has no buyer of its own and no payment terms: it is paid in cash
+    // ("gotówka") on its issue date, so the sale and due dates are the issue date, there
+    // are no days, no bank account and the amount paid is the total. A new one links no
+    // client; an edited one keeps the stored link (its buyer columns are never written).
+    void applyCashTerms();
     bool isNew() const { return documentId == -1; }
     bool numberEditable() const { return isNew(); }
 
@@ -200,7 +208,9 @@ struct BillDraft {
     void clearBuyer();
     void setBuyer(qint64 id, const BillBuyer& fields);
     bool canEditClient() const { return clientId >= 0; }
-    bool hasBuyerBlock() const { return kind != doc::kReceipt; }
+    // Receipts and sales documents are issued without a buyer.
+    bool hasBuyerBlock() const { return kind != doc::kReceipt && !isSalesDocument(); }
+    bool isSalesDocument() const { return kind == doc::kSalesDocument; }
 
     // ---- lines ----
     // Adds `line` after the last line (row -1 or past the end) or replaces line `row`;

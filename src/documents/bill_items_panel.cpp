@@ -291,6 +291,9 @@ void BillItemsPanel::resizeEvent(QResizeEvent* event) {
 bool BillItemsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SG->viewport() && event->type() == QEvent::MouseButtonPress)
         lastClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    // The grid gets its size after the panel's own resize when the window is first shown.
+    if (watched == SG->viewport() && event->type() == QEvent::Resize)
+        widenNameColumn();
     // Enter in the grid edits the cell instead of pressing "Zapisz".
     if (watched == SG && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -150,12 +150,15 @@ ColumnValues headerColumns(const Database& database, const BillDraft& draft, qin
     row.add(QStringLiteral("TypDok"), draft.kind);
     addSeller(row);
     row.add(QStringLiteral("ID_klienta"), draft.clientId);
-    addBuyer(row, draft.buyer, QStringLiteral("klient_"));
+    // A sales document names no buyer and no order: an edited one keeps what it holds.
+    if (!draft.isSalesDocument()) {
+        addBuyer(row, draft.buyer, QStringLiteral("klient_"));
+        row.add(QStringLiteral("nr_zamowienia"), draft.orderNumber);
+    }
     row.add(QStringLiteral("data_wystawienia"), dialect.dateValue(draft.issueDate));
     row.add(QStringLiteral("data_sprzedazy"), dialect.dateValue(draft.saleDate));
     row.add(QStringLiteral("data_platnosci"), dialect.dateValue(draft.dueDate));
     row.add(QStringLiteral("dni"), draft.days);
-    row.add(QStringLiteral("nr_zamowienia"), draft.orderNumber);
     row.add(QStringLiteral("uwagi"), draft.remarks);
     row.add(QStringLiteral("notatka"), draft.note);
     row.add(QStringLiteral("ID_SpoPla"), paymentMethodId);
@@ -226,7 +229,7 @@ void insertLines(Database& database, const QString& table, qint64 documentId,
 // A bill or pro-forma for a buyer typed by hand whose name no client has adds that
 // client; the draft then names it. A buyer whose name a client has stays unlinked.
 void addTypedBuyer(Database& database, BillDraft& draft) {
-    if (draft.clientId != -1 || draft.kind == doc::kReceipt || IsBlank(draft.buyer.name))
+    if (draft.clientId != -1 || !draft.hasBuyerBlock() || IsBlank(draft.buyer.name))
         return;
     if (FindClientByName(database, draft.buyer.name))
         return;
@@ -299,13 +302,6 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
                        input.rules.month(draft.issueDate), insert, draft.number);
 }
 
-bool isSerializationFailure(const DbError& error) {
-    const QString& text = error.text();
-    return text.contains(QLatin1String("could not serialize")) ||
-           text.contains(QLatin1String("deadlock detected")) ||
-           text.contains(QLatin1String("40001")) || text.contains(QLatin1String("40P01"));
-}
-
 bool isDuplicateNumber(const DbError& error) {
     return error.text().contains(kNumberIndex) ||
            error.text().contains(QLatin1String("UNIQUE constraint failed: rachunki.Rej"));
@@ -322,7 +318,7 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
         } catch (const DbError& error) {
             if (isDuplicateNumber(error))
                 throw DbError(DuplicateNumberMessage());
-            if (attempt < kSaveAttempts && isSerializationFailure(error))
+            if (attempt < kSaveAttempts && error.isConcurrencyFailure())
                 continue;
             throw;
         }
@@ -370,8 +366,8 @@ bool passesChecks(const BillDraft& draft) {
         ShowInfoMessage(40);
         return false;
     }
-    const bool receipt = draft.kind == doc::kReceipt;
-    if (!receipt) {
+    const bool buyer = draft.hasBuyerBlock();
+    if (buyer) {
         const std::pair<const QString*, int> buyerFields[] = {{&draft.buyer.name, 4},
                                                               {&draft.buyer.address, 5},
                                                               {&draft.buyer.postcode, 6},
@@ -386,7 +382,7 @@ bool passesChecks(const BillDraft& draft) {
         ShowInfoMessage(8);
         return false;
     }
-    if (!receipt && !IsBlank(draft.buyer.nip) && !IsValidNip(draft.buyer.nip) && !AskQuestion(1))
+    if (buyer && !IsBlank(draft.buyer.nip) && !IsValidNip(draft.buyer.nip) && !AskQuestion(1))
         return false;
     if (draft.lines.isEmpty()) {
         ShowNoticeDialog(61);

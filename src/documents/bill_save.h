@@ -4,8 +4,11 @@
 #include <functional>
 #include <optional>
 
-// Storing a bill, pro-forma or receipt from the bill editor, and the whole "Zapisz":
-// the checks, the cash handed over, the save, the fiscal receipt and the printout offer.
+// Storing a bill, pro-forma or receipt from the bill editor, or a sales document from its
+// editor, and the whole "Zapisz": the checks, the cash handed over, the save, the fiscal
+// receipt and the printout offer. A sales document takes the bill's road without a buyer
+// (no buyer checks, no client added, its buyer and order columns never written) and
+// without a fiscal receipt; its draft carries the cash terms (BillDraft::applyCashTerms).
 namespace kw {
 
 class Database;

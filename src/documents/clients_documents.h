@@ -86,8 +86,9 @@ struct ClientPrintHooks {
     std::function<void(qint64 clientId, const QString& clientName, bool showWindow,
                        const QDate& first, const QDate& last)>
         goodsSalesReport;
-    // A double click on a document: its ID and whether it is a correction ("KOR").
-    std::function<void(qint64 documentId, bool correction)> showDocument;
+    // A double click, Enter or "Pokaż" on a document: its ID and its kind (`TypDok`),
+    // which picks the printout.
+    std::function<void(qint64 documentId, const QString& kind)> showDocument;
 };
 ClientPrintHooks& clientPrintHooks();
 

@@ -14,18 +14,19 @@
 #include "documents/bill_items_model.h"
 #include "documents/bill_items_panel.h"
 #include "documents/company_numbering.h"
+#include "documents/document_number_block.h"
+#include "documents/editor_fields.h"
+#include "ui/form_fields.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableView>
@@ -67,60 +68,13 @@ void paint(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-void setText(QLineEdit* edit, const QString& text) {
-    const QSignalBlocker blocker(edit);
-    edit->setText(text);
-}
-
-void setText(QPlainTextEdit* edit, const QString& text) {
-    const QSignalBlocker blocker(edit);
-    edit->setPlainText(text);
-}
-
-void setDate(QDateEdit* edit, const QDate& date) {
-    const QSignalBlocker blocker(edit);
-    edit->setDate(date);
-}
-
-void setValue(QSpinBox* spin, int value) {
-    const QSignalBlocker blocker(spin);
-    spin->setValue(value);
-}
-
 QString trimmedText(const QPlainTextEdit* edit) {
     return edit->toPlainText().trimmed();
-}
-
-// A multi-line field that takes at most `width` characters of its column.
-void limitPlainText(QPlainTextEdit* edit, int width) {
-    if (width <= 0)
-        return;
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, width] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= width)
-            return;
-        const QSignalBlocker blocker(edit);
-        edit->setPlainText(CutToWidth(text, width));
-        edit->moveCursor(QTextCursor::End);
-    });
 }
 
 BillBuyer buyerFromClient(const ClientData& client) {
     const ClientData c = TrimmedClient(client);
     return {c.name, c.nipPrefix, c.nip, c.regon, c.address, c.postcode, c.city};
-}
-
-QDateEdit* dateField() {
-    auto* edit = new QDateEdit;
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
-
-QLabel* rightLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
@@ -131,11 +85,8 @@ BillEditorHooks& TFnowyRachunek::hooks() {
 }
 
 TFnowyRachunek::TFnowyRachunek(QWidget* parent)
-    : QDialog(parent)
-    , itemsPanel_(new BillItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),
-                                     BillItemsModel::kMinimumRows)) {
+    : DocumentEditorWindow(parent) {
     setWindowTitle(QStringLiteral("Rachunek"));
-    runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -148,81 +99,42 @@ TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     header->addStretch(0); // takes the room of a hidden buyer block
     layout->addLayout(header);
     layout->addWidget(buildOptions());
-    SG = itemsPanel_->SG;
-    AdvGlowButton4 = itemsPanel_->AdvGlowButton4;
-    AdvGlowButton5 = itemsPanel_->AdvGlowButton5;
-    itemsPanel_->runDialog = [this](QDialog& dialog) { return runDialog(dialog); };
-    layout->addWidget(itemsPanel_, 1);
+    layout->addWidget(createItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),
+                                       BillItemsModel::kMinimumRows),
+                      1);
     layout->addWidget(buildBottom());
     limitFields();
     connectFields();
 
-    resize(1000, 720);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize available = screen->availableGeometry().size();
-        if (available.height() < 650)
-            resize(width(), 580);
-        if (available.width() <= 800)
-            resize(780, height());
-    }
+    SizeEditorWindow(this);
 }
 
 TFnowyRachunek::~TFnowyRachunek() = default;
 
 QWidget* TFnowyRachunek::buildHeading() {
-    auto* panel = new QWidget;
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    Linfo = new QLabel;
-    QFont big = Linfo->font();
-    big.setPointSize(big.pointSize() + 5);
-    big.setBold(true);
-    Linfo->setFont(big);
-    Linfo2 = new QLabel;
-    texts->addWidget(Linfo);
-    texts->addWidget(Linfo2);
-    row->addLayout(texts, 1);
-    btZakoncz = new QPushButton(QStringLiteral("Zakończ"));
-    btZakoncz->setAutoDefault(false);
-    connect(btZakoncz, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(btZakoncz, 0, Qt::AlignTop);
-    return panel;
+    const EditorHeading heading = NewEditorHeading(this);
+    Linfo = heading.title;
+    Linfo2 = heading.subtitle;
+    btZakoncz = heading.closeButton;
+    return heading.panel;
 }
 
+// The register and number block with the payment rows below the issue date.
 QWidget* TFnowyRachunek::buildRegisterAndPayment() {
-    auto* panel = new QFrame;
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(3);
-    Lnaglowek = new QLabel;
-    QFont bold = Lnaglowek->font();
-    bold.setBold(true);
-    Lnaglowek->setFont(bold);
-    grid->addWidget(Lnaglowek, 0, 0, 1, 4);
+    numberBlock_ = new DocumentNumberBlock(draft_);
+    Lnaglowek = numberBlock_->Lnaglowek;
+    LRej = numberBlock_->LRej;
+    CBRej = numberBlock_->CBRej;
+    EnrRej = numberBlock_->EnrRej;
+    Lrej = numberBlock_->Lrej;
+    DatWys = numberBlock_->DatWys;
+    QGridLayout* grid = numberBlock_->grid();
+    const int row = DocumentNumberBlock::firstFreeRow();
 
-    LRej = rightLabel(QString());
-    CBRej = new QComboBox;
-    EnrRej = new QSpinBox;
-    EnrRej->setRange(1, 10000000);
-    EnrRej->setKeyboardTracking(false);
-    Lrej = new QLabel;
-    Lrej->setFont(bold);
-    Lrej->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(LRej, 1, 0);
-    grid->addWidget(CBRej, 1, 1);
-    grid->addWidget(rightLabel(QStringLiteral("nr:")), 1, 2);
-    grid->addWidget(EnrRej, 1, 3);
-    grid->addWidget(Lrej, 2, 1, 1, 3);
-
-    DatWys = dateField();
-    DatSpr = dateField();
-    DatPla = dateField();
-    grid->addWidget(rightLabel(QStringLiteral("Data wystawienia:")), 3, 0);
-    grid->addWidget(DatWys, 3, 1);
-    grid->addWidget(rightLabel(QStringLiteral("Data sprzedaży:")), 4, 0);
-    grid->addWidget(DatSpr, 4, 1);
+    DatSpr = NewDateField();
+    DatPla = NewDateField();
+    grid->addWidget(NewRightLabel(QStringLiteral("Data sprzedaży:")), row, 0);
+    grid->addWidget(DatSpr, row, 1);
 
     CBSpoPla = new QComboBox;
     GBSpoPla = new QPushButton(QStringLiteral("+"));
@@ -234,12 +146,12 @@ QWidget* TFnowyRachunek::buildRegisterAndPayment() {
     methodRow->addWidget(GBSpoPla);
     Edni = new QSpinBox;
     Edni->setRange(0, 99999);
-    grid->addWidget(rightLabel(QStringLiteral("Sposób płatności:")), 5, 0);
-    grid->addLayout(methodRow, 5, 1);
-    grid->addWidget(rightLabel(QStringLiteral("Dni:")), 5, 2);
-    grid->addWidget(Edni, 5, 3);
-    grid->addWidget(rightLabel(QStringLiteral("Termin płatności:")), 6, 0);
-    grid->addWidget(DatPla, 6, 1);
+    grid->addWidget(NewRightLabel(QStringLiteral("Sposób płatności:")), row + 1, 0);
+    grid->addLayout(methodRow, row + 1, 1);
+    grid->addWidget(NewRightLabel(QStringLiteral("Dni:")), row + 1, 2);
+    grid->addWidget(Edni, row + 1, 3);
+    grid->addWidget(NewRightLabel(QStringLiteral("Termin płatności:")), row + 2, 0);
+    grid->addWidget(DatPla, row + 2, 1);
 
     CBKonBan = new QComboBox;
     CBKonBan->setMinimumWidth(200);
@@ -250,11 +162,10 @@ QWidget* TFnowyRachunek::buildRegisterAndPayment() {
     auto* accountRow = new QHBoxLayout;
     accountRow->addWidget(CBKonBan, 1);
     accountRow->addWidget(GBKonBan);
-    grid->addWidget(rightLabel(QStringLiteral("Konto Bankowe:")), 7, 0);
-    grid->addLayout(accountRow, 7, 1, 1, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(8, 1);
-    return panel;
+    grid->addWidget(NewRightLabel(QStringLiteral("Konto Bankowe:")), row + 3, 0);
+    grid->addLayout(accountRow, row + 3, 1, 1, 3);
+    grid->setRowStretch(row + 4, 1);
+    return numberBlock_;
 }
 
 QWidget* TFnowyRachunek::buildBuyer() {
@@ -291,32 +202,33 @@ QWidget* TFnowyRachunek::buildBuyer() {
     Mnazwa = new QPlainTextEdit;
     Mnazwa->setTabChangesFocus(true);
     Mnazwa->setFixedHeight(44);
-    grid->addWidget(rightLabel(QStringLiteral("Nazwa:")), 2, 0);
+    grid->addWidget(NewRightLabel(QStringLiteral("Nazwa:")), 2, 0);
     grid->addWidget(Mnazwa, 2, 1, 1, 5);
 
     Eprefix = new QLineEdit;
     Eprefix->setFixedWidth(36);
     Enip = new QLineEdit;
+    ShowCharacters(Enip, kNipCharacters);
     Eregon = new QLineEdit;
     auto* nipRow = new QHBoxLayout;
     nipRow->addWidget(Eprefix);
     nipRow->addWidget(new QLabel(QStringLiteral("/")));
     nipRow->addWidget(Enip, 1);
-    grid->addWidget(rightLabel(QStringLiteral("Prefix/NIP:")), 3, 0);
+    grid->addWidget(NewRightLabel(QStringLiteral("Prefix/NIP:")), 3, 0);
     grid->addLayout(nipRow, 3, 1, 1, 2);
-    grid->addWidget(rightLabel(QStringLiteral("Regon:")), 3, 3);
+    grid->addWidget(NewRightLabel(QStringLiteral("Regon:")), 3, 3);
     grid->addWidget(Eregon, 3, 4, 1, 2);
 
     Eadres = new QLineEdit;
-    grid->addWidget(rightLabel(QStringLiteral("Adres:")), 4, 0);
+    grid->addWidget(NewRightLabel(QStringLiteral("Adres:")), 4, 0);
     grid->addWidget(Eadres, 4, 1, 1, 5);
 
     Ekod = new QLineEdit;
     Ekod->setFixedWidth(70);
     Emiasto = new QLineEdit;
-    grid->addWidget(rightLabel(QStringLiteral("Kod pocz.:")), 5, 0);
+    grid->addWidget(NewRightLabel(QStringLiteral("Kod pocz.:")), 5, 0);
     grid->addWidget(Ekod, 5, 1);
-    grid->addWidget(rightLabel(QStringLiteral("Miasto:")), 5, 2);
+    grid->addWidget(NewRightLabel(QStringLiteral("Miasto:")), 5, 2);
     grid->addWidget(Emiasto, 5, 3, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
@@ -358,16 +270,9 @@ QWidget* TFnowyRachunek::buildBottom() {
     auto* panel = new QWidget;
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    EDoZaplaty = new QLineEdit(QStringLiteral("0,00"));
+    EDoZaplaty = NewAmountField();
     EDoZaplaty->setReadOnly(true);
-    Ewplacono = new QLineEdit(QStringLiteral("0,00"));
-    QFont bold = EDoZaplaty->font();
-    bold.setBold(true);
-    for (QLineEdit* edit : {EDoZaplaty, Ewplacono}) {
-        edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(110);
-        edit->setFont(bold);
-    }
+    Ewplacono = NewAmountField();
     row->addWidget(new QLabel(QStringLiteral("Wartość:")));
     row->addWidget(EDoZaplaty);
     auto* paidLabel = new QLabel(QStringLiteral("Wpłacono:"));
@@ -375,13 +280,9 @@ QWidget* TFnowyRachunek::buildBottom() {
     row->addWidget(paidLabel);
     row->addWidget(Ewplacono);
     row->addStretch();
-    btPodglad = new QPushButton(QStringLiteral("Podgląd wydruku"));
-    btPodglad->setAutoDefault(false);
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
-    Bzapisz->setDefault(true);
-    Bzapisz->setMinimumWidth(120);
-    row->addWidget(btPodglad);
-    row->addWidget(Bzapisz);
+    const StoreButtons store = AddStoreButtons(row);
+    btPodglad = store.preview;
+    Bzapisz = store.save;
     // The label follows the field when it is hidden.
     paidLabel->setObjectName(QStringLiteral("LWplacono"));
     return panel;
@@ -397,9 +298,9 @@ void TFnowyRachunek::limitFields() {
     };
     for (const auto& [edit, column] : edits)
         edit->setMaxLength(schema::textWidth(table, QLatin1String(column)));
-    limitPlainText(Mnazwa, schema::textWidth(table, QStringLiteral("klient_nazwa")));
-    limitPlainText(Muwagi, schema::textWidth(table, QStringLiteral("uwagi")));
-    limitPlainText(Mnotatka, schema::textWidth(table, QStringLiteral("notatka")));
+    LimitTextLength(Mnazwa, schema::textWidth(table, QStringLiteral("klient_nazwa")));
+    LimitTextLength(Muwagi, schema::textWidth(table, QStringLiteral("uwagi")));
+    LimitTextLength(Mnotatka, schema::textWidth(table, QStringLiteral("notatka")));
 }
 
 void TFnowyRachunek::connectFields() {
@@ -411,9 +312,7 @@ void TFnowyRachunek::connectFields() {
     connect(GBSpoPla, &QPushButton::clicked, this, &TFnowyRachunek::addPaymentMethod);
     connect(GBKonBan, &QPushButton::clicked, this, &TFnowyRachunek::addBankAccount);
 
-    connect(CBRej, &QComboBox::activated, this, [this] { registerChosen(); });
-    connect(EnrRej, &QSpinBox::valueChanged, this, &TFnowyRachunek::numberChanged);
-    connect(DatWys, &QDateEdit::dateChanged, this, &TFnowyRachunek::issueDateChanged);
+    connect(numberBlock_, &DocumentNumberBlock::issueDateChanged, this, &TFnowyRachunek::showDates);
     connect(DatSpr, &QDateEdit::dateChanged, this, [this](const QDate& d) { draft_.saleDate = d; });
     connect(DatPla, &QDateEdit::dateChanged, this, &TFnowyRachunek::dueDateChanged);
     connect(Edni, &QSpinBox::valueChanged, this, &TFnowyRachunek::daysChanged);
@@ -421,7 +320,7 @@ void TFnowyRachunek::connectFields() {
     connect(CBKonBan, &QComboBox::activated, this, [this] { bankAccountChosen(); });
     connect(Ewplacono, &QLineEdit::textEdited, this, &TFnowyRachunek::paidTyped);
     connect(Ewplacono, &QLineEdit::editingFinished, this,
-            [this] { setText(Ewplacono, FormatMoney(draft_.paid)); });
+            [this] { SetQuietly(Ewplacono, FormatMoney(draft_.paid)); });
 
     connect(CBklienci, &QComboBox::activated, this, &TFnowyRachunek::clientChosen);
     connect(Mnazwa, &QPlainTextEdit::textChanged, this,
@@ -438,8 +337,9 @@ void TFnowyRachunek::connectFields() {
     }
     connect(Enip, &QLineEdit::textEdited, this, [this] { markNip(false); });
     connect(Enip, &QLineEdit::editingFinished, this, [this] { markNip(true); });
-    connect(Ekod, &QLineEdit::textEdited, this,
-            [this](const QString& postcode) { Emiasto->setText(CityForPostcode(postcode)); });
+    connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& postcode) {
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(postcode, Emiasto->text()));
+    });
     connect(ENrZam, &QLineEdit::textChanged, this,
             [this](const QString& text) { draft_.orderNumber = text.trimmed(); });
     connect(Muwagi, &QPlainTextEdit::textChanged, this,
@@ -453,17 +353,9 @@ void TFnowyRachunek::connectFields() {
 // ---- opening and closing ----
 
 bool TFnowyRachunek::edit(qint64 documentId, const QString& kind, const QString& mode) {
-    DocumentId = documentId;
     if (!kind.isEmpty())
         DocKind = kind;
-    Mode = mode;
-    return exec() == QDialog::Accepted;
-}
-
-void TFnowyRachunek::showEvent(QShowEvent* event) {
-    if (!started_)
-        startEditing();
-    QDialog::showEvent(event);
+    return openFor(documentId, mode);
 }
 
 void TFnowyRachunek::startEditing() {
@@ -485,12 +377,8 @@ void TFnowyRachunek::startEditing() {
 }
 
 void TFnowyRachunek::done(int result) {
-    if (itemsPanel_->editingCell())
-        SG->setCurrentIndex(QModelIndex()); // an open cell editor is dropped, not stored
     DocKind = doc::kBill;
-    Mode.clear();
-    started_ = false;
-    QDialog::done(result);
+    DocumentEditorWindow::done(result);
 }
 
 void TFnowyRachunek::applyCaptions(const QString& kind) {
@@ -510,10 +398,6 @@ void TFnowyRachunek::showDraft() {
         paidLabel->setVisible(Ewplacono->isVisibleTo(this));
     try {
         {
-            const QSignalBlocker blocker(CBRej);
-            FillDictionaryCombo(CBRej, draft_.registerId, dict::kRegisters, false, draft_.kind);
-        }
-        {
             const QSignalBlocker blocker(CBSpoPla);
             FillPaymentMethodCombo(CBSpoPla, draft_.paymentMethodId);
         }
@@ -529,46 +413,39 @@ void TFnowyRachunek::showDraft() {
     } catch (const DbError& error) {
         ShowInfo(error.text(), QStringLiteral("UWAGA"));
     }
-    CBRej->setEnabled(draft_.numberEditable());
-    EnrRej->setEnabled(draft_.numberEditable());
-    showNumber();
+    numberBlock_->showDraft();
     showDates();
-    setValue(Edni, draft_.days);
+    SetQuietly(Edni, draft_.days);
     showBuyer();
-    setText(ENrZam, draft_.orderNumber);
-    setText(Muwagi, draft_.remarks);
-    setText(Mnotatka, draft_.note);
+    SetQuietly(ENrZam, draft_.orderNumber);
+    SetQuietly(Muwagi, draft_.remarks);
+    SetQuietly(Mnotatka, draft_.note);
     PdaneFirmy->setVisible(draft_.hasBuyerBlock());
     itemsModel()->reload();
     filling_ = false;
 }
 
-void TFnowyRachunek::showNumber() {
-    setValue(EnrRej, std::max(1, draft_.number));
-    Lrej->setText(draft_.numberText(CompanyNumberingRules()));
-}
-
 void TFnowyRachunek::showDates() {
-    setDate(DatWys, draft_.issueDate);
-    setDate(DatSpr, draft_.saleDate);
-    setDate(DatPla, draft_.dueDate);
+    SetQuietly(DatSpr, draft_.saleDate);
+    SetQuietly(DatPla, draft_.dueDate);
 }
 
 void TFnowyRachunek::showBuyer() {
-    setText(Mnazwa, draft_.buyer.name);
-    setText(Eprefix, draft_.buyer.nipPrefix);
-    setText(Enip, draft_.buyer.nip);
-    setText(Eregon, draft_.buyer.regon);
-    setText(Eadres, draft_.buyer.address);
-    setText(Ekod, draft_.buyer.postcode);
-    setText(Emiasto, draft_.buyer.city);
+    SetQuietly(Mnazwa, draft_.buyer.name);
+    SetQuietly(Eprefix, draft_.buyer.nipPrefix);
+    SetQuietly(Enip, draft_.buyer.nip);
+    SetQuietly(Eregon, draft_.buyer.regon);
+    SetQuietly(Eadres, draft_.buyer.address);
+    SetQuietly(Ekod, draft_.buyer.postcode);
+    SetQuietly(Emiasto, draft_.buyer.city);
+    postcodeHelp_.reset();
     markNip(true);
     btEdytujNabywce->setEnabled(draft_.canEditClient());
 }
 
 void TFnowyRachunek::showAmounts() {
-    setText(EDoZaplaty, FormatMoney(draft_.total));
-    setText(Ewplacono, FormatMoney(draft_.paid));
+    SetQuietly(EDoZaplaty, FormatMoney(draft_.total));
+    SetQuietly(Ewplacono, FormatMoney(draft_.paid));
 }
 
 void TFnowyRachunek::refillClients() {
@@ -584,54 +461,11 @@ void TFnowyRachunek::markNip(bool leaving) {
 
 // ---- register, number, dates and payment ----
 
-void TFnowyRachunek::registerChosen() {
-    if (!draft_.isNew())
-        return;
-    draft_.registerId = CurrentItemId(CBRej);
-    draft_.registerSymbol = CBRej->currentText().trimmed();
-    try {
-        draft_.proposeNumber(db(), CompanyNumberingRules());
-    } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
-    }
-    showNumber();
-}
-
-void TFnowyRachunek::numberChanged(int value) {
-    if (filling_)
-        return;
-    draft_.number = value;
-    const NumberingRules rules = CompanyNumberingRules();
-    try {
-        if (draft_.isNew() && draft_.numberTaken(db(), rules)) {
-            ShowInfo(QStringLiteral("Rachunek o numerze %1 już istnieje").arg(value),
-                     QStringLiteral("UWAGA"));
-            draft_.proposeNumber(db(), rules);
-        }
-    } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
-    }
-    showNumber();
-}
-
-void TFnowyRachunek::issueDateChanged(const QDate& date) {
-    if (filling_)
-        return;
-    draft_.setIssueDate(date);
-    try {
-        draft_.proposeNumber(db(), CompanyNumberingRules());
-    } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
-    }
-    showNumber();
-    showDates();
-}
-
 void TFnowyRachunek::dueDateChanged(const QDate& date) {
     if (filling_)
         return;
     draft_.setDueDate(date);
-    setValue(Edni, draft_.days);
+    SetQuietly(Edni, draft_.days);
 }
 
 void TFnowyRachunek::daysChanged(int value) {
@@ -645,7 +479,7 @@ void TFnowyRachunek::daysChanged(int value) {
 void TFnowyRachunek::paymentMethodChosen() {
     const QString name = CBSpoPla->currentText().trimmed();
     draft_.choosePaymentMethod(CurrentItemId(CBSpoPla), name, PaymentDaysByName(name));
-    setValue(Edni, draft_.days);
+    SetQuietly(Edni, draft_.days);
     showDates();
     showAmounts();
 }
@@ -673,9 +507,9 @@ void TFnowyRachunek::paidTyped(const QString& text) {
     const double typed = ParseMoney(text);
     draft_.setPaid(typed);
     if (draft_.total <= 0)
-        setText(Ewplacono, FormatMoney(0));
+        SetQuietly(Ewplacono, FormatMoney(0));
     else if (typed > draft_.total)
-        setText(Ewplacono, FormatMoney(draft_.total));
+        SetQuietly(Ewplacono, FormatMoney(draft_.total));
 }
 
 // ---- buyer ----
@@ -742,10 +576,6 @@ TFklienciLista* TFnowyRachunek::clientPicker() {
 // ---- items ----
 
 // ---- store ----
-
-BillItemsModel* TFnowyRachunek::itemsModel() const {
-    return itemsPanel_->model();
-}
 
 void TFnowyRachunek::addItem() {
     itemsPanel_->addItem();

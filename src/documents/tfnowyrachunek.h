@@ -1,8 +1,9 @@
 #pragma once
 
+#include "catalogues/clients.h"
 #include "documents/bill_draft.h"
+#include "documents/document_editor_window.h"
 
-#include <QDialog>
 #include <functional>
 
 class QComboBox;
@@ -13,12 +14,12 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class QTableView;
 
 namespace kw {
 
 class BillItemsModel;
 class BillItemsPanel;
+class DocumentNumberBlock;
 class TFklienciLista;
 class TFklientDodaj;
 class TFnowyRachunek;
@@ -35,19 +36,16 @@ struct BillEditorHooks {
 // The bill editor: issues or edits a bill, a pro-forma or a receipt. The caller sets
 // DocumentId, DocKind and Mode and shows the window; everything it edits is kept in
 // draft(), which the save reads.
-class TFnowyRachunek : public QDialog {
+class TFnowyRachunek : public DocumentEditorWindow {
     Q_OBJECT
 public:
     explicit TFnowyRachunek(QWidget* parent = nullptr);
     ~TFnowyRachunek() override;
 
-    // Set by the caller before showing; DocKind and Mode are reset when the window closes.
-    qint64 DocumentId = -1;
+    // Set by the caller before showing, beside DocumentId and Mode; reset at closing.
     QString DocKind = doc::kBill;
-    QString Mode;
-    // Kept for the save: the cash handed over and the id of the last stored row.
+    // Kept for the save: the cash handed over.
     double TillCash = 0;
-    qint64 LastSavedId = -1;
 
     // Sets the three inputs and opens modally; true when the document was saved.
     bool edit(qint64 documentId, const QString& kind, const QString& mode);
@@ -55,11 +53,8 @@ public:
     BillDraft& draft() { return draft_; }
     const BillDraft& draft() const { return draft_; }
     static BillEditorHooks& hooks();
-    // Runs the modal sub-windows (client and goods editors and pickers); tests replace it.
-    std::function<bool(QDialog& dialog)> runDialog;
 
-    // The opening sequence; showing the window runs it.
-    void startEditing();
+    void startEditing() override;
     // The buttons and links, as a click runs them.
     bool saveDocument();
     void previewDocument();
@@ -75,7 +70,6 @@ public:
 
     TFklientDodaj* clientEditor();
     TFklienciLista* clientPicker();
-    BillItemsModel* itemsModel() const;
 
     // heading
     QLabel* Linfo;
@@ -114,10 +108,6 @@ public:
     QLineEdit* ENrZam;
     QPlainTextEdit* Muwagi;
     QPlainTextEdit* Mnotatka;
-    // items
-    QTableView* SG;
-    QPushButton* AdvGlowButton4;
-    QPushButton* AdvGlowButton5;
     // bottom
     QLineEdit* EDoZaplaty;
     QLineEdit* Ewplacono;
@@ -125,9 +115,6 @@ public:
     QPushButton* btPodglad;
 
     void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildHeading();
@@ -140,7 +127,6 @@ private:
 
     void applyCaptions(const QString& kind);
     void showDraft();
-    void showNumber();
     void showDates();
     void showBuyer();
     void showAmounts();
@@ -148,9 +134,6 @@ private:
     void loadBuyer(qint64 clientId);
     void markNip(bool leaving);
     void clientChosen(int index);
-    void registerChosen();
-    void numberChanged(int value);
-    void issueDateChanged(const QDate& date);
     void dueDateChanged(const QDate& date);
     void daysChanged(int value);
     void paymentMethodChosen();
@@ -158,11 +141,11 @@ private:
     void paidTyped(const QString& text);
 
     BillDraft draft_;
-    BillItemsPanel* itemsPanel_;
+    DocumentNumberBlock* numberBlock_ = nullptr;
+    PostcodeCityHelp postcodeHelp_; // fills the city from the postcode, never over a typed one
     TFklientDodaj* clientEditor_ = nullptr;
     TFklienciLista* clientPicker_ = nullptr;
     bool filling_ = false; // the fields are being filled from the draft
-    bool started_ = false;
 };
 
 } // namespace kw

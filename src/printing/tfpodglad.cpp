@@ -106,16 +106,24 @@ TFPodglad::TFPodglad(report::PrintSink* sink, QWidget* parent)
 TFPodglad::~TFPodglad() = default;
 
 void TFPodglad::buildControls() {
-    auto* top = new QHBoxLayout;
-    top->addWidget(buildKindPanel());
-    top->addWidget(buildColourPanel());
-    top->addWidget(buildPrintPanel());
-    top->addWidget(buildPagePanel());
-    top->addWidget(buildExportPanel());
-    top->addStretch(1);
+    // Two rows of controls, so that the window fits a small screen whole: the choices
+    // of what is printed with the close button, then printing, pages and files.
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(buildKindPanel());
+    choices->addWidget(buildColourPanel());
+    choices->addStretch(1);
     auto* closeButton = new QPushButton(QStringLiteral("Koniec"));
+    closeButton->setAutoDefault(false);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    top->addWidget(closeButton);
+    choices->addWidget(closeButton, 0, Qt::AlignTop);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(buildPrintPanel());
+    actions->addWidget(buildPagePanel());
+    actions->addWidget(buildExportPanel());
+    actions->addStretch(1);
+    auto* top = new QVBoxLayout;
+    top->addLayout(choices);
+    top->addLayout(actions);
 
     pageView_ = new PageView;
     pageView_->setPages(&printout_.pages());
@@ -148,7 +156,7 @@ QWidget* TFPodglad::buildColourPanel() {
     RBczarnoBialy = new QRadioButton(QStringLiteral("Wydruk czarno-biały"));
     Lszablon = new QLabel(QStringLiteral("Szablon"));
     CBszablon = new QComboBox;
-    CBszablon->setMinimumContentsLength(20);
+    CBszablon->setMinimumContentsLength(16);
     BTedytuj = new QPushButton(QStringLiteral("Edytuj"));
     connect(RBkolor, &QRadioButton::clicked, this, [this] { onColourChosen(true); });
     connect(RBczarnoBialy, &QRadioButton::clicked, this, [this] { onColourChosen(false); });

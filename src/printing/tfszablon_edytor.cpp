@@ -11,14 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -30,14 +28,6 @@
 namespace kw {
 
 namespace {
-
-// The size the editor asks for: room for the text beside a readable page, never more
-// than the screen offers.
-QSize editorSize(const QWidget& window) {
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    const QSize wanted(1200, 800);
-    return screen ? wanted.boundedTo(screen->availableGeometry().size() * 0.95) : wanted;
-}
 
 // The least zoom of the preview page, in per cent.
 constexpr int kMinPreviewZoom = 25;
@@ -95,7 +85,7 @@ TFSzablonEdytor::TFSzablonEdytor(QString path, const DocumentPrintout& document,
     layout->addWidget(splitter_, 1);
     layout->addLayout(buttons);
     layout->addWidget(SBstatus);
-    resize(editorSize(*this));
+    resize(1200, 800); // at most the screen: the window fitter shrinks it to fit
     splitter_->setSizes({width() / 2, width() / 2});
 
     auto* timer = new QTimer(this);

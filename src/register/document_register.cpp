@@ -266,8 +266,10 @@ bool setColorMark(Database& db, qint64 id, int color) {
 RegisterMenuState menuState(const QString& kind) {
     RegisterMenuState state;
     state.cloneCaption = QStringLiteral("Klonuj Rachunek");
-    if (kind == QLatin1String("KOR") || kind == QLatin1String("DS"))
+    if (kind == QLatin1String("KOR"))
         state.showClone = false;
+    if (kind == QLatin1String("DS"))
+        state.cloneCaption = QStringLiteral("Klonuj Dowód Sprzedaży");
     if (kind == QLatin1String("RAPRO")) {
         state.cloneCaption = QStringLiteral("Klonuj Rachunek PRO-formę");
         state.showBillFromProForma = true;

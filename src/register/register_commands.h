@@ -12,8 +12,9 @@ struct RegisterCommands {
     // Bill editor (bills, pro-formas, receipts): `documentId` -1 for a new document,
     // `kind` "RA", "RAPRO" or "PAR" for a new one, `mode` empty, "KLONUJ", "RAZPRO" or "RAZPAR".
     std::function<bool(qint64 documentId, const QString& kind, const QString& mode)> billEditor;
-    // Sales document editor: -1 for a new document.
-    std::function<bool(qint64 documentId)> salesDocumentEditor;
+    // Sales document editor: -1 for a new document, else the document to edit or, with
+    // `mode` "KLONUJ", to copy.
+    std::function<bool(qint64 documentId, const QString& mode)> salesDocumentEditor;
     // Correction editor: a new correction of `correctedBillId` (correction id -1), or the
     // stored correction `correctionId` with its kind.
     std::function<bool(qint64 correctedBillId, qint64 correctionId, const QString& kind)>

@@ -11,7 +11,9 @@
 #include "register/register_delegate.h"
 #include "register/register_model.h"
 #include "ui/form_fields.h"
+#include "ui/grid_columns.h"
 #include "ui/period_selector.h"
+#include "ui/program_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -102,11 +105,14 @@ QString link(const QString& anchor, const QString& text) {
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(anchor, text);
 }
 
-// Tool button captions break lines where the caption holds "\r\n".
-QToolButton* toolButton(const QString& caption, QWidget* parent) {
+// Tool buttons show their icon with the caption under it; captions break lines where
+// they hold "\r\n".
+QToolButton* toolButton(const QString& caption, const QString& icon, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(QString(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setIcon(ProgramIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
     return button;
 }
 
@@ -136,6 +142,11 @@ TFrachunek::TFrachunek(QWidget* parent)
     setCentralWidget(central);
     setUpGrid();
     readColumnWidths();
+    // Tab leaves the grid for the search fields, then the filters.
+    setTabOrder(SGrachunki, EszNazwa);
+    setTabOrder(EszNazwa, EszNip);
+    setTabOrder(EszNip, CBRej);
+    setTabOrder(CBRej, VDDataSelect1);
 }
 
 TFrachunek::~TFrachunek() = default;
@@ -162,38 +173,45 @@ void TFrachunek::buildMenus() {
     auto hook = [this](std::function<void()> RegisterCommands::*member) {
         return [this, member] { runCommand(commands_.*member); };
     };
-    QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
-    program->addAction(QStringLiteral("Dane twojej Firmy"), this,
+    // "&" marks each entry's Alt+letter.
+    QMenu* program = menuBar()->addMenu(QStringLiteral("&Program"));
+    program->addAction(QStringLiteral("&Dane twojej Firmy"), this,
                        hook(&RegisterCommands::companyData));
-    program->addAction(QStringLiteral("Wybór bazy sieciowej"), this,
+    program->addAction(QStringLiteral("&Wybór bazy sieciowej"), this,
                        hook(&RegisterCommands::connectionWizard));
-    program->addAction(QStringLiteral("Koniec pracy"), this, &QWidget::close);
-    QMenu* newDocumentMenu = menuBar()->addMenu(QStringLiteral("Nowy dokument"));
-    newDocumentMenu->addAction(QStringLiteral("Nowy Rachunek"), this,
+    program->addAction(QStringLiteral("&Koniec pracy"), this, &QWidget::close);
+    QMenu* newDocumentMenu = menuBar()->addMenu(QStringLiteral("&Nowy dokument"));
+    newDocumentMenu->addAction(QStringLiteral("Nowy &Rachunek"), this,
                                [this] { newDocument(QStringLiteral("RA")); });
-    QMenu* registers = menuBar()->addMenu(QStringLiteral("Kartoteki"));
-    registers->addAction(QStringLiteral("Kartoteka Towarów i usług"), this,
+    QMenu* registers = menuBar()->addMenu(QStringLiteral("&Kartoteki"));
+    registers->addAction(QStringLiteral("Kartoteka &Towarów i usług"), this,
                          hook(&RegisterCommands::goods));
-    registers->addAction(QStringLiteral("Kartoteka Klientów"), this,
+    registers->addAction(QStringLiteral("Kartoteka &Klientów"), this,
                          hook(&RegisterCommands::clients));
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("Ustawienia"));
-    settings->addAction(QStringLiteral("Słowniki"), this, hook(&RegisterCommands::dictionaries));
-    settings->addAction(QStringLiteral("Ustawienia programu"), this,
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Ustawienia"));
+    settings->addAction(QStringLiteral("&Słowniki"), this, hook(&RegisterCommands::dictionaries));
+    settings->addAction(QStringLiteral("&Ustawienia programu"), this,
                         hook(&RegisterCommands::settings));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Pomoc"));
-    help->addAction(QStringLiteral("O programie"), this, hook(&RegisterCommands::about));
-    help->addAction(QStringLiteral("Strona producenta"), this,
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Po&moc"));
+    help->addAction(QStringLiteral("&O programie"), this, hook(&RegisterCommands::about));
+    help->addAction(QStringLiteral("&Strona producenta"), this,
                     hook(&RegisterCommands::makerWebPage));
-    help->addAction(QStringLiteral("Lokalizacja bazy"), this,
+    help->addAction(QStringLiteral("&Lokalizacja bazy"), this,
                     hook(&RegisterCommands::databaseLocation));
+    // F10 opens the first menu, as in the desktop's own programs.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
 }
 
 void TFrachunek::buildToolBar() {
     QToolBar* bar = addToolBar(QStringLiteral("Narzędzia"));
     bar->setObjectName(QStringLiteral("toolBar"));
     bar->setMovable(false);
-    auto add = [&](const QString& caption, const std::function<void()>& action) {
-        QToolButton* button = toolButton(caption, bar);
+    bar->setIconSize(QSize(32, 32));
+    auto add = [&](const QString& caption, const QString& icon,
+                   const std::function<void()>& action) {
+        QToolButton* button = toolButton(caption, icon, bar);
         connect(button, &QToolButton::clicked, this, action);
         bar->addWidget(button);
         return button;
@@ -201,18 +219,26 @@ void TFrachunek::buildToolBar() {
     auto hook = [this](std::function<void()> RegisterCommands::*member) {
         return [this, member] { runCommand(commands_.*member); };
     };
-    add(QStringLiteral("Nowy\r\nRachunek"), [this] { newDocument(QStringLiteral("RA")); });
-    add(QStringLiteral("Klienci"), hook(&RegisterCommands::clients));
-    add(QStringLiteral("Towary\r\ni Usługi"), hook(&RegisterCommands::goods));
-    add(QStringLiteral("Słowniki"), hook(&RegisterCommands::dictionaries));
-    add(QStringLiteral("Ustawienia"), hook(&RegisterCommands::settings));
-    add(QStringLiteral("Dane twojej \r\nFirmy"), hook(&RegisterCommands::companyData));
-    add(QStringLiteral("Aktualizacja"), hook(&RegisterCommands::update));
-    btKopia = add(QStringLiteral("Archiwum"), hook(&RegisterCommands::archive));
+    add(QStringLiteral("Nowy\r\nRachunek"), QStringLiteral("nowy_rachunek"),
+        [this] { newDocument(QStringLiteral("RA")); });
+    add(QStringLiteral("Klienci"), QStringLiteral("klienci"), hook(&RegisterCommands::clients));
+    add(QStringLiteral("Towary\r\ni Usługi"), QStringLiteral("towary"),
+        hook(&RegisterCommands::goods));
+    add(QStringLiteral("Słowniki"), QStringLiteral("slowniki"),
+        hook(&RegisterCommands::dictionaries));
+    add(QStringLiteral("Ustawienia"), QStringLiteral("ustawienia"),
+        hook(&RegisterCommands::settings));
+    add(QStringLiteral("Dane twojej \r\nFirmy"), QStringLiteral("firma"),
+        hook(&RegisterCommands::companyData));
+    add(QStringLiteral("Aktualizacja"), QStringLiteral("aktualizacja"),
+        hook(&RegisterCommands::update));
+    btKopia = add(QStringLiteral("Archiwum"), QStringLiteral("archiwum"),
+                  hook(&RegisterCommands::archive));
     btKopia->setObjectName(QStringLiteral("btKopia"));
     actKopia = bar->actions().constLast();
 
-    QToolButton* reports = toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), bar);
+    QToolButton* reports =
+        toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), QStringLiteral("zestawienia"), bar);
     reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L)"));
     reports->setPopupMode(QToolButton::InstantPopup);
     auto* reportsMenu = new QMenu(reports);
@@ -223,7 +249,7 @@ void TFrachunek::buildToolBar() {
     reports->setMenu(reportsMenu);
     bar->addWidget(reports);
 
-    add(QStringLiteral("Koniec \r\npracy"), [this] { close(); });
+    add(QStringLiteral("Koniec \r\npracy"), QStringLiteral("koniec"), [this] { close(); });
 }
 
 QWidget* TFrachunek::buildSidePanels() {
@@ -285,6 +311,7 @@ QWidget* TFrachunek::buildRegisterArea() {
     filters->addWidget(EszNazwa, 1);
     filters->addWidget(new QLabel(QStringLiteral("Szukaj NIP klienta"), area));
     EszNip = new QLineEdit(area);
+    ShowCharacters(EszNip, kNipCharacters);
     EszNip->setObjectName(QStringLiteral("EszNip"));
     LimitTextLength(EszNip,
                     schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("klient_nip")));
@@ -354,6 +381,12 @@ void TFrachunek::setUpGrid() {
                 runAnchor(anchor);
             });
     SGrachunki->installEventFilter(this);
+    // Columns grow to show their headers and data whole; the client column takes the
+    // width left over.
+    columnFitter_ = new GridColumnFitter(SGrachunki);
+    columnFitter_->leaveColumn(ColClientName);
+    columnFitter_->setWrapHeaders(true);
+    connect(columnFitter_, &GridColumnFitter::columnsFitted, this, &TFrachunek::fillClientColumn);
 }
 
 void TFrachunek::readColumnWidths() {
@@ -380,7 +413,10 @@ void TFrachunek::limitDraggedWidth(int column, int newWidth) {
     const auto limit = dragLimit(column);
     if (layingOut_ || !limit || SGrachunki->isColumnHidden(column))
         return;
-    const int bounded = std::clamp(newWidth, limit->min, limit->max);
+    // The designed limits are for a smaller font: a column may always be as wide as its
+    // header and data need.
+    const int most = std::max(limit->max, NeededColumnWidth(SGrachunki, column));
+    const int bounded = std::clamp(newWidth, limit->min, most);
     if (bounded != newWidth) {
         layingOut_ = true;
         SGrachunki->setColumnWidth(column, bounded);
@@ -400,6 +436,9 @@ void TFrachunek::fillClientColumn() {
         SGrachunki->setColumnWidth(ColNumber, 80);
     if (SGrachunki->columnWidth(ColClientName) < 50)
         SGrachunki->setColumnWidth(ColClientName, 100);
+    // On a small screen the grid scrolls sideways rather than cut the column's header.
+    if (SGrachunki->columnWidth(ColClientName) < HeaderWidth(SGrachunki, ColClientName))
+        SGrachunki->setColumnWidth(ColClientName, HeaderWidth(SGrachunki, ColClientName));
     layingOut_ = false;
 }
 
@@ -634,7 +673,7 @@ void TFrachunek::editDocument() {
         return;
     const qint64 id = row->id;
     if (row->kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, id));
+        afterEditor(runCommand(commands_.salesDocumentEditor, id, QString()));
     else if (row->kind == QLatin1String("KOR"))
         afterEditor(runCommand(commands_.correctionEditor, qint64(-1), id, row->kind));
     else
@@ -681,8 +720,14 @@ void TFrachunek::enterPayment() {
 }
 
 void TFrachunek::cloneDocument() {
-    if (const RegisterRow* row = selectedRow())
-        afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
+    const RegisterRow* row = selectedRow();
+    if (!row)
+        return;
+    const QString copy = QStringLiteral("KLONUJ");
+    if (row->kind == QLatin1String("DS"))
+        afterEditor(runCommand(commands_.salesDocumentEditor, row->id, copy));
+    else
+        afterEditor(runCommand(commands_.billEditor, row->id, QString(), copy));
 }
 
 void TFrachunek::billFromProForma() {
@@ -720,7 +765,7 @@ void TFrachunek::newCorrection() {
 
 void TFrachunek::newDocument(const QString& kind) {
     if (kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1)));
+        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1), QString()));
     else
         afterEditor(runCommand(commands_.billEditor, qint64(-1), kind, QString()));
 }

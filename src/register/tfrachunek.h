@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace kw {
 
+class GridColumnFitter;
 class PeriodSelector;
 class RegisterDelegate;
 class RegisterModel;
@@ -129,6 +130,7 @@ private:
     RegisterCommands commands_;
     RegisterModel* model_ = nullptr;
     RegisterDelegate* delegate_ = nullptr;
+    GridColumnFitter* columnFitter_ = nullptr;
 
     QTableView* SGrachunki = nullptr;
     QComboBox* CBRej = nullptr;

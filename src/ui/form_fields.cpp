@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVariant>
@@ -92,6 +94,27 @@ void LimitTextLength(QPlainTextEdit* edit, int width) {
         position.setPosition(std::min(keptCursor, int(kept.size())));
         edit->setTextCursor(position);
     });
+}
+
+void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void ShowCharacters(QLineEdit* edit, int characters) {
+    const QFontMetrics metrics(edit->font());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QSize text(metrics.horizontalAdvance(QString(characters, QLatin1Char('0'))),
+                     metrics.height());
+    // The frame and the text margins of the style around the digits.
+    const QSize whole =
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text + QSize(8, 0), edit);
+    edit->setMinimumWidth(whole.width());
 }
 
 void SetDisplayFormat(QLineEdit* edit, const QString& format) {

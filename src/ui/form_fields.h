@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <initializer_list>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -33,5 +34,14 @@ void ClearFormFields(QWidget* window, bool clearEdits, bool clearNotes);
 // limit keeps what fits, and never half of a character written as a surrogate pair.
 void LimitTextLength(QLineEdit* edit, int width);
 void LimitTextLength(QPlainTextEdit* edit, int width);
+
+// How many characters the usual values of a field have, for its least width.
+inline constexpr int kNipCharacters = 13;           // "526-104-08-28"
+inline constexpr int kAccountNumberCharacters = 34; // "PL61 1090 1014 0000 0712 1981 2874"
+// Tab moves through `widgets` in the order given.
+void ChainTabOrder(std::initializer_list<QWidget*> widgets);
+
+// Makes a field at least wide enough to show `characters` digits whole.
+void ShowCharacters(QLineEdit* edit, int characters);
 
 } // namespace kw

@@ -194,11 +194,17 @@ private Q_SLOTS:
         codes.close();
         TFDaneFirmy window;
         window.open();
-        window.Emiasto->setText(QStringLiteral("stare"));
         QTest::keyClicks(window.Ekod, QStringLiteral("90-00"));
         QCOMPARE(window.Emiasto->text(), QString());
         QTest::keyClicks(window.Ekod, QStringLiteral("1"));
         QCOMPARE(window.Emiasto->text(), QStringLiteral("Łódź"));
+        // What the help put there follows the postcode...
+        QTest::keyClick(window.Ekod, Qt::Key_Backspace);
+        QCOMPARE(window.Emiasto->text(), QString());
+        // ...but a city the user typed is never overwritten.
+        QTest::keyClicks(window.Emiasto, QStringLiteral("Zgierz"));
+        QTest::keyClicks(window.Ekod, QStringLiteral("1"));
+        QCOMPARE(window.Emiasto->text(), QStringLiteral("Zgierz"));
     }
 
     void badLogoLeavesTheOldOne() {

@@ -297,6 +297,59 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(db, QStringLiteral("SELECT nazwa FROM klienci ORDER BY ID")),
                  (QList<QVariantList>{{QStringLiteral("B")}, {QStringLiteral("C")}}));
     }
+
+    // An inner transaction would let its commit write half of the outer one (PostgreSQL
+    // only warns about a second BEGIN): it is refused and the outer write stays whole.
+    void nestedTransactionIsRefused_data() { addBackendRows(); }
+    void nestedTransactionIsRefused() {
+        EmptyDatabase empty;
+        if (!empty.open(currentBackend()))
+            KW_PG_UNAVAILABLE();
+        Database& db = empty.db();
+        createSchemaForMode(db);
+        const QString insert = QStringLiteral("INSERT INTO klienci (nazwa) VALUES (?)");
+        {
+            Database::Transaction outer(db);
+            db.insert(insert, {QStringLiteral("A")});
+            QVERIFY_THROWS_EXCEPTION(DbError, Database::Transaction inner(db));
+            db.insert(insert, {QStringLiteral("B")});
+        }
+        QCOMPARE(rowsOf(db, QStringLiteral("SELECT nazwa FROM klienci")), QList<QVariantList>{});
+        {
+            Database::Transaction next(db);
+            db.insert(insert, {QStringLiteral("C")});
+            next.commit();
+        }
+        QCOMPARE(rowsOf(db, QStringLiteral("SELECT nazwa FROM klienci")),
+                 (QList<QVariantList>{{QStringLiteral("C")}}));
+    }
+
+    // The server's SQLSTATE reaches the error, so a save can tell a transaction the server
+    // gave up for a concurrent one (and run it again) from any other failure.
+    void serverErrorCodeReachesTheError_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("concurrency");
+        QTest::newRow("serialization failure") << QStringLiteral("40001") << true;
+        QTest::newRow("deadlock") << QStringLiteral("40P01") << true;
+        QTest::newRow("unique violation") << QStringLiteral("23505") << false;
+    }
+    void serverErrorCodeReachesTheError() {
+        KW_REQUIRE_PG();
+        QFETCH(QString, state);
+        QFETCH(bool, concurrency);
+        EmptyDatabase empty;
+        if (!empty.open(Backend::Postgres))
+            KW_PG_UNAVAILABLE();
+        try {
+            empty.db().OpenQuery(
+                QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'x' USING ERRCODE = '%1'; END $$")
+                    .arg(state));
+            QFAIL("the statement raised no error");
+        } catch (const DbError& error) {
+            QCOMPARE(error.code(), state);
+            QCOMPARE(error.isConcurrencyFailure(), concurrency);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDatabase)

@@ -14,6 +14,26 @@ namespace kw::test {
 
 inline const QDate kToday(2024, 5, 20);
 
+// What an editor test starts from: prices to 0,01, a fresh local database and the clock
+// at 9:00 of kToday, all undone when it goes.
+class EditorTestEnvironment {
+public:
+    EditorTestEnvironment()
+        : clock_(kToday.startOfDay().addSecs(9 * 3600)) {
+        SetPricePrecision(QStringLiteral("0,01"));
+        setClock(&clock_);
+    }
+    ~EditorTestEnvironment() { setClock(nullptr); }
+    EditorTestEnvironment(const EditorTestEnvironment&) = delete;
+    EditorTestEnvironment& operator=(const EditorTestEnvironment&) = delete;
+
+    QString file(const QString& name) const { return data_.file(name); }
+
+private:
+    LocalTestDatabase data_;
+    FixedClock clock_;
+};
+
 struct StoredLine {
     QString name;
     double quantity = 1;

@@ -327,6 +327,23 @@ private Q_SLOTS:
         QCOMPARE(editor.Ekod->text(), QStringLiteral("00-950"));
     }
 
+    void postcodeNeverOverwritesATypedCity() {
+        QFile codes(data_->file(QStringLiteral("kody.ini")));
+        QVERIFY(codes.open(QIODevice::WriteOnly));
+        codes.write("[KODY_POCZTOWE]\n90001=Łódź\n");
+        codes.close();
+        TFnowyRachunek editor;
+        editor.show();
+        QTest::keyClicks(editor.Ekod, QStringLiteral("90-001"));
+        QCOMPARE(editor.Emiasto->text(), QStringLiteral("Łódź"));
+        editor.Ekod->clear();
+        editor.Emiasto->clear();
+        QTest::keyClicks(editor.Emiasto, QStringLiteral("Zgierz"));
+        QTest::keyClicks(editor.Ekod, QStringLiteral("90-001"));
+        QCOMPARE(editor.Emiasto->text(), QStringLiteral("Zgierz"));
+        QCOMPARE(editor.draft().buyer.city, QStringLiteral("Zgierz"));
+    }
+
     void buyerFromListAndPicker() {
         const qint64 first = addClient(QStringLiteral("Firma \"Pierwsza\""));
         const qint64 second = addClient(QStringLiteral("Druga; 100%"), QStringLiteral("Gdańsk"));

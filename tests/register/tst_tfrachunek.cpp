@@ -6,6 +6,7 @@
 #include "register_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "ui/grid_columns.h"
 #include "ui/period_selector.h"
 
 #include <QAction>
@@ -355,7 +356,36 @@ private Q_SLOTS:
         QCOMPARE(called, QStringLiteral("bill -1 RAPRO "));
         window_->runAnchor(QStringLiteral("EDYTUJ"));
         QCOMPARE(called, QStringLiteral("bill %1  ").arg(id));
-        window_->runAnchor(QStringLiteral("DS")); // no sales document editor yet: nothing happens
+        window_->runAnchor(QStringLiteral("DS")); // no sales document editor: nothing happens
+    }
+
+    // Sales documents are issued, edited and copied in their own editor.
+    void salesDocumentCommandsGoToTheirEditor() {
+        insertStandardDocuments();
+        insertDocument(db(), {.rej = "DS", .nr = 3, .issued = QDate(2024, 5, 10), .kind = "DS"});
+        openWindow();
+        QStringList called;
+        window_->commands().salesDocumentEditor = [&](qint64 id, const QString& mode) {
+            called << QStringLiteral("sales %1 %2").arg(id).arg(mode);
+            return false;
+        };
+        window_->commands().billEditor = [&](qint64, const QString&, const QString&) {
+            called << QStringLiteral("bill");
+            return false;
+        };
+        int salesRow = -1;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (model()->rowAt(row)->kind == QLatin1String("DS"))
+                salesRow = row;
+        QVERIFY(salesRow >= 0);
+        window_->selectRow(salesRow);
+        const qint64 id = model()->rowAt(salesRow)->id;
+        window_->runAnchor(QStringLiteral("DS"));
+        window_->runAnchor(QStringLiteral("EDYTUJ"));
+        window_->cloneDocument();
+        QCOMPARE(called,
+                 (QStringList{QStringLiteral("sales -1 "), QStringLiteral("sales %1 ").arg(id),
+                              QStringLiteral("sales %1 KLONUJ").arg(id)}));
     }
 
     void columnWidths() {
@@ -364,7 +394,9 @@ private Q_SLOTS:
         grid.writeInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col15"), 55);
         openWindow();
         QCOMPARE(this->grid()->columnWidth(ColNumber), 70);
-        QCOMPARE(this->grid()->columnWidth(ColDays), 25);
+        // A built-in width narrower than the column's header grows to show it whole.
+        const int days = std::max(25, HeaderWidth(this->grid(), ColDays));
+        QCOMPARE(this->grid()->columnWidth(ColDays), days);
         QVERIFY(this->grid()->isColumnHidden(ColId));
         QVERIFY(this->grid()->isColumnHidden(ColPaid)); // columns past 14 keep their built-in width
         int others = 0;
@@ -374,7 +406,7 @@ private Q_SLOTS:
 
         // Drag limits.
         this->grid()->horizontalHeader()->resizeSection(ColDays, 60);
-        QCOMPARE(this->grid()->columnWidth(ColDays), 30);
+        QCOMPARE(this->grid()->columnWidth(ColDays), std::max(30, days));
         this->grid()->horizontalHeader()->resizeSection(ColNumber, 10);
         QCOMPARE(this->grid()->columnWidth(ColNumber), 65);
 
@@ -382,7 +414,7 @@ private Q_SLOTS:
         const IniFile stored(app().gridIniPath());
         QCOMPARE(stored.keys(QStringLiteral("grid_rachunek")).size(), 20);
         QCOMPARE(stored.readInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col7"), -1),
-                 30);
+                 std::max(30, days));
         QCOMPARE(stored.readInteger(QStringLiteral("grid_rachunek"), QStringLiteral("Col19"), -1),
                  0);
     }

@@ -1,0 +1,194 @@
+#include "ui/grid_columns.h"
+
+#include "core/window_geometry.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QTextDocumentFragment>
+#include <algorithm>
+
+namespace kw {
+
+namespace {
+
+// Room around a cell's text: the style's focus frame and text margins on both sides.
+int cellPadding(const QWidget* view) {
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+}
+
+QFont roleFont(const QVariant& value, const QFont& base) {
+    if (value.canConvert<QFont>())
+        return qvariant_cast<QFont>(value).resolve(base);
+    return base;
+}
+
+// The text a cell shows: HTML and link cells by their visible text.
+QString shownText(const QVariant& value) {
+    QString text = value.toString();
+    if (text.contains(QLatin1Char('<')) && text.contains(QLatin1Char('>')))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text;
+}
+
+// The widest of `parts` in `font`.
+int widestPart(const QFont& font, const QStringList& parts) {
+    int widest = 0;
+    const QFontMetrics metrics(font);
+    for (const QString& part : parts)
+        widest = std::max(widest, metrics.horizontalAdvance(part));
+    return widest;
+}
+
+int textWidth(const QFont& font, const QString& text) {
+    return widestPart(font, text.split(QLatin1Char('\n')));
+}
+
+bool wrapsHeaders(const QHeaderView* header) {
+    return header->defaultAlignment().testFlag(Qt::AlignmentFlag(Qt::TextWordWrap));
+}
+
+// The font a header section is drawn in: the model's, and bold where the header
+// highlights the sections of the selected rows (every section of a row-selecting grid).
+QFont headerFont(const QTableView* view, int column) {
+    const QHeaderView* header = view->horizontalHeader();
+    QFont font =
+        roleFont(view->model()->headerData(column, Qt::Horizontal, Qt::FontRole), header->font());
+    if (header->highlightSections())
+        font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+int HeaderWidth(const QTableView* view, int column) {
+    const QAbstractItemModel* model = view->model();
+    const QHeaderView* header = view->horizontalHeader();
+    if (!model)
+        return 0;
+    const QFont font = headerFont(view, column);
+    const QString text = shownText(model->headerData(column, Qt::Horizontal, Qt::DisplayRole));
+    // A header that may wrap needs only its longest word on a line.
+    const int textPart =
+        wrapsHeaders(header)
+            ? widestPart(font,
+                         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            : textWidth(font, text);
+    const QStyle* style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int width = textPart + 2 * margin + cellPadding(view) / 2;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        width += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return width;
+}
+
+int ContentWidth(const QTableView* view, int column, int rowLimit) {
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return 0;
+    const int rows = std::min(model->rowCount(), rowLimit);
+    int widest = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, column);
+        const QString text = shownText(index.data(Qt::DisplayRole));
+        if (text.isEmpty())
+            continue;
+        const QFont font = roleFont(index.data(Qt::FontRole), view->font());
+        widest = std::max(widest, textWidth(font, text));
+    }
+    return widest > 0 ? widest + cellPadding(view) : 0;
+}
+
+int NeededColumnWidth(const QTableView* view, int column) {
+    return std::max(HeaderWidth(view, column), ContentWidth(view, column));
+}
+
+void WidenWindowToShowColumns(QTableView* view) {
+    int needed = 2 * view->frameWidth();
+    for (int column = 0; column < view->horizontalHeader()->count(); ++column) {
+        if (!view->isColumnHidden(column))
+            needed += view->columnWidth(column);
+    }
+    if (view->verticalHeader()->isVisible())
+        needed += view->verticalHeader()->width();
+    needed += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int missing = needed - view->width();
+    QWidget* window = view->window();
+    const QScreen* screen = window->screen();
+    if (missing <= 0 || !screen)
+        return;
+    QRect wanted = window->geometry();
+    wanted.setWidth(wanted.width() + missing);
+    window->setGeometry(FitRectInside(wanted, screen->availableGeometry()));
+}
+
+GridColumnFitter::GridColumnFitter(QTableView* view)
+    : QObject(view)
+    , view_(view)
+    , header_(view->horizontalHeader()) {
+    QHeaderView* header = view->horizontalHeader();
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (dragging_ && !fitting_)
+            userSized_.insert(column);
+    });
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &GridColumnFitter::fitColumns);
+    if (QAbstractItemModel* model = view->model()) {
+        connect(model, &QAbstractItemModel::modelReset, this, &GridColumnFitter::fitColumns);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &GridColumnFitter::fitColumns);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &GridColumnFitter::fitColumns);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &GridColumnFitter::fitColumns);
+    }
+}
+
+void GridColumnFitter::setWrapHeaders(bool wrap) {
+    QHeaderView* header = view_->horizontalHeader();
+    Qt::Alignment alignment = header->defaultAlignment();
+    alignment.setFlag(Qt::AlignmentFlag(Qt::TextWordWrap), wrap);
+    header->setDefaultAlignment(alignment);
+    // Room for two lines of bold text.
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    header->setMinimumHeight(wrap ? 2 * QFontMetrics(bold).height() + 2 * margin : 0);
+    fitColumns();
+}
+
+void GridColumnFitter::fitColumns() {
+    // A grid being destroyed loses its header before its own model says it is empty.
+    if (!header_ || fitting_)
+        return;
+    const QAbstractItemModel* model = view_->model();
+    if (!model)
+        return;
+    fitting_ = true;
+    bool changed = false;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view_->isColumnHidden(column) || left_.contains(column) || userSized_.contains(column))
+            continue;
+        const int needed = NeededColumnWidth(view_, column);
+        if (needed > view_->columnWidth(column)) {
+            view_->setColumnWidth(column, needed);
+            changed = true;
+        }
+    }
+    fitting_ = false;
+    if (changed)
+        Q_EMIT columnsFitted();
+}
+
+bool GridColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+    // Widths changed between a press and a release on the header are the user's drags.
+    if (event->type() == QEvent::MouseButtonPress)
+        dragging_ = true;
+    else if (event->type() == QEvent::MouseButtonRelease)
+        dragging_ = false;
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kw

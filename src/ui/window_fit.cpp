@@ -1,0 +1,158 @@
+#include "ui/window_fit.h"
+
+#include "core/ini_file.h"
+#include "core/window_geometry.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace kw {
+
+namespace {
+
+QPointer<WindowFitter> g_fitter;
+
+constexpr char kRestoredProperty[] = "kwGeometryRestored";
+constexpr char kProgramClassPrefix[] = "kw::";
+
+// Ordinary windows and dialogs; menus, tool tips and the splash look after themselves.
+bool isFittedWindow(const QObject* object) {
+    if (!object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    if (!widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+bool isProgramWindow(const QWidget* window) {
+    return QString::fromLatin1(window->metaObject()->className())
+        .startsWith(QLatin1String(kProgramClassPrefix));
+}
+
+QRect availableArea(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The window manager's frame around a window: taken from a window already shown, as a
+// window about to be shown has none yet.
+QMargins frameMargins(const QWidget* window) {
+    const QWidget* framed = window->isVisible() ? window : QApplication::activeWindow();
+    if (!framed)
+        return {};
+    const QRect frame = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// Grids that only show data hand Tab on to the next control.
+void letTabLeaveGrids(QWidget* window) {
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (view->editTriggers() == QAbstractItemView::NoEditTriggers)
+            view->setTabKeyNavigation(false);
+    }
+}
+
+} // namespace
+
+QString WindowName(const QWidget* window) {
+    QString name = QString::fromLatin1(window->metaObject()->className());
+    const int colons = name.lastIndexOf(QLatin1String("::"));
+    return colons < 0 ? name : name.mid(colons + 2);
+}
+
+QScrollArea* ScrollableArea(QWidget* content, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
+}
+
+WindowFitter::WindowFitter(QString layoutFile, QObject* parent)
+    : QObject(parent)
+    , layoutFile_(std::move(layoutFile)) {}
+
+WindowFitter* WindowFitter::install(const QString& layoutFile) {
+    if (g_fitter) {
+        g_fitter->layoutFile_ = layoutFile;
+        return g_fitter;
+    }
+    g_fitter = new WindowFitter(layoutFile, qApp);
+    qApp->installEventFilter(g_fitter);
+    return g_fitter;
+}
+
+WindowFitter* WindowFitter::instance() {
+    return g_fitter;
+}
+
+bool WindowFitter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && isFittedWindow(watched)) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (type == QEvent::Show) {
+            restore(window);
+            fit(window);
+            letTabLeaveGrids(window);
+        } else {
+            remember(window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowFitter::restore(QWidget* window) {
+    if (window->property(kRestoredProperty).toBool())
+        return;
+    window->setProperty(kRestoredProperty, true);
+    if (layoutFile_.isEmpty() || !isProgramWindow(window))
+        return;
+    const std::optional<WindowGeometry> stored =
+        ReadWindowGeometry(IniFile(layoutFile_), WindowName(window));
+    if (!stored)
+        return;
+    // A window the program opens maximised keeps that; the others come back as left.
+    if (!window->isMaximized() && !window->isFullScreen()) {
+        window->setGeometry(stored->normal);
+        if (stored->maximized)
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    }
+}
+
+void WindowFitter::fit(QWidget* window) {
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect available = availableArea(window).marginsRemoved(frameMargins(window));
+    const QRect fitted = FitRectInside(window->geometry(), available);
+    if (fitted != window->geometry())
+        window->setGeometry(fitted);
+}
+
+void WindowFitter::remember(QWidget* window) {
+    if (layoutFile_.isEmpty() || !isProgramWindow(window) ||
+        !window->property(kRestoredProperty).toBool())
+        return;
+    WindowGeometry geometry;
+    geometry.maximized = window->isMaximized();
+    geometry.normal = geometry.maximized ? window->normalGeometry() : window->geometry();
+    if (!geometry.normal.isValid())
+        return;
+    IniFile file(layoutFile_);
+    const std::optional<WindowGeometry> before = ReadWindowGeometry(file, WindowName(window));
+    if (before && before->normal == geometry.normal && before->maximized == geometry.maximized)
+        return;
+    WriteWindowGeometry(file, WindowName(window), geometry);
+}
+
+} // namespace kw

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+class QScrollArea;
+class QWidget;
+
+namespace kw {
+
+// Watches every top-level window of the program as it is shown and hidden:
+// - a window opens at most as large as the screen's free area and wholly on it;
+// - a window of the program opens where and as large as the user left it last time
+//   (kept in the grid layout file, one section per window class);
+// - Tab leaves a read-only grid for the next control instead of walking its cells.
+// Installed once on the application; windows need do nothing to take part.
+class WindowFitter : public QObject {
+    Q_OBJECT
+public:
+    // Installs the one fitter of the application. `layoutFile` is the file that keeps
+    // the windows' geometry; empty keeps nothing.
+    static WindowFitter* install(const QString& layoutFile);
+    static WindowFitter* instance();
+
+    const QString& layoutFile() const { return layoutFile_; }
+
+    // Fits one window to its screen now (the work done when it is shown).
+    void fit(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit WindowFitter(QString layoutFile, QObject* parent);
+    void restore(QWidget* window);
+    void remember(QWidget* window);
+
+    QString layoutFile_;
+};
+
+// The name under which a window's geometry is kept: its class without the namespace.
+QString WindowName(const QWidget* window);
+
+// A frameless scroll area holding `content`: the part of a window that may be taller
+// or wider than a small screen, so that the buttons outside it stay in view.
+QScrollArea* ScrollableArea(QWidget* content, QWidget* parent = nullptr);
+
+} // namespace kw

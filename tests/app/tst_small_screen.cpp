@@ -1,0 +1,483 @@
+// Every window of the program on a 1024x768 screen: it fits, its buttons can be
+// reached, its grids show their data whole and the keyboard moves through it.
+#include "../register/register_fixture.h"
+#include "catalogues/tfklienci.h"
+#include "catalogues/tfklienciLista.h"
+#include "catalogues/tfklienci_import.h"
+#include "catalogues/tfklientdodaj.h"
+#include "catalogues/tfkonban_add.h"
+#include "catalogues/tfslownikadd.h"
+#include "catalogues/tfslowniki.h"
+#include "catalogues/tftowar_import.h"
+#include "catalogues/tftowardodaj.h"
+#include "catalogues/tftowary.h"
+#include "catalogues/tftowary_lista.h"
+#include "company/tfdanefirmy.h"
+#include "company/tfustawienia.h"
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/ini_file.h"
+#include "core/window_geometry.h"
+#include "corrections/tfdokument_korekta.h"
+#include "corrections/tftowar_dodaj_do_korekty.h"
+#include "db/database.h"
+#include "documents/clients_documents.h"
+#include "documents/tfdoksprzedazy.h"
+#include "documents/tfnowyrachunek.h"
+#include "documents/tfparagon_kasa.h"
+#include "documents/tfwplata.h"
+#include "printing/tfpodglad.h"
+#include "printing/tfszablon_edytor.h"
+#include "printing/tfzestawienie.h"
+#include "register/register_model.h"
+#include "register/tfarchiwum.h"
+#include "register/tfkreatorpolaczenia.h"
+#include "register/tfrachunek.h"
+#include "support/scripted_prompter.h"
+#include "support/test_env.h"
+#include "ui/grid_columns.h"
+#include "ui/tfkomunikat.h"
+#include "ui/window_fit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+using namespace kw;
+using namespace kw::test;
+
+using WindowFactory = std::function<QWidget*(QWidget* parent)>;
+Q_DECLARE_METATYPE(WindowFactory)
+
+namespace {
+
+const QRect kScreen(0, 0, 1024, 768);
+
+// The buttons of a window whose text (without "&") is `caption`.
+QList<QAbstractButton*> buttonsNamed(QWidget* window, const QString& caption) {
+    QList<QAbstractButton*> found;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == caption && button->isVisibleTo(window))
+            found << button;
+    }
+    return found;
+}
+
+QRect globalRect(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// A button lies inside the screen and is not hidden by the scroll of a parent.
+bool reachable(const QWidget* button) {
+    if (!kScreen.contains(globalRect(button)))
+        return false;
+    const QRect shown = button->visibleRegion().boundingRect();
+    return shown.size() == button->size();
+}
+
+// With KW_SCREENSHOTS set to a folder, each window's picture is kept there.
+void saveScreenshot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("KW_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + QLatin1Char('/') + QString(name).replace(' ', '_') +
+                            QStringLiteral(".png"));
+}
+
+const DocumentPrintout& emptyPrintout() {
+    static DocumentPrintout printout;
+    return printout;
+}
+
+} // namespace
+
+class TstSmallScreen : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempDataDir> dir_;
+    std::unique_ptr<ScriptedPrompter> prompter_;
+    FixedClock clock_{QDateTime(QDate(2026, 5, 15), QTime(12, 0))};
+
+    void insertFixtureDocuments() {
+        insertDocument(db(), {.rej = QStringLiteral("RA"),
+                              .nr = 118,
+                              .issued = QDate(2026, 3, 2),
+                              .client = QStringLiteral("Przedsiębiorstwo Handlowe"),
+                              .nip = QStringLiteral("526-104-08-28"),
+                              .value = 12345.67,
+                              .paid = 0,
+                              .due = QDate(2026, 3, 16),
+                              .layout = QStringLiteral("[nr]/[rej]/[rok]")});
+        insertDocument(db(), {.rej = QStringLiteral("RA"),
+                              .nr = 119,
+                              .issued = QDate(2026, 5, 2),
+                              .client = QStringLiteral("Anna"),
+                              .value = 10.0,
+                              .paid = 10,
+                              .kind = QStringLiteral("KOR"),
+                              .layout = QStringLiteral("[nr]/[rej]/[rok]")});
+        db().ExecuteSql(QStringLiteral("UPDATE rachunki SET SpoPla_nazwa=?, ID_klienta=1"),
+                        {QStringLiteral("przelew 14 dni")});
+    }
+
+    // Every column shown is at least as wide as its header and its widest value; the
+    // column that takes the free width (`fillColumn`) only shows its header whole.
+    static void verifyColumnsWhole(const QTableView* view, int fillColumn = -1) {
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            if (view->isColumnHidden(c))
+                continue;
+            const QString header = view->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(view->columnWidth(c) >= HeaderWidth(view, c),
+                     qPrintable(QStringLiteral("header cut: ") + header));
+            if (c == fillColumn)
+                continue;
+            QVERIFY2(view->columnWidth(c) >= ContentWidth(view, c),
+                     qPrintable(QStringLiteral("data cut: ") + header));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry(), kScreen); }
+    void init() {
+        setClock(&clock_);
+        dir_ = std::make_unique<TempDataDir>();
+        prompter_ = std::make_unique<ScriptedPrompter>();
+        openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        WindowFitter::install(app().gridIniPath());
+    }
+    void cleanup() {
+        db().Disconnect();
+        prompter_.reset();
+        dir_.reset();
+        setClock(nullptr);
+    }
+
+    void windowFitsTheScreen_data() {
+        QTest::addColumn<WindowFactory>("create");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::addColumn<QString>("cancelButton");
+        auto row = [](const char* name, WindowFactory create, const QString& ok,
+                      const QString& cancel, bool maximized = false) {
+            QTest::newRow(name) << create << maximized << ok << cancel;
+        };
+        const QString zapisz = QStringLiteral("Zapisz");
+        const QString anuluj = QStringLiteral("Anuluj");
+        const QString zakoncz = QStringLiteral("Zakończ");
+        row(
+            "main window", [](QWidget*) { return new TFrachunek; }, QString(),
+            QStringLiteral("Koniec \npracy"));
+        row(
+            "print preview", [](QWidget* p) { return new TFPodglad(nullptr, p); }, QString(),
+            QStringLiteral("Koniec"), true);
+        row(
+            "print preview, not maximised", [](QWidget* p) { return new TFPodglad(nullptr, p); },
+            QString(), QStringLiteral("Koniec"));
+        row(
+            "template editor",
+            [](QWidget* p) {
+                return new TFSzablonEdytor(QDir::tempPath() + QStringLiteral("/brak.kwr"),
+                                           emptyPrintout(), p);
+            },
+            zapisz, QStringLiteral("Zamknij"));
+        row(
+            "bill editor", [](QWidget* p) { return new TFnowyRachunek(p); }, zapisz, zakoncz);
+        row(
+            "correction editor", [](QWidget* p) { return new TFdokument_Korekta(p); }, zapisz,
+            zakoncz);
+        row(
+            "payment", [](QWidget* p) { return new TFwplata(p); }, zapisz, anuluj);
+        row(
+            "till cash", [](QWidget* p) { return new TFparagon_kasa(p); }, QStringLiteral("OK"),
+            QString());
+        row(
+            "client register", [](QWidget* p) { return new TFklienci(p); }, QString(), zakoncz,
+            true);
+        row(
+            "client picker", [](QWidget* p) { return new TFklienciLista(p); }, QString(), zakoncz);
+        row(
+            "client editor", [](QWidget* p) { return new TFklientDodaj(p); }, zapisz, anuluj);
+        row(
+            "goods register", [](QWidget* p) { return new TFtowary(p); }, QString(), zakoncz, true);
+        row(
+            "goods picker", [](QWidget* p) { return new TFtowary_Lista(p); }, QString(), zakoncz);
+        row(
+            "goods editor", [](QWidget* p) { return new TFtowarDodaj(p); }, zapisz, anuluj);
+        row(
+            "goods for a correction", [](QWidget* p) { return new TFTowarDodajDoKorekty(p); },
+            QString(), QString());
+        row(
+            "dictionaries", [](QWidget* p) { return new TFslowniki(p); }, QString(), zakoncz);
+        row(
+            "dictionary entry", [](QWidget* p) { return new TFslownikAdd(p); }, zapisz, anuluj);
+        row(
+            "bank account", [](QWidget* p) { return new TFKonBan_Add(p); }, zapisz, anuluj);
+        row(
+            "client import", [](QWidget* p) { return new TFklienci_import(p); }, QString(),
+            zakoncz);
+        row(
+            "goods import", [](QWidget* p) { return new TFtowar_import(p); }, QString(), zakoncz);
+        row(
+            "company data", [](QWidget* p) { return new TFDaneFirmy(p); }, zapisz, anuluj);
+        row(
+            "program settings", [](QWidget* p) { return new TFustawienia(p); }, zapisz, anuluj);
+        row(
+            "sales statement",
+            [](QWidget* p) { return new TFzestawienie([](const SalesRegisterQuery&) {}, p); },
+            QStringLiteral("Pokaż"), anuluj);
+        row(
+            "goods sales report",
+            [](QWidget* p) {
+                return new TFtowarRaportSprzedazyTowarow([](const GoodsSalesQuery&) {}, p);
+            },
+            QStringLiteral("Pokaż"), anuluj);
+        row(
+            "connection wizard",
+            [](QWidget* p) {
+                return new TFkreatorPolaczenia(
+                    db(), [] {}, p);
+            },
+            zapisz, anuluj);
+        row(
+            "archive",
+            [](QWidget* p) {
+                return new TFarchiwum(
+                    db(), [] {}, p);
+            },
+            QString(), zakoncz);
+        row(
+            "message dialog", [](QWidget* p) { return new TFkomunikat(p); }, QString(), QString());
+    }
+    void windowFitsTheScreen() {
+        QFETCH(WindowFactory, create);
+        QFETCH(bool, maximized);
+        QFETCH(QString, defaultButton);
+        QFETCH(QString, cancelButton);
+        TFrachunek owner;
+        std::unique_ptr<QWidget> window(create(&owner));
+        window->setWindowFlag(Qt::Window);
+        if (maximized)
+            window->setWindowState(Qt::WindowMaximized);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(20);
+
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(kScreen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                         .arg(frame.x())
+                                                         .arg(frame.y())
+                                                         .arg(frame.width())
+                                                         .arg(frame.height())));
+        for (const QString& caption : {defaultButton, cancelButton}) {
+            if (caption.isEmpty())
+                continue;
+            const QList<QAbstractButton*> buttons = buttonsNamed(window.get(), caption);
+            QVERIFY2(!buttons.isEmpty(), qPrintable(caption));
+            for (QAbstractButton* button : buttons)
+                QVERIFY2(reachable(button), qPrintable(caption + QStringLiteral(" off screen")));
+        }
+        saveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
+        window->close();
+    }
+
+    // A window comes back where and as large as the user left it, moved onto the screen.
+    void windowComesBackAsLeft() {
+        {
+            TFslowniki window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.setGeometry(100, 80, 700, 500);
+            window.close();
+        }
+        const auto stored =
+            ReadWindowGeometry(IniFile(app().gridIniPath()), QStringLiteral("TFslowniki"));
+        QVERIFY(stored);
+        QCOMPARE(stored->normal, QRect(100, 80, 700, 500));
+
+        WriteWindowGeometry(*std::make_unique<IniFile>(app().gridIniPath()),
+                            QStringLiteral("TFslowniki"), {QRect(900, 600, 3000, 2000), false});
+        TFslowniki again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(kScreen.contains(again.frameGeometry()));
+        QCOMPARE(again.frameGeometry().width(), kScreen.width());
+    }
+
+    void fitRectStaysInside_data() {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("fitted");
+        QTest::newRow("fits") << QRect(10, 10, 500, 400) << QRect(10, 10, 500, 400);
+        QTest::newRow("too wide") << QRect(0, 0, 1394, 700) << QRect(0, 0, 1024, 700);
+        QTest::newRow("past the right edge") << QRect(900, 0, 400, 300) << QRect(624, 0, 400, 300);
+        QTest::newRow("above the top") << QRect(10, -50, 400, 300) << QRect(10, 0, 400, 300);
+        QTest::newRow("larger both ways") << QRect(-20, -20, 1200, 800) << QRect(0, 0, 1024, 768);
+    }
+    void fitRectStaysInside() {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, fitted);
+        QCOMPARE(FitRectInside(wanted, kScreen), fitted);
+    }
+
+    // The register shows its numbers, NIPs, bold overdue dates and payment methods whole.
+    void registerColumnsShowDataWhole() {
+        insertFixtureDocuments();
+        TFrachunek window;
+        window.showMaximized(); // as the program shows it
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.afterDatabaseOpened();
+        QCOMPARE(window.registerModel()->rowCount(), 2);
+        verifyColumnsWhole(window.registerGrid(), ColClientName);
+        QTest::qWait(50);
+        saveScreenshot(&window, QStringLiteral("register_with_documents"));
+    }
+
+    // Tab leaves the register's grid for the search fields.
+    void tabLeavesTheRegisterGrid() {
+        insertFixtureDocuments();
+        TFrachunek window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.afterDatabaseOpened();
+        window.activateWindow();
+        window.registerGrid()->setFocus();
+        QTRY_VERIFY(window.registerGrid()->hasFocus());
+        QTest::keyClick(window.registerGrid(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), window.nameSearch());
+        QTest::keyClick(window.nameSearch(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), window.nipSearch());
+    }
+
+    // The menus answer Alt+letter and F10.
+    void menusHaveMnemonics() {
+        TFrachunek window;
+        for (QAction* menu : window.menuBar()->actions())
+            QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTest::keyClick(&window, Qt::Key_F10);
+        QTRY_VERIFY(window.menuBar()->activeAction());
+    }
+
+    // The toolbar shows an icon over every caption.
+    void toolButtonsShowIconsAndCaptions() {
+        TFrachunek window;
+        const QList<QToolButton*> buttons =
+            window.findChild<QToolBar*>(QStringLiteral("toolBar"))->findChildren<QToolButton*>();
+        int withIcon = 0;
+        for (QToolButton* button : buttons) {
+            if (button->text().isEmpty())
+                continue; // the bar's own extension button
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->text()));
+            ++withIcon;
+        }
+        QVERIFY(withIcon >= 10);
+    }
+
+    // The client's documents: columns whole, "Pokaż" in view, Tab order of the fields,
+    // and a document opens by double click, Enter and "Pokaż".
+    void clientEditorDocuments() {
+        insertFixtureDocuments();
+        db().ExecuteSql(
+            QStringLiteral("INSERT INTO klienci (nazwa, adres, kod, miasto) VALUES "
+                           "('Przedsiębiorstwo Handlowe', 'ul. Długa 1', '90-001', 'Łódź')"));
+        QVector<QPair<qint64, QString>> opened;
+        clientPrintHooks().showDocument = [&opened](qint64 id, const QString& kind) {
+            opened.append({id, kind});
+        };
+        app().settings().writeString(QStringLiteral("FklientDodaj"),
+                                     QStringLiteral("VDDataSelect1_index"), QStringLiteral("9"));
+        TFklientDodaj editor;
+        editor.setClientId(1);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.openTab(1);
+        QTableWidget* grid = editor.SGrachunki;
+        QTRY_COMPARE(grid->rowCount(), 2);
+        verifyColumnsWhole(grid);
+        const int show = 10;
+        const QRect cell = grid->visualRect(grid->model()->index(0, show));
+        QVERIFY(grid->viewport()->rect().contains(cell));
+        saveScreenshot(&editor, QStringLiteral("client_documents"));
+
+        grid->setCurrentCell(0, 2);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(opened.size(), 2);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        // A double click is a press and a release, then the second press.
+        const QPoint secondRow = grid->visualRect(grid->model()->index(1, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, secondRow);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, secondRow);
+        QCOMPARE(opened.size(), 3);
+        // Each opens the row's own document with its kind (the correction as one).
+        const auto rowDocument = [grid](int row) {
+            return QPair<qint64, QString>(grid->item(row, 0)->text().toLongLong(),
+                                          grid->item(row, 1)->text());
+        };
+        QCOMPARE(opened[0], rowDocument(0));
+        QCOMPARE(opened[1], rowDocument(0));
+        QCOMPARE(opened[2], rowDocument(1));
+        QCOMPARE(QSet<QString>({opened[0].second, opened[2].second}),
+                 QSet<QString>({QStringLiteral("RA"), QStringLiteral("KOR")}));
+        clientPrintHooks().showDocument = nullptr;
+        editor.close();
+    }
+
+    void clientEditorTabOrder() {
+        TFklientDodaj editor;
+        editor.setClientId(-1);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.activateWindow();
+        editor.Mnazwa->setFocus();
+        QTRY_VERIFY(editor.Mnazwa->hasFocus());
+        const QList<QWidget*> expected{editor.Eprefix,       editor.Enip,    editor.Eregon,
+                                       editor.Eadres,        editor.Emiasto, editor.Ekod,
+                                       editor.EimieNazwisko, editor.EnrTel,  editor.EnrFax,
+                                       editor.Email,         editor.Mopis,   editor.Bzapisz};
+        for (QWidget* next : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), next);
+        }
+        editor.close();
+    }
+};
+
+// The tests run on an offscreen screen of 1024x768 pixels.
+int main(int argc, char** argv) {
+    const QString config = QDir(qEnvironmentVariable("KW_TEST_TMP", QDir::tempPath()))
+                               .filePath(QStringLiteral("kw-screen-1024x768.json"));
+    QDir().mkpath(QFileInfo(config).path());
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(R"({"windowFrameMargins": true, "screens": [{"name": "small", "x": 0, "y": 0,
+                   "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96,
+                   "dpr": 1}]})");
+    file.close();
+    // On a real X server (screenshots under xvfb-run) its own screen is used.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) ==
+        QLatin1String("offscreen"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toUtf8());
+    QApplication app(argc, argv);
+    TstSmallScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_small_screen.moc"
