@@ -130,7 +130,7 @@ const QVector<TemplateField>& BillTemplateFields() {
     return fields;
 }
 
-QString TemplateFieldsMarkdown(const QString& exampleTemplate) {
+QString TemplateFieldsMarkdown() {
     QString text = QStringLiteral(
         "# What a bill template can use\n\n"
         "<!-- Generated from the program's list of template fields "
@@ -147,14 +147,13 @@ QString TemplateFieldsMarkdown(const QString& exampleTemplate) {
             if (field.kind == kind)
                 text += QStringLiteral("| `%1` | %2 |\n").arg(field.name, field.description);
     }
-    text += QStringLiteral("\n## A complete example\n\nThe built-in bill layout, which uses every "
-                           "name above. Save it as a `.kwr` file in the templates folder and "
-                           "change it as you like (or use \"Nowy szablon\" in the template "
-                           "editor, which starts from the same copy).\n\n```xml\n") +
-            exampleTemplate;
-    if (!exampleTemplate.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-    return text + QStringLiteral("```\n");
+    return text +
+           QStringLiteral("\n## A complete example\n\n"
+                          "The built-in bill layout, [data/templates/rachunek.kwr]"
+                          "(../data/templates/rachunek.kwr), uses every name above. The program "
+                          "installs a copy of it as `rachunek.kwr` in the templates folder at its "
+                          "first start, and the template editor's \"Nowy szablon\" starts from the "
+                          "same copy: change it as you like.\n");
 }
 
 } // namespace kw

@@ -20,8 +20,8 @@ struct TemplateField {
 // Every name a bill template (a bill, a pro-forma bill, a receipt) can use.
 const QVector<TemplateField>& BillTemplateFields();
 
-// The text of docs/template-fields.md: the fields by kind, with their descriptions, and
-// `exampleTemplate` (the built-in bill layout) as a complete example.
-QString TemplateFieldsMarkdown(const QString& exampleTemplate);
+// The text of docs/template-fields.md: the fields by kind with their descriptions, and
+// the built-in bill layout named as the complete example (it uses every field).
+QString TemplateFieldsMarkdown();
 
 } // namespace kw

@@ -93,6 +93,11 @@ TFSzablonEdytor::TFSzablonEdytor(QString path, const DocumentPrintout& document,
     timer->setInterval(400);
     connect(timer, &QTimer::timeout, this, &TFSzablonEdytor::refreshPreview);
     connect(Mtekst, &QPlainTextEdit::textChanged, timer, qOverload<>(&QTimer::start));
+    // A save message holds only until the text changes again.
+    connect(Mtekst, &QPlainTextEdit::modificationChanged, SBstatus, [this](bool modified) {
+        if (modified)
+            SBstatus->clearMessage();
+    });
     loadFile(path);
 }
 

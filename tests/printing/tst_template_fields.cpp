@@ -101,7 +101,7 @@ private Q_SLOTS:
 
     void docsAreGeneratedFromTheList() {
         const QString path = QStringLiteral(KW_SOURCE_DIR "/docs/template-fields.md");
-        const QString generated = TemplateFieldsMarkdown(builtInBillTemplate());
+        const QString generated = TemplateFieldsMarkdown();
         if (qEnvironmentVariableIntValue("KW_WRITE_DOCS") == 1) {
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
