@@ -1,5 +1,9 @@
 // Search-as-you-type with 100 000 clients and 100 000 goods: the time each key takes
-// in filter mode and in find mode over rows loaded once. Run by hand.
+// in filter mode and in find mode over rows loaded once (the search itself, without
+// the grid's repaint). The client figures are printed as BENCH lines: a typical
+// two-word search per key, its first key right after the load, its slowest key, a
+// text that matches nothing and a single letter.
+#include "bench_common.h"
 #include "catalogues/catalogue_search.h"
 #include "catalogues/clients_register.h"
 #include "catalogues/goods_register.h"
@@ -61,25 +65,39 @@ QVector<QVector<QVariant>> goodsRows(int count) {
     return rows;
 }
 
-void typeWord(const char* label, IncrementalSearch& search, int field, const QString& word) {
+struct Typing {
+    double firstMs = 0; // the first key of the word
+    double meanMs = 0;  // every key of the word
+    double worstMs = 0;
+};
+
+// Types `word` key by key into a field whose text was empty.
+Typing typeWord(const char* label, IncrementalSearch& search, int field, const QString& word) {
+    search.clearTexts();
+    search.keyReleased(field, SearchKey::Other);
     QElapsedTimer timer;
-    qint64 worst = 0;
-    qint64 total = 0;
+    Typing typing;
+    double total = 0;
     for (int length = 1; length <= word.size(); ++length) {
         timer.start();
         search.setText(field, word.left(length));
         search.keyReleased(field, SearchKey::Other);
-        const qint64 ns = timer.nsecsElapsed();
-        worst = std::max(worst, ns);
-        total += ns;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (length == 1)
+            typing.firstMs = ms;
+        typing.worstMs = std::max(typing.worstMs, ms);
+        total += ms;
     }
-    std::printf("%-34s keys: %2lld  mean %7.2f ms  worst %7.2f ms  visible %d\n", label,
-                static_cast<long long>(word.size()), total / 1e6 / word.size(), worst / 1e6,
-                search.visibleCount());
+    typing.meanMs = total / word.size();
+    std::printf("%-34s keys: %2lld  first %6.2f ms  mean %6.2f ms  worst %6.2f ms  visible %d\n",
+                label, static_cast<long long>(word.size()), typing.firstMs, typing.meanMs,
+                typing.worstMs, search.visibleCount());
+    return typing;
 }
 
+// Loads the rows, then types into the name field; `figures` prints the BENCH lines.
 void run(const char* what, IncrementalSearch& search, QVector<QVector<QVariant>> rows,
-         int nameField) {
+         int nameField, bool figures) {
     QElapsedTimer timer;
     timer.start();
     search.setRows(std::move(rows));
@@ -88,20 +106,33 @@ void run(const char* what, IncrementalSearch& search, QVector<QVector<QVariant>>
     search.enterField(nameField);
     std::printf("%s: sort by name %.1f ms\n", what, timer.nsecsElapsed() / 1e6);
     search.setFilterMode(true);
-    typeWord("filter, contains, two words", search, nameField, QStringLiteral("hurt bud"));
+    // The very first key after the load: nothing may be left to build lazily.
+    const Typing typical =
+        typeWord("filter, contains, two words", search, nameField, QStringLiteral("hurt bud"));
     typeWord("filter, Polish letters", search, nameField, QStringLiteral("ŻÓŁW ćma"));
+    const Typing noMatch =
+        typeWord("filter, no match", search, nameField, QStringLiteral("qxzqxz"));
+    const Typing oneLetter = typeWord("filter, one letter", search, nameField, QStringLiteral("a"));
     search.setFilterMode(false);
     typeWord("find, contains", search, nameField, QStringLiteral("spółka usł"));
     search.setPrefixMode(true);
     typeWord("find, prefix", search, nameField, QStringLiteral("woda mleko"));
+    search.setPrefixMode(false);
+    if (!figures)
+        return;
+    bench::printFigure("search_key_100k", typical.meanMs, "ms");
+    bench::printFigure("search_first_key_100k", typical.firstMs, "ms");
+    bench::printFigure("search_worst_key_100k", typical.worstMs, "ms");
+    bench::printFigure("search_no_match_key_100k", noMatch.meanMs, "ms");
+    bench::printFigure("search_one_letter_100k", oneLetter.meanMs, "ms");
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     IncrementalSearch clients(ClientRegisterSearchBehaviour());
-    run("100 000 clients", clients, clientRows(100000), ClientSearchField::Name);
+    run("100 000 clients", clients, clientRows(100000), ClientSearchField::Name, true);
     IncrementalSearch goods(GoodsRegisterSearchBehaviour());
-    run("100 000 goods", goods, goodsRows(100000), GoodsSearchField::Name);
+    run("100 000 goods", goods, goodsRows(100000), GoodsSearchField::Name, false);
     return 0;
 }

@@ -23,9 +23,11 @@ done
 scripts/build.sh >/dev/null
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-echo "generating $N documents, clients and goods..."
+source scripts/pg-test-cluster.sh
+trap 'pg_cluster_stop; rm -rf "$work"' EXIT
+echo "generating $N documents, clients and goods (and a register a tenth that size)..."
 bill=$("$B/bench/bench_generate" "$work/baza.sqlite" "$N")
+"$B/bench/bench_generate" "$work/small.sqlite" $((N / 10 > 0 ? N / 10 : 1)) >/dev/null
 
 # Median wall time (ms) and largest resident set (MB) of RUNS runs of a command.
 measure() {
@@ -47,13 +49,30 @@ PY
 
 echo
 "$B/bench/bench_register" "$work/baza.sqlite"
+"$B/bench/bench_numbering" "$work/baza.sqlite" "$work/small.sqlite"
+# The register on a private PostgreSQL server against psql on the same rows.
+if pg_cluster_start "$work/pg" >/dev/null; then
+  "$B/bench/bench_register" --pg "$N"
+  pg_cluster_stop
+  unset PG_BIN
+else
+  echo "register on PostgreSQL: no server could be started, left out"
+fi
 
 echo
 export KWITOLAN_DATA_DIR=$work QT_QPA_PLATFORM=offscreen
+# The register shows the widest period, so the program starts with every generated
+# document listed (the default period, the current year, would show none of them).
+printf '[Frachunek]\nVDDataSelect1_index=9\n' >"$work/ustawienia.ini"
 read -r start rss < <(measure "$B/src/kwitolan" --exit-after-show)
 echo "start-up: whole program to its shown register (file cache warm): $start ms, largest RSS $rss MB"
 echo "BENCH cold_start_100k $start ms - -"
 echo "BENCH rss_at_start_100k $rss MB - -"
+# The same start, then the register re-sorted by client name, value and number as three
+# header clicks would (a start-up option kept for this measurement).
+read -r _ sorted < <(measure "$B/src/kwitolan" --exit-after-show --sort-after-show 1,3,0)
+echo "start-up and three sorts: largest RSS $sorted MB"
+echo "BENCH rss_after_sorts_100k $sorted MB - -"
 
 echo
 read -r pdf _ < <(measure "$B/src/kwitolan" --export-pdf "$bill" "$work/bill.pdf")

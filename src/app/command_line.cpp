@@ -17,6 +17,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--exit-after-show")) {
             result.exitAfterShow = true;
+        } else if (argument == QLatin1String("--sort-after-show")) {
+            for (const QString& column : arguments.value(++i).split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                result.sortAfterShow.append(column.toInt(&ok));
+                if (!ok) {
+                    result.error = QStringLiteral("Użycie: --sort-after-show KOLUMNA,KOLUMNA");
+                    return result;
+                }
+            }
         } else if (argument == QLatin1String("--export-pdf") ||
                    argument == QLatin1String("--export-html")) {
             bool ok = false;

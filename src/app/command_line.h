@@ -18,6 +18,10 @@ struct CommandLine {
     // --exit-after-show: ends the program once the main window shows its register
     // (measuring start-up from outside).
     bool exitAfterShow = false;
+    // --sort-after-show COLUMNS (with --exit-after-show): clicks the register's headers
+    // of the comma-separated column numbers once it shows, before ending (measuring the
+    // memory a re-sorted register takes).
+    QList<int> sortAfterShow;
     // A Polish message when the arguments could not be read.
     QString error;
 };

@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
     kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
     kw::Startup startup(QApplication::applicationDirPath());
     startup.setExitAfterShow(commandLine.exitAfterShow);
+    startup.setSortAfterShow(commandLine.sortAfterShow);
     startup.run();
     return QApplication::exec();
 }

@@ -221,8 +221,8 @@ void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview
             preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
                                                               : DocumentTables::Stored);
     };
-    mainWindow.commands().salesDocumentEditor = [editor](qint64 id, const QString& mode) {
-        return editor && editor->edit(id, mode);
+    mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {
+        return editor && editor->edit(id);
     };
 }
 
@@ -323,8 +323,11 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
-    if (exitAfterShow_)
+    if (exitAfterShow_) {
+        for (int column : std::as_const(sortAfterShow_))
+            mainWindow_->headerClicked(column);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
 }
 
 } // namespace kw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -23,6 +24,8 @@ class Startup : public QObject {
 public:
     // Ends the program once the main window shows its register (start-up timing).
     void setExitAfterShow(bool exit) { exitAfterShow_ = exit; }
+    // Headers clicked once the register shows, before a run with --exit-after-show ends.
+    void setSortAfterShow(QList<int> columns) { sortAfterShow_ = std::move(columns); }
     explicit Startup(const QString& programDir, QObject* parent = nullptr);
     ~Startup() override;
 
@@ -60,6 +63,7 @@ private:
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;
     bool exitAfterShow_ = false;
+    QList<int> sortAfterShow_;
 };
 
 } // namespace kw

@@ -200,6 +200,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     // Columns grow to show their headers and data whole; the name takes what is left.
     auto* fitter = new GridColumnFitter(view_);
     fitter->leaveColumn(setup_.nameColumn);
+    fitter->setWrapHeaders(true);
     connect(fitter, &GridColumnFitter::columnsFitted, this, &CatalogueListWindow::fitNameColumn);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const bool again =
@@ -251,9 +252,12 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     layout->addLayout(gridRow, 1);
     layout->addWidget(countLabel_);
 
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setInterval(kPollMs);
-    connect(pollTimer_, &QTimer::timeout, this, &CatalogueListWindow::pollRefreshMark);
+    poller_ = new RefreshPoller(db(), setup_.refreshTable, kPollMs, this);
+    connect(poller_, &RefreshPoller::reloadNeeded, this, [this] {
+        const int row = search_.cursor();
+        reload();
+        moveCursor(row);
+    });
     resize(900, 600);
 }
 
@@ -296,7 +300,7 @@ void CatalogueListWindow::showEvent(QShowEvent* event) {
 void CatalogueListWindow::reload() {
     if (!db().isOpen())
         return;
-    pollTimer_->stop();
+    poller_->stop();
     {
         BusyCursor busy;
         search_.setRows(loadRows());
@@ -306,21 +310,8 @@ void CatalogueListWindow::reload() {
                          setup_.countSuffix);
     fillAlphabet();
     moveCursor(0);
-    if (!setup_.refreshTable.isEmpty() && db().serverMode()) {
-        notedMark_ = db().ReadRefreshMark(setup_.refreshTable);
-        pollTimer_->start();
-    }
-}
-
-void CatalogueListWindow::pollRefreshMark() {
-    pollTimer_->stop();
-    const QDateTime mark = db().ReadRefreshMark(setup_.refreshTable);
-    if (mark != notedMark_) {
-        const int row = search_.cursor();
-        reload();
-        moveCursor(row);
-    }
-    pollTimer_->start();
+    if (!setup_.refreshTable.isEmpty())
+        poller_->loaded();
 }
 
 void CatalogueListWindow::fillAlphabet() {
@@ -452,8 +443,10 @@ void CatalogueListWindow::fitNameColumn() {
     for (int c = 0; c < setup_.columns.size(); ++c)
         if (c != setup_.nameColumn && !view_->isColumnHidden(c))
             others += view_->columnWidth(c);
+    // Never narrower than its header: a small window scrolls the grid sideways instead.
+    const int least = std::max(100, HeaderWidth(view_, setup_.nameColumn));
     view_->setColumnWidth(setup_.nameColumn,
-                          std::max(100, view_->viewport()->width() - others - 30));
+                          std::max(least, view_->viewport()->width() - others - 30));
 }
 
 void CatalogueListWindow::resizeEvent(QResizeEvent* event) {
@@ -471,7 +464,7 @@ void CatalogueListWindow::storeWidths() {
 }
 
 void CatalogueListWindow::done(int result) {
-    pollTimer_->stop();
+    poller_->stop();
     storeWidths();
     QDialog::done(result);
 }

@@ -3,6 +3,7 @@
 #include "catalogues/catalogue_search.h"
 #include "catalogues/catalogue_settings.h"
 #include "catalogues/export_xlsx.h"
+#include "db/connection_watch.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -143,7 +144,6 @@ private:
     // The least width that shows a link column's text whole (0 for other columns).
     int linkColumnWidth(int column) const;
     void fillAlphabet();
-    void pollRefreshMark();
 
     CatalogueListSetup setup_;
     IncrementalSearch search_;
@@ -156,8 +156,7 @@ private:
     QLabel* countLabel_;
     QListWidget* alphabet_;
     QVBoxLayout* side_;
-    QTimer* pollTimer_;
-    QDateTime notedMark_;
+    RefreshPoller* poller_;
 };
 
 // What differs between the client and goods registers' commands.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace kw {
 
@@ -77,6 +78,12 @@ QString IncrementalSearch::cellText(int visibleRow, int column) const {
 void IncrementalSearch::setRows(QVector<QVector<QVariant>> rows) {
     rows_ = std::move(rows);
     foldedColumns_.clear();
+    // Folded now, so the first key costs no more than the others.
+    for (const SearchFieldSpec& field : behaviour_.fields) {
+        for (int column : field.filterColumns)
+            foldedColumn(column);
+        foldedColumn(field.findColumn);
+    }
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), 0);
     conditions_.clear();
@@ -91,16 +98,26 @@ void IncrementalSearch::setCursor(int visibleRow) {
     cursor_ = visible_.isEmpty() ? -1 : std::clamp(visibleRow, 0, int(visible_.size()) - 1);
 }
 
-const QVector<QString>& IncrementalSearch::foldedColumn(int column) const {
+void FoldedColumn::fill(const QVector<QVector<QVariant>>& rows, int column) {
+    text_.clear();
+    starts_.clear();
+    starts_.reserve(rows.size() + 1);
+    for (const QVector<QVariant>& row : rows) {
+        starts_.append(text_.size());
+        if (column < row.size())
+            text_ += FoldForSearch(row[column].toString());
+    }
+    starts_.append(text_.size());
+    text_.squeeze();
+    filled_ = true;
+}
+
+const FoldedColumn& IncrementalSearch::foldedColumn(int column) const {
     if (foldedColumns_.size() <= column)
         foldedColumns_.resize(column + 1);
-    auto& cache = foldedColumns_[column];
-    if (cache.size() != rows_.size()) {
-        cache.resize(rows_.size());
-        for (qsizetype r = 0; r < rows_.size(); ++r)
-            if (column < rows_[r].size())
-                cache[r] = FoldForSearch(rows_[r][column].toString());
-    }
+    FoldedColumn& cache = foldedColumns_[column];
+    if (!cache.filled())
+        cache.fill(rows_, column);
     return cache;
 }
 
@@ -154,9 +171,27 @@ void IncrementalSearch::sortBy(int column, Qt::SortOrder order) {
 }
 
 void IncrementalSearch::setFilter(const QVector<Condition>& anyOf) {
+    const bool narrowing = narrows(anyOf);
     conditions_ = anyOf;
     filtered_ = true;
-    applyFilter();
+    applyFilter(narrowing);
+}
+
+bool IncrementalSearch::narrows(const QVector<Condition>& anyOf) const {
+    if (!filtered_ || conditions_.isEmpty() || conditions_.size() != anyOf.size())
+        return false;
+    for (qsizetype i = 0; i < anyOf.size(); ++i) {
+        const Condition& applied = conditions_[i];
+        if (applied.column != anyOf[i].column || applied.pattern.isEmpty())
+            return false;
+        // "a*b*" lets through every text "a*bc*" or "a*b*c*" does: the grown pattern
+        // starts with the applied one short of its closing "*".
+        const QString before = FoldForSearch(applied.pattern);
+        if (!before.endsWith(u'*') ||
+            !FoldForSearch(anyOf[i].pattern).startsWith(before.chopped(1)))
+            return false;
+    }
+    return true;
 }
 
 void IncrementalSearch::clearFilter() {
@@ -165,7 +200,9 @@ void IncrementalSearch::clearFilter() {
     applyFilter();
 }
 
-void IncrementalSearch::applyFilter() {
+void IncrementalSearch::applyFilter(bool narrowing) {
+    // The rows tried, in sort order: every row, or those the narrower filter showed.
+    const QVector<int> candidates = narrowing ? std::exchange(visible_, {}) : order_;
     visible_.clear();
     // No filter, or an empty condition, lets every row through.
     const bool everyRow = !filtered_ || conditions_.isEmpty() ||
@@ -176,18 +213,20 @@ void IncrementalSearch::applyFilter() {
         setCursor(0);
         return;
     }
+    // Every column folded first: folding one may move the others in memory.
+    for (const auto& c : conditions_)
+        foldedColumn(c.column);
     struct Active {
-        int column;
+        const FoldedColumn* cells;
         WildcardPattern pattern;
     };
     QVector<Active> active;
-    for (const auto& c : conditions_) {
-        active.append({c.column, WildcardPattern(c.pattern)});
-    }
-    visible_.reserve(order_.size());
-    for (int r : order_) {
+    for (const auto& c : conditions_)
+        active.append({&foldedColumn(c.column), WildcardPattern(c.pattern)});
+    visible_.reserve(candidates.size());
+    for (int r : candidates) {
         const bool match = std::any_of(active.cbegin(), active.cend(), [&](const Active& a) {
-            return a.pattern.matches(foldedColumn(a.column)[r]);
+            return a.pattern.matches((*a.cells)[r]);
         });
         if (match)
             visible_.append(r);
@@ -199,7 +238,7 @@ int IncrementalSearch::findFrom(int visibleStart, int column, const QString& pat
     if (visible_.isEmpty())
         return -1;
     const WildcardPattern compiled(pattern);
-    const auto& cells = foldedColumn(column);
+    const FoldedColumn& cells = foldedColumn(column);
     for (int v = std::max(0, visibleStart); v < visible_.size(); ++v)
         if (compiled.matches(cells[visible_[v]]))
             return v;

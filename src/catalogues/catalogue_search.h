@@ -54,6 +54,22 @@ struct SearchBehaviour {
     bool enterFindsNext = true;
 };
 
+// The folded texts of one column of loaded rows, end to end in one buffer, so a scan
+// of every row reads memory in order.
+class FoldedColumn {
+public:
+    void fill(const QVector<QVector<QVariant>>& rows, int column);
+    bool filled() const { return filled_; }
+    QStringView operator[](qsizetype row) const {
+        return QStringView(text_).mid(starts_[row], starts_[row + 1] - starts_[row]);
+    }
+
+private:
+    QString text_;
+    QVector<qsizetype> starts_; // where each row's text starts; one more at the end
+    bool filled_ = false;
+};
+
 // Search-as-you-type over a table loaded once: every key works on the loaded rows
 // only (no query), and rebuilding a filter is one pass over them. Rows are kept in
 // the current sort order; the visible rows are those the filter lets through. The
@@ -115,19 +131,25 @@ public:
     int firstRowWithInitial(int column, const QString& initial) const;
 
 private:
-    // The column folded for comparisons, computed on first use after each load.
-    const QVector<QString>& foldedColumn(int column) const;
+    // The column folded for comparisons: the searched columns are folded when the rows
+    // are loaded, any other on first use.
+    const FoldedColumn& foldedColumn(int column) const;
+    // Whether every row `anyOf` lets through is also let through by the conditions now
+    // applied (the same columns, each pattern the applied one grown at its end).
+    bool narrows(const QVector<Condition>& anyOf) const;
     bool usePrefix(MatchRule rule) const;
-    void applyFilter();
+    // Shows the rows the conditions let through; with `narrowing` only the rows shown
+    // now are tried.
+    void applyFilter(bool narrowing = false);
     int findFrom(int visibleStart, int column, const QString& pattern) const;
     void runFilterSearch(int field);
     void runFindSearch(int field, SearchKey key);
 
     SearchBehaviour behaviour_;
     QVector<QVector<QVariant>> rows_;
-    mutable QVector<QVector<QString>> foldedColumns_; // per column, filled on first use
-    QVector<int> order_;                              // loaded indices in sort order
-    QVector<int> visible_; // the subset of order_ the filter lets through
+    mutable QVector<FoldedColumn> foldedColumns_; // per column, see foldedColumn
+    QVector<int> order_;                          // loaded indices in sort order
+    QVector<int> visible_;                        // the subset of order_ the filter lets through
     QVector<Condition> conditions_;
     bool filtered_ = false;
     QStringList texts_;

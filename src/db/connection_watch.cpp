@@ -1,30 +1,110 @@
 #include "db/connection_watch.h"
 
+#include "core/clock.h"
 #include "db/database.h"
+
+#include <QSqlQuery>
+#include <QTimer>
 
 namespace kw {
 
+ConnectionWatch::ConnectionWatch(Database& db)
+    : db_(db) {}
+
+ConnectionWatch::~ConnectionWatch() = default;
+
+std::optional<QDateTime> ConnectionWatch::readMark(const QString& table) {
+    if (!db_.isOpen())
+        return std::nullopt;
+    if (!db_.serverMode())
+        return clock().now();
+    // A statement prepared on an earlier session (the connection was opened again
+    // meanwhile) fails once and is prepared anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!markQuery_) {
+            auto query = std::make_unique<QSqlQuery>(db_.connection());
+            query->setForwardOnly(true);
+            if (!query->prepare(
+                    QStringLiteral("SELECT data FROM odswiezanie_tabel WHERE tabela=?")))
+                return std::nullopt;
+            markQuery_ = std::move(query);
+        }
+        markQuery_->bindValue(0, table);
+        if (markQuery_->exec()) {
+            const QDateTime mark =
+                markQuery_->next() ? SqlDialect::toDateTime(markQuery_->value(0)) : clock().now();
+            markQuery_->finish();
+            return mark;
+        }
+        markQuery_.reset();
+    }
+    return std::nullopt;
+}
+
 ConnectionWatch::Poll ConnectionWatch::poll(const QString& table, const QDateTime& remembered) {
     if (lost_) {
+        markQuery_.reset();
         if (!db_.reconnect())
             return Poll::StillLost;
         lost_ = false;
         return Poll::Restored;
     }
-    if (!db_.ping()) {
-        // A server restarted meanwhile drops every session: a new one may open at once.
-        if (db_.reconnect())
-            return Poll::Restored;
-        lost_ = true;
-        return Poll::Lost;
-    }
-    return db_.ReadRefreshMark(table) != remembered ? Poll::Changed : Poll::Unchanged;
+    // One round trip: the mark's query doubles as the check that the server answers.
+    const std::optional<QDateTime> mark = readMark(table);
+    if (mark)
+        return *mark != remembered ? Poll::Changed : Poll::Unchanged;
+    // A server restarted meanwhile drops every session: a new one may open at once.
+    markQuery_.reset();
+    if (db_.reconnect())
+        return Poll::Restored;
+    lost_ = true;
+    return Poll::Lost;
 }
 
 QString ConnectionWatch::lostMessage() {
     return QStringLiteral("Utracono połączenie z bazą danych na serwerze.\n"
                           "Program połączy się ponownie, gdy serwer znów będzie dostępny, "
                           "i odświeży listę dokumentów.");
+}
+
+RefreshPoller::RefreshPoller(Database& db, QString table, int intervalMs, QObject* parent)
+    : QObject(parent)
+    , db_(db)
+    , table_(std::move(table))
+    , timer_(new QTimer(this))
+    , watch_(db) {
+    timer_->setInterval(intervalMs);
+    connect(timer_, &QTimer::timeout, this, &RefreshPoller::poll);
+}
+
+void RefreshPoller::loaded() {
+    timer_->stop();
+    if (!db_.serverMode())
+        return;
+    remembered_ = db_.ReadRefreshMark(table_);
+    timer_->start();
+}
+
+void RefreshPoller::stop() {
+    timer_->stop();
+}
+
+void RefreshPoller::poll() {
+    timer_->stop();
+    switch (watch_.poll(table_, remembered_)) {
+    case ConnectionWatch::Poll::Lost:
+        Q_EMIT connectionLost();
+        break;
+    case ConnectionWatch::Poll::Changed:
+    case ConnectionWatch::Poll::Restored:
+        Q_EMIT reloadNeeded();
+        break;
+    case ConnectionWatch::Poll::Unchanged:
+    case ConnectionWatch::Poll::StillLost:
+        break;
+    }
+    if (db_.serverMode())
+        timer_->start();
 }
 
 } // namespace kw

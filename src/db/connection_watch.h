@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <memory>
+#include <optional>
+
+class QSqlQuery;
+class QTimer;
 
 namespace kw {
 
@@ -20,8 +26,8 @@ public:
         Restored,  // the connection is open again: reload
     };
 
-    explicit ConnectionWatch(Database& db)
-        : db_(db) {}
+    explicit ConnectionWatch(Database& db);
+    ~ConnectionWatch();
 
     // One poll of the refresh mark of `table` against the mark seen at the last load.
     Poll poll(const QString& table, const QDateTime& remembered);
@@ -31,8 +37,44 @@ public:
     static QString lostMessage();
 
 private:
+    // The mark read by one statement prepared once per connection: each poll is one
+    // round trip to the server. Nothing when the query failed (the connection may be
+    // lost); now when the table has no mark.
+    std::optional<QDateTime> readMark(const QString& table);
+
     Database& db_;
     bool lost_ = false;
+    std::unique_ptr<QSqlQuery> markQuery_;
+};
+
+// The refresh-mark polling of a list shared with other workstations: after each load
+// the list calls loaded(); in server mode a timer then polls the table's mark and asks
+// for a reload when another workstation changed the table or the connection came back.
+// The file of a single workstation is never polled.
+class RefreshPoller : public QObject {
+    Q_OBJECT
+public:
+    RefreshPoller(Database& db, QString table, int intervalMs, QObject* parent = nullptr);
+
+    // The list was loaded: remembers the current mark and polls from now on.
+    void loaded();
+    void stop();
+    // One poll now (the timer's work); the timer runs on afterwards in server mode.
+    void poll();
+    QTimer* timer() const { return timer_; }
+
+Q_SIGNALS:
+    // Load the list again (and call loaded()).
+    void reloadNeeded();
+    // The connection was lost; emitted once until it is back.
+    void connectionLost();
+
+private:
+    Database& db_;
+    QString table_;
+    QTimer* timer_;
+    ConnectionWatch watch_;
+    QDateTime remembered_;
 };
 
 } // namespace kw

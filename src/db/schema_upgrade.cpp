@@ -117,6 +117,15 @@ void addDocumentNumberIndex(Database& db) {
                                 "ON rachunki (Rej, Rok, mc, Nr)"));
 }
 
+// The next number of a register numbered by year reads the highest number of the
+// register and year: this index hands it over without reading the year's documents
+// (the month sits between year and number in the other indexes). Registers numbered
+// by month use ux_rachunki_numer.
+void addNextNumberIndex(Database& db) {
+    exec(db, QStringLiteral(
+                 "CREATE INDEX IF NOT EXISTS ix_rachunki_rok_nr ON rachunki (Rej, Rok, Nr)"));
+}
+
 struct Step {
     int number;
     void (*data)(Database&);
@@ -145,6 +154,7 @@ constexpr Step kSteps[] = {
     {20, nullptr},
     {21, addIndexes},
     {22, addDocumentNumberIndex},
+    {23, addNextNumberIndex},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);

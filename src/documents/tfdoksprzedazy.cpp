@@ -130,16 +130,14 @@ QWidget* TFDokSprzedazy::buildBottom() {
 
 // ---- opening and closing ----
 
-bool TFDokSprzedazy::edit(qint64 documentId, const QString& mode) {
-    return openFor(documentId, mode);
+bool TFDokSprzedazy::edit(qint64 documentId) {
+    return openFor(documentId, QString());
 }
 
 void TFDokSprzedazy::startEditing() {
     started_ = true;
-    // A copy is the one other opening: conversions belong to bills.
-    const QString mode = BillEditorModeFromText(Mode) == BillEditorMode::Copy ? Mode : QString();
     try {
-        draft_.open(db(), DocumentId, doc::kSalesDocument, mode, clock().today(),
+        draft_.open(db(), DocumentId, doc::kSalesDocument, QString(), clock().today(),
                     CompanyNumberingRules());
     } catch (const DbError& error) {
         ShowInfo(error.text(), kCaption);

@@ -17,11 +17,12 @@ namespace kw {
 
 class DocumentNumberBlock;
 
-// The sales document editor: issues, edits and copies sales documents ("DS"), which
+// The sales document editor: issues and edits sales documents ("DS"), which
 // have no buyer and no payment terms and are always paid in cash. It is the bill
 // editor's reduced twin: the same draft, register and number block, item grid and save,
-// with one date, the remarks and the note. The caller sets DocumentId (and Mode for a
-// copy) and shows the window; it closes with OK after a save.
+// with one date, the remarks and the note. Sales documents are neither copied nor
+// converted, so the editor has no mode. The caller sets DocumentId and shows the window;
+// it closes with OK after a save.
 class TFDokSprzedazy : public DocumentEditorWindow {
     Q_OBJECT
 public:
@@ -31,9 +32,8 @@ public:
     // Rows of the item grid below its header.
     static constexpr int kGridRows = 14;
 
-    // Opens modally for a new document (-1), a stored one, or with `mode` "KLONUJ" for a
-    // copy of a stored one as a new document; true when the document was saved.
-    bool edit(qint64 documentId, const QString& mode = QString());
+    // Opens modally for a new document (-1) or a stored one; true when it was saved.
+    bool edit(qint64 documentId);
 
     // Shows the sales document printout of a stored document, or of the preview copy
     // with `previewTables`; filled by start-up.

@@ -6,19 +6,37 @@
 #include "db/polish_collation.h"
 #include "documents/company_numbering.h"
 
+#include <QCollator>
+#include <QHash>
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <numeric>
 
 namespace kw {
 namespace {
 
 const QString kTable = QStringLiteral("rachunki");
 
-// The columns the register reads (it never needs the rest of a document row).
-const QString kSelectedColumns =
-    QStringLiteral("ID, Rej_uklad, Rej, Nr, mc, Rok, klient_nazwa, klient_nip, wartosc, wplacono, "
-                   "data_wystawienia, SpoPla_nazwa, dni, data_platnosci, TypDok, ProForma_DoRaNr, "
-                   "Paragon_DoRaNr, kolor");
+// The columns the register reads (it never needs the rest of a document row). The
+// server's date columns are read as plain dates: a timestamp would be turned into a
+// local date-time on every row, time-zone work for a value whose time the register
+// never shows.
+QString selectedColumns(const Database& db) {
+    const auto date = [&db](const char* column) {
+        const QString name = QLatin1String(column);
+        return db.serverMode() ? QStringLiteral("CAST(%1 AS DATE) AS %1").arg(name) : name;
+    };
+    return QStringLiteral("ID, Rej_uklad, Rej, Nr, mc, Rok, klient_nazwa, klient_nip, wartosc, "
+                          "wplacono, ") +
+           date("data_wystawienia") + QStringLiteral(", SpoPla_nazwa, dni, ") +
+           date("data_platnosci") +
+           QStringLiteral(", TypDok, ProForma_DoRaNr, Paragon_DoRaNr, kolor");
+}
 
 int digitsAt(const QString& text, int from, int count) {
     int number = 0;
@@ -35,6 +53,8 @@ int digitsAt(const QString& text, int from, int count) {
 // without the time-zone work of a full date-time parse: the register reads two dates
 // of every document it lists.
 QString dateText(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDate) // the server's plain dates
+        return value.isNull() ? QString() : value.toDate().toString(Qt::ISODate);
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString();
         if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
@@ -75,30 +95,215 @@ struct ResultColumns {
         paymentMethod, days, dueDate, kind, proFormaLink, receiptLink, color;
 };
 
-RegisterRow readRow(const QSqlQuery& q, const ResultColumns& c) {
+// Equal texts of one load share one copy: registers, months, dates, payment methods
+// and the names of clients with many documents repeat from row to row.
+class TextPool {
+public:
+    QString operator()(const QString& text) {
+        const auto found = texts_.constFind(text);
+        if (found != texts_.constEnd())
+            return *found;
+        texts_.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> texts_;
+};
+
+RegisterRow readRow(const QSqlQuery& q, const ResultColumns& c, TextPool& pool) {
     RegisterRow row;
     row.id = q.value(c.id).toLongLong();
-    row.rej = ValueToText(q.value(c.rej));
+    row.rej = pool(ValueToText(q.value(c.rej)));
     row.nr = integerText(q.value(c.nr));
-    row.month = ValueToText(q.value(c.month));
-    row.year = ValueToText(q.value(c.year));
+    row.month = pool(ValueToText(q.value(c.month)));
+    row.year = pool(ValueToText(q.value(c.year)));
     row.number = FormatStoredDocumentNumber(row.rej, row.nr, row.month,
                                             ValueToText(q.value(c.layout)), row.year);
-    row.clientName = q.value(c.clientName).toString();
-    row.clientNip = q.value(c.clientNip).toString();
+    row.clientName = pool(q.value(c.clientName).toString());
+    row.clientNip = pool(q.value(c.clientNip).toString());
     const QVariant value = q.value(c.value);
     if (!value.isNull())
         row.value = value.toDouble();
     row.paid = q.value(c.paid).toDouble();
-    row.issueDate = dateText(q.value(c.issueDate));
-    row.paymentMethod = q.value(c.paymentMethod).toString();
-    row.days = integerText(q.value(c.days));
-    row.dueDate = dateText(q.value(c.dueDate));
-    row.kind = ValueToText(q.value(c.kind));
-    row.proFormaLink = q.value(c.proFormaLink).toString();
-    row.receiptLink = q.value(c.receiptLink).toString();
+    row.issueDate = pool(dateText(q.value(c.issueDate)));
+    row.paymentMethod = pool(q.value(c.paymentMethod).toString());
+    row.days = pool(integerText(q.value(c.days)));
+    row.dueDate = pool(dateText(q.value(c.dueDate)));
+    row.kind = pool(ValueToText(q.value(c.kind)));
+    row.proFormaLink = pool(q.value(c.proFormaLink).toString());
+    row.receiptLink = pool(q.value(c.receiptLink).toString());
     row.color = static_cast<int>(ValueToInteger(q.value(c.color)));
     return row;
+}
+
+void addToTotals(RegisterTotals& sums, const RegisterRow& row) {
+    if (row.value)
+        sums.all += RoundToStep(2, *row.value);
+    if (const auto unpaid = row.unpaid())
+        sums.unpaid += *unpaid;
+}
+
+// ---- sorting in memory ----
+
+// One term of the sort: <0, 0 or >0 comparing the rows at two positions.
+using SortTerm = std::function<int(int, int)>;
+
+template <typename T> int compareValues(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template <typename T> SortTerm keyTerm(std::vector<T> keys, bool descending) {
+    return [keys = std::move(keys), descending](int a, int b) {
+        const int order = compareValues(keys[a], keys[b]);
+        return descending ? -order : order;
+    };
+}
+
+// A text column compared as the database file compares it without a collation.
+SortTerm textTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                  bool descending) {
+    return [&rows, field, descending](int a, int b) {
+        const int order = rows[a].*field < rows[b].*field   ? -1
+                          : rows[b].*field < rows[a].*field ? 1
+                                                            : 0;
+        return descending ? -order : order;
+    };
+}
+
+// A text column in Polish order: each distinct text gets the rank of its collation
+// key once, so the sort compares integers; texts the collator counts equal share a rank.
+SortTerm polishTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                    bool descending) {
+    QHash<QString, int> distinctIndex;
+    std::vector<QCollatorSortKey> sortKeys;
+    std::vector<int> rowDistinct(rows.size());
+    const QCollator& collator = PolishCollator();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QString& text = rows[r].*field;
+        auto found = distinctIndex.constFind(text);
+        if (found == distinctIndex.constEnd()) {
+            found = distinctIndex.insert(text, int(sortKeys.size()));
+            sortKeys.push_back(collator.sortKey(text));
+        }
+        rowDistinct[r] = *found;
+    }
+    std::vector<int> order(sortKeys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
+    std::vector<int> rankOfDistinct(sortKeys.size());
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && sortKeys[order[i - 1]].compare(sortKeys[order[i]]) != 0)
+            ++rank;
+        rankOfDistinct[order[i]] = rank;
+    }
+    std::vector<int> ranks(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        ranks[r] = rankOfDistinct[rowDistinct[r]];
+    return keyTerm(std::move(ranks), descending);
+}
+
+// A "yyyy-MM-dd" date text as the number yyyymmdd, which sorts as the text does; -1
+// (before every date) for an empty one.
+SortTerm dateTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                  bool descending) {
+    std::vector<int> keys(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QString& text = rows[r].*field;
+        keys[r] = text.size() == 10 ? digitsAt(text, 0, 4) * 10000 + digitsAt(text, 5, 2) * 100 +
+                                          digitsAt(text, 8, 2)
+                                    : -1;
+    }
+    return keyTerm(std::move(keys), descending);
+}
+
+// A missing number sorts before every number, as NULL does on the database file.
+constexpr double kMissing = -std::numeric_limits<double>::infinity();
+
+double numberOrMissing(const QString& text) {
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? number : kMissing;
+}
+
+// A number column held as text in the row ("" when NULL).
+SortTerm numberTextTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                        bool descending) {
+    std::vector<double> keys(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        keys[r] = numberOrMissing(rows[r].*field);
+    return keyTerm(std::move(keys), descending);
+}
+
+SortTerm amountTerm(const std::vector<RegisterRow>& rows, bool unpaid, bool descending) {
+    std::vector<double> keys(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RegisterRow& row = rows[r];
+        if (!row.value)
+            keys[r] = kMissing;
+        else if (!unpaid)
+            keys[r] = *row.value;
+        else // the unrounded amount the database sorts by
+            keys[r] = *row.value > -1 ? *row.value - row.paid : 0.0;
+    }
+    return keyTerm(std::move(keys), descending);
+}
+
+// The terms of orderClause's ORDER BY for a sort column.
+std::vector<SortTerm> sortTerms(const std::vector<RegisterRow>& rows, int column, bool desc) {
+    const auto numberTerms = [&](std::vector<SortTerm> terms) {
+        // register, number (in the sort's direction), year, month
+        terms.push_back(polishTerm(rows, &RegisterRow::rej, false));
+        terms.push_back(numberTextTerm(rows, &RegisterRow::nr, desc));
+        terms.push_back(textTerm(rows, &RegisterRow::year, false));
+        terms.push_back(textTerm(rows, &RegisterRow::month, false));
+        return terms;
+    };
+    switch (column) {
+    case ColNumber:
+        return numberTerms({});
+    case ColClientName:
+        return {polishTerm(rows, &RegisterRow::clientName, desc)};
+    case ColClientNip:
+        return {textTerm(rows, &RegisterRow::clientNip, desc)};
+    case ColValue:
+        return {amountTerm(rows, false, desc)};
+    case ColUnpaid:
+        return {amountTerm(rows, true, desc)};
+    case ColIssueDate:
+        return numberTerms({dateTerm(rows, &RegisterRow::issueDate, desc)});
+    case ColPaymentMethod:
+        return {polishTerm(rows, &RegisterRow::paymentMethod, desc)};
+    case ColDays:
+        return {numberTextTerm(rows, &RegisterRow::days, desc)};
+    case ColDueDate:
+        return {dateTerm(rows, &RegisterRow::dueDate, desc)};
+    default:
+        return {};
+    }
+}
+
+// Moves the rows so that position i holds the row that was at `from[i]`, one cycle of
+// the permutation at a time: no second copy of the rows is ever held.
+void permuteInPlace(std::vector<RegisterRow>& rows, std::vector<int> from) {
+    for (size_t start = 0; start < rows.size(); ++start) {
+        if (from[start] == int(start))
+            continue;
+        RegisterRow held = std::move(rows[start]);
+        size_t at = start;
+        while (true) {
+            const size_t next = size_t(from[at]);
+            from[at] = int(at);
+            if (next == start) {
+                rows[at] = std::move(held);
+                break;
+            }
+            rows[at] = std::move(rows[next]);
+            at = next;
+        }
+    }
 }
 
 const QString& searchedText(const RegisterRow& row, int column) {
@@ -171,8 +376,11 @@ QString orderClause(const Database& db, int sortColumn, bool descending) {
     }
 }
 
-QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
-    QString sql = QStringLiteral("SELECT ") + kSelectedColumns +
+namespace {
+
+// The register's SELECT without its ORDER BY.
+QString unsortedSelectSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
+    QString sql = QStringLiteral("SELECT ") + selectedColumns(db) +
                   QStringLiteral(" FROM rachunki WHERE ID<>-1 ");
     if (query.registerText != kAllRegisters) {
         // "ra" and "RA" are one register.
@@ -187,28 +395,54 @@ QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* 
     sql += QStringLiteral(" AND (data_wystawienia>=?) AND (data_wystawienia<?) ");
     params->append(db.dialect().dateValue(query.firstDay));
     params->append(db.dialect().dateValue(query.lastDay.addDays(1)));
-    return sql + orderClause(db, query.sortColumn, query.descending);
+    return sql;
 }
 
-std::vector<RegisterRow> load(Database& db, const RegisterQuery& query) {
+} // namespace
+
+QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
+    return unsortedSelectSql(db, query, params) +
+           orderClause(db, query.sortColumn, query.descending);
+}
+
+std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, RegisterTotals* totals) {
     QVariantList params;
-    const QString sql = selectSql(db, query, &params);
-    QSqlQuery q = db.OpenQuery(sql, params);
+    // The rows come unsorted and are sorted here, by the code that sorts them again
+    // when the user picks another column.
+    QSqlQuery q = db.OpenQuery(unsortedSelectSql(db, query, &params), params);
     const ResultColumns columns(q.record());
     std::vector<RegisterRow> rows;
-    while (q.next())
-        rows.push_back(readRow(q, columns));
+    if (q.driver()->hasFeature(QSqlDriver::QuerySize) && q.size() > 0)
+        rows.reserve(size_t(q.size()));
+    RegisterTotals sums;
+    TextPool pool;
+    while (q.next()) {
+        rows.push_back(readRow(q, columns, pool));
+        addToTotals(sums, rows.back());
+    }
+    if (totals)
+        *totals = sums;
+    sortRows(rows, query.sortColumn, query.descending);
     return rows;
+}
+
+void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending) {
+    const std::vector<SortTerm> terms = sortTerms(rows, sortColumn, descending);
+    std::vector<int> from(rows.size());
+    std::iota(from.begin(), from.end(), 0);
+    std::sort(from.begin(), from.end(), [&](int a, int b) {
+        for (const SortTerm& term : terms)
+            if (const int order = term(a, b))
+                return order < 0;
+        return rows[a].id < rows[b].id;
+    });
+    permuteInPlace(rows, std::move(from));
 }
 
 RegisterTotals totals(const std::vector<RegisterRow>& rows) {
     RegisterTotals sums;
-    for (const RegisterRow& row : rows) {
-        if (row.value)
-            sums.all += RoundToStep(2, *row.value);
-        if (const auto unpaid = row.unpaid())
-            sums.unpaid += *unpaid;
-    }
+    for (const RegisterRow& row : rows)
+        addToTotals(sums, row);
     return sums;
 }
 
@@ -266,10 +500,9 @@ bool setColorMark(Database& db, qint64 id, int color) {
 RegisterMenuState menuState(const QString& kind) {
     RegisterMenuState state;
     state.cloneCaption = QStringLiteral("Klonuj Rachunek");
-    if (kind == QLatin1String("KOR"))
+    // Corrections and sales documents are not copied.
+    if (kind == QLatin1String("KOR") || kind == QLatin1String("DS"))
         state.showClone = false;
-    if (kind == QLatin1String("DS"))
-        state.cloneCaption = QStringLiteral("Klonuj Dowód Sprzedaży");
     if (kind == QLatin1String("RAPRO")) {
         state.cloneCaption = QStringLiteral("Klonuj Rachunek PRO-formę");
         state.showBillFromProForma = true;

@@ -101,10 +101,18 @@ namespace DocumentRegister {
 bool isSortable(int column);
 // The ORDER BY clause for a sort column; empty for a column that does not sort.
 QString orderClause(const Database& db, int sortColumn, bool descending);
-// The SELECT with its bound values for a query.
+// The SELECT with its bound values for a query, sorted by the database in the order the
+// register shows (documents that tie in every sort term come in ID order once ", ID"
+// is added). The register itself reads the rows unsorted and sorts them in memory.
 QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params);
-// Reads the documents of a query. Throws DbError.
-std::vector<RegisterRow> load(Database& db, const RegisterQuery& query);
+// Reads the documents of a query in the query's sort order, with their totals when
+// `totals` is given. Throws DbError.
+std::vector<RegisterRow> load(Database& db, const RegisterQuery& query,
+                              RegisterTotals* totals = nullptr);
+// Sorts the rows in place as selectSql's ORDER BY does on the database file, with the
+// document ID as the last term: texts in Polish order through the same collator,
+// missing values first. Rows already read are never read again to change the order.
+void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending);
 
 RegisterTotals totals(const std::vector<RegisterRow>& rows);
 QString countLabel(int rowCount);

@@ -14,7 +14,7 @@ struct RegisterCommands {
     std::function<bool(qint64 documentId, const QString& kind, const QString& mode)> billEditor;
     // Sales document editor: -1 for a new document, else the document to edit or, with
     // `mode` "KLONUJ", to copy.
-    std::function<bool(qint64 documentId, const QString& mode)> salesDocumentEditor;
+    std::function<bool(qint64 documentId)> salesDocumentEditor;
     // Correction editor: a new correction of `correctedBillId` (correction id -1), or the
     // stored correction `correctionId` with its kind.
     std::function<bool(qint64 correctedBillId, qint64 correctionId, const QString& kind)>

@@ -67,9 +67,23 @@ int RegisterModel::builtInWidth(int column) {
 }
 
 void RegisterModel::setRows(std::vector<RegisterRow> rows) {
+    const RegisterTotals sums = DocumentRegister::totals(rows);
+    setRows(std::move(rows), sums);
+}
+
+void RegisterModel::setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals) {
     beginResetModel();
     rows_ = std::move(rows);
+    totals_ = totals;
     endResetModel();
+}
+
+void RegisterModel::sortRows(int column, bool descending) {
+    beginResetModel();
+    DocumentRegister::sortRows(rows_, column, descending);
+    sortColumn_ = column;
+    endResetModel();
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kRegisterColumnCount - 1);
 }
 
 const RegisterRow* RegisterModel::rowAt(int row) const {

@@ -19,8 +19,14 @@ public:
     // Built-in width of a column; hidden columns are 0 wide.
     static int builtInWidth(int column);
 
+    // Takes the rows of a load with their totals (computed here when not given).
     void setRows(std::vector<RegisterRow> rows);
+    void setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals);
     const std::vector<RegisterRow>& rows() const { return rows_; }
+    const RegisterTotals& totals() const { return totals_; }
+    // Sorts the rows held by `column` in place, without reading them again; the
+    // column becomes the sort column.
+    void sortRows(int column, bool descending);
     const RegisterRow* rowAt(int row) const;
 
     int sortColumn() const { return sortColumn_; }
@@ -42,6 +48,7 @@ private:
     QVariant font(const RegisterRow& row, int column) const;
 
     std::vector<RegisterRow> rows_;
+    RegisterTotals totals_;
     int sortColumn_ = ColIssueDate;
 };
 

@@ -10,6 +10,7 @@
 #include "db/schema_tables.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
+#include "ui/busy_cursor.h"
 #include "ui/form_fields.h"
 #include "ui/grid_columns.h"
 #include "ui/period_selector.h"
@@ -128,9 +129,12 @@ TFrachunek::TFrachunek(QWidget* parent)
     setWindowTitle(QStringLiteral("Kwitolan v.") + ProgramVersionText());
     model_ = new RegisterModel(this);
     delegate_ = new RegisterDelegate(this);
-    refreshTimer_ = new QTimer(this);
-    refreshTimer_->setInterval(kRefreshIntervalMs);
-    connect(refreshTimer_, &QTimer::timeout, this, &TFrachunek::pollRefreshMark);
+    poller_ = new RefreshPoller(db(), kRefreshTable, kRefreshIntervalMs, this);
+    connect(poller_, &RefreshPoller::reloadNeeded, this, &TFrachunek::LoadRegister);
+    connect(poller_, &RefreshPoller::connectionLost, this, [] {
+        prompter().message(QStringLiteral("UWAGA"), ConnectionWatch::lostMessage(),
+                           MessageIcon::Warning);
+    });
 
     buildActions();
     buildMenus();
@@ -481,22 +485,21 @@ RegisterQuery TFrachunek::currentQuery() const {
 void TFrachunek::LoadRegister() {
     if (!db().isOpen())
         return;
-    refreshTimer_->stop();
+    poller_->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int keptRow = std::max(currentRow(), 0);
     try {
-        model_->setRows(DocumentRegister::load(db(), currentQuery()));
+        RegisterTotals totals;
+        std::vector<RegisterRow> rows = DocumentRegister::load(db(), currentQuery(), &totals);
+        model_->setRows(std::move(rows), totals);
     } catch (const DbError& error) {
         QApplication::restoreOverrideCursor();
         prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
         return;
     }
     Lilosc->setText(DocumentRegister::countLabel(model_->rowCount()));
-    Lsuma->setText(DocumentRegister::totalsLabel(DocumentRegister::totals(model_->rows())));
-    if (db().serverMode()) {
-        refreshMark_ = db().ReadRefreshMark(kRefreshTable);
-        refreshTimer_->start();
-    }
+    Lsuma->setText(DocumentRegister::totalsLabel(model_->totals()));
+    poller_->loaded();
     selectRow(std::min(keptRow, model_->rowCount() - 1));
     applySelectionStyle();
     QApplication::restoreOverrideCursor();
@@ -510,23 +513,11 @@ void TFrachunek::setArchiveVisible(bool visible) {
 }
 
 void TFrachunek::pollRefreshMark() {
-    refreshTimer_->stop();
-    if (!connectionWatch_)
-        connectionWatch_ = std::make_unique<ConnectionWatch>(db());
-    switch (connectionWatch_->poll(kRefreshTable, refreshMark_)) {
-    case ConnectionWatch::Poll::Lost:
-        prompter().message(QStringLiteral("UWAGA"), ConnectionWatch::lostMessage(),
-                           MessageIcon::Warning);
-        break;
-    case ConnectionWatch::Poll::Changed:
-    case ConnectionWatch::Poll::Restored:
-        LoadRegister();
-        break;
-    default:
-        break;
-    }
-    if (db().serverMode())
-        refreshTimer_->start();
+    poller_->poll();
+}
+
+QTimer* TFrachunek::refreshTimer() const {
+    return poller_->timer();
 }
 
 int TFrachunek::sortColumn() const {
@@ -542,10 +533,20 @@ void TFrachunek::headerClicked(int column) {
         return;
     }
     descending_ = column == model_->sortColumn() ? !descending_ : false;
-    model_->setSortColumn(column);
     SGrachunki->horizontalHeader()->setSortIndicator(column, descending_ ? Qt::DescendingOrder
                                                                          : Qt::AscendingOrder);
-    LoadRegister();
+    sortRegister(column);
+}
+
+void TFrachunek::sortRegister(int column) {
+    // The rows held are sorted again; the cursor stays on the same line of the grid.
+    const int keptRow = std::max(currentRow(), 0);
+    {
+        BusyCursor busy;
+        model_->sortRows(column, descending_);
+    }
+    selectRow(std::min(keptRow, model_->rowCount() - 1));
+    applySelectionStyle();
 }
 
 int TFrachunek::currentRow() const {
@@ -582,9 +583,8 @@ void TFrachunek::enterSearchBox(int column) {
     if (model_->sortColumn() == column)
         return;
     descending_ = false;
-    model_->setSortColumn(column);
     SGrachunki->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
-    LoadRegister();
+    sortRegister(column);
 }
 
 void TFrachunek::searchTyped(int column, const QString& text) {
@@ -673,7 +673,7 @@ void TFrachunek::editDocument() {
         return;
     const qint64 id = row->id;
     if (row->kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, id, QString()));
+        afterEditor(runCommand(commands_.salesDocumentEditor, id));
     else if (row->kind == QLatin1String("KOR"))
         afterEditor(runCommand(commands_.correctionEditor, qint64(-1), id, row->kind));
     else
@@ -687,7 +687,7 @@ void TFrachunek::deleteDocument() {
     const qint64 id = row->id;
     if (!ConfirmWarning(QStringLiteral("Usunąć dokument ") + row->number + QStringLiteral("?")))
         return;
-    refreshTimer_->stop();
+    poller_->stop();
     // A refused delete changes nothing; the reload shows the document still there.
     if (!DocumentRegister::deleteDocument(db(), id))
         ShowInfo(QStringLiteral("Nie udało się usunąć dokumentu.\n") + db().lastError(),
@@ -721,13 +721,9 @@ void TFrachunek::enterPayment() {
 
 void TFrachunek::cloneDocument() {
     const RegisterRow* row = selectedRow();
-    if (!row)
+    if (!row || !DocumentRegister::menuState(row->kind).showClone)
         return;
-    const QString copy = QStringLiteral("KLONUJ");
-    if (row->kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, row->id, copy));
-    else
-        afterEditor(runCommand(commands_.billEditor, row->id, QString(), copy));
+    afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("KLONUJ")));
 }
 
 void TFrachunek::billFromProForma() {
@@ -765,7 +761,7 @@ void TFrachunek::newCorrection() {
 
 void TFrachunek::newDocument(const QString& kind) {
     if (kind == QLatin1String("DS"))
-        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1), QString()));
+        afterEditor(runCommand(commands_.salesDocumentEditor, qint64(-1)));
     else
         afterEditor(runCommand(commands_.billEditor, qint64(-1), kind, QString()));
 }

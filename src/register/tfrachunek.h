@@ -55,7 +55,7 @@ public:
     QToolButton* archiveButton() const { return btKopia; }
     void setArchiveVisible(bool visible);
     QMenu* gridMenu() const { return PMrachunki; }
-    QTimer* refreshTimer() const { return refreshTimer_; }
+    QTimer* refreshTimer() const;
     const RegisterDelegate* gridDelegate() const { return delegate_; }
 
     // Runs after the database has been opened at activation: fills the register filter,
@@ -91,6 +91,8 @@ public:
 
     // The polling timer's work: reloads when another workstation changed the documents.
     void pollRefreshMark();
+    // Sorts the rows shown by a column in the current direction, without reloading.
+    void sortRegister(int column);
     // Column 1 takes the free width of the grid.
     void fillClientColumn();
 
@@ -151,9 +153,7 @@ private:
     QAction* actClone = nullptr;
     QAction* actColor = nullptr;
 
-    QTimer* refreshTimer_ = nullptr;
-    std::unique_ptr<ConnectionWatch> connectionWatch_;
-    QDateTime refreshMark_;
+    RefreshPoller* poller_ = nullptr;
     bool descending_ = false;
     bool layingOut_ = false;
     bool shownOnce_ = false;

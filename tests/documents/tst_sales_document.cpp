@@ -183,30 +183,25 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("klienci")), 1);
     }
 
-    // A copy is a new sales document of today in the same register with the next number,
-    // the source's lines and no client; the source stays as it was.
-    void copyTakesTheNextNumberOfTheRegister() {
+    // A new sales document takes the next number of its register after the stored ones;
+    // the stored one stays as it was.
+    void newDocumentTakesTheNextNumberOfTheRegister() {
         const qint64 clientId = addClient(s("Stały Klient"));
-        const qint64 source = addStoredBill(storedSalesDocument(clientId));
-        open(source, QStringLiteral("KLONUJ"));
-        QVERIFY(editor_->EnrRej->isEnabled());
+        const qint64 stored = addStoredBill(storedSalesDocument(clientId));
+        addGoods(QStringLiteral("Filtr"), 3);
+        open(-1);
         QCOMPARE(editor_->CBRej->currentText(), QStringLiteral("DS"));
         QCOMPARE(editor_->Lrej->text(), QStringLiteral("DS/8/2024"));
-        QCOMPARE(editor_->DatWys->date(), kToday);
+        chooseGoods(0, QStringLiteral("Filtr"));
         QVERIFY(editor_->saveDocument());
 
-        const qint64 copy = editor_->LastSavedId;
-        QVERIFY(copy != source);
+        const qint64 added = editor_->LastSavedId;
+        QVERIFY(added != stored);
         QCOMPARE(count(QStringLiteral("rachunki")), 2);
-        QCOMPARE(column(copy, QStringLiteral("TypDok")).toString(), QStringLiteral("DS"));
-        QCOMPARE(column(copy, QStringLiteral("Rej")).toString(), QStringLiteral("DS"));
-        QCOMPARE(column(copy, QStringLiteral("Nr")).toInt(), 8);
-        QCOMPARE(SqlDialect::toDate(column(copy, QStringLiteral("data_wystawienia"))), kToday);
-        QCOMPARE(column(copy, QStringLiteral("ID_klienta")).toLongLong(), -1);
-        QVERIFY(column(copy, QStringLiteral("klient_nazwa")).toString().isEmpty());
-        QCOMPARE(lineNames(copy), QStringList{QStringLiteral("Kawa")});
-        QCOMPARE(column(source, QStringLiteral("Nr")).toInt(), 7);
-        QCOMPARE(lineNames(source), QStringList{QStringLiteral("Kawa")});
+        QCOMPARE(column(added, QStringLiteral("Rej")).toString(), QStringLiteral("DS"));
+        QCOMPARE(column(added, QStringLiteral("Nr")).toInt(), 8);
+        QCOMPARE(column(stored, QStringLiteral("Nr")).toInt(), 7);
+        QCOMPARE(lineNames(stored), QStringList{QStringLiteral("Kawa")});
     }
 
     // A check that fails tells why and stores nothing; the editor stays open.
@@ -277,7 +272,7 @@ private Q_SLOTS:
 
     // On a server database the same road: the numbers taken inside the saves, one after
     // the other in the register, the cash terms and no buyer.
-    void newAndCopiedOnTheServer() {
+    void twoNewOnTheServer() {
         KW_REQUIRE_PG();
         PgTestDatabase pg(QStringLiteral("kwsales"));
         openPgWithSchema(db(), pg);
@@ -286,11 +281,12 @@ private Q_SLOTS:
         chooseGoods(0, QStringLiteral("Filtr"));
         QVERIFY(editor_->saveDocument());
         const qint64 first = editor_->LastSavedId;
-        open(first, QStringLiteral("KLONUJ"));
+        open(-1);
+        chooseGoods(0, QStringLiteral("Filtr"));
         QVERIFY(editor_->saveDocument());
-        const qint64 copy = editor_->LastSavedId;
-        QVERIFY(copy != first);
-        for (const auto& [id, number] : {std::pair{first, 1}, std::pair{copy, 2}}) {
+        const qint64 second = editor_->LastSavedId;
+        QVERIFY(second != first);
+        for (const auto& [id, number] : {std::pair{first, 1}, std::pair{second, 2}}) {
             QCOMPARE(column(id, QStringLiteral("Nr")).toInt(), number);
             QCOMPARE(column(id, QStringLiteral("TypDok")).toString(), QStringLiteral("DS"));
             QCOMPARE(column(id, QStringLiteral("SpoPla_nazwa")).toString(), s("gotówka"));
@@ -304,13 +300,12 @@ private Q_SLOTS:
     }
 
 private:
-    void open(qint64 id, const QString& mode = QString()) {
+    void open(qint64 id) {
         editor_ = std::make_unique<TFDokSprzedazy>();
         editor_->showPrint = [this](qint64 printedId, bool previewTables) {
             printed_.append({printedId, previewTables});
         };
         editor_->DocumentId = id;
-        editor_->Mode = mode;
         editor_->startEditing();
     }
     // Picks a catalogue entry by name in the new-item row `row`, as its drop-down does.

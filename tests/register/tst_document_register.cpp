@@ -353,8 +353,7 @@ private Q_SLOTS:
             << "RAPRO" << true << false << true << "Klonuj Rachunek PRO-formę";
         QTest::newRow("receipt") << "PAR" << false << true << true << "Klonuj Rachunek";
         QTest::newRow("correction") << "KOR" << false << false << false << "Klonuj Rachunek";
-        QTest::newRow("sales document")
-            << "DS" << false << false << true << QString::fromUtf8("Klonuj Dowód Sprzedaży");
+        QTest::newRow("sales document") << "DS" << false << false << false << "Klonuj Rachunek";
     }
     void menuState() {
         QFETCH(QString, kind);

@@ -359,14 +359,14 @@ private Q_SLOTS:
         window_->runAnchor(QStringLiteral("DS")); // no sales document editor: nothing happens
     }
 
-    // Sales documents are issued, edited and copied in their own editor.
+    // Sales documents are issued and edited in their own editor; they are not copied.
     void salesDocumentCommandsGoToTheirEditor() {
         insertStandardDocuments();
         insertDocument(db(), {.rej = "DS", .nr = 3, .issued = QDate(2024, 5, 10), .kind = "DS"});
         openWindow();
         QStringList called;
-        window_->commands().salesDocumentEditor = [&](qint64 id, const QString& mode) {
-            called << QStringLiteral("sales %1 %2").arg(id).arg(mode);
+        window_->commands().salesDocumentEditor = [&](qint64 id) {
+            called << QStringLiteral("sales %1").arg(id);
             return false;
         };
         window_->commands().billEditor = [&](qint64, const QString&, const QString&) {
@@ -384,8 +384,7 @@ private Q_SLOTS:
         window_->runAnchor(QStringLiteral("EDYTUJ"));
         window_->cloneDocument();
         QCOMPARE(called,
-                 (QStringList{QStringLiteral("sales -1 "), QStringLiteral("sales %1 ").arg(id),
-                              QStringLiteral("sales %1 KLONUJ").arg(id)}));
+                 (QStringList{QStringLiteral("sales -1"), QStringLiteral("sales %1").arg(id)}));
     }
 
     void columnWidths() {

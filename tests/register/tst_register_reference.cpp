@@ -1,0 +1,310 @@
+// The register's and the client search's fast paths against straightforward reference
+// computations on a generated database of a few thousand rows: the register's rows,
+// their order and totals against the database sorting and summing the same rows, and
+// each key of a search (narrowing the previous result) against a plain scan of every
+// row with a case-insensitive regular expression.
+#include "catalogues/catalogue_search.h"
+#include "catalogues/clients_register.h"
+#include "core/values.h"
+#include "db/database.h"
+#include "documents/numbering.h"
+#include "register/document_register.h"
+#include "register/register_model.h"
+#include "support/test_env.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+using namespace kw;
+using namespace kw::test;
+
+namespace {
+
+constexpr int kDocuments = 3000;
+constexpr int kClients = 2000;
+
+// Names that differ only in letter case or Polish letters, with ties and blanks.
+const QStringList kNames = {QStringLiteral("Łukasz Żak"),
+                            QStringLiteral("łukasz żak"),
+                            QStringLiteral("Lukasz Zak"),
+                            QStringLiteral("ŻABKA sp. z o.o."),
+                            QStringLiteral("Ćma i Syn"),
+                            QStringLiteral("cma i syn"),
+                            QStringLiteral("Źdźbło"),
+                            QStringLiteral("zdzblo"),
+                            QStringLiteral("Anna Ąbacka"),
+                            QStringLiteral("anna abacka"),
+                            QStringLiteral("Ośrodek Śnieżka"),
+                            QStringLiteral("OŚRODEK ŚNIEŻKA"),
+                            QStringLiteral(""),
+                            QStringLiteral("Éclair")};
+const QStringList kRegisters = {QStringLiteral("RA"),  QStringLiteral("ra"),
+                                QStringLiteral("PRO"), QStringLiteral("ŁÓD"),
+                                QStringLiteral("łód"), QStringLiteral("PAR")};
+const QStringList kMethods = {QStringLiteral("Przelew"), QStringLiteral("gotówka"),
+                              QStringLiteral("Gotówka"), QStringLiteral("Ł karta")};
+
+QVariant maybeNull(QRandomGenerator& random, const QVariant& value, QMetaType type) {
+    return random.bounded(10) == 0 ? QVariant(type) : value;
+}
+
+void generateDocuments(Database& db) {
+    QRandomGenerator random(18);
+    Database::Transaction transaction(db);
+    QSqlQuery insert(db.connection());
+    QVERIFY(insert.prepare(QStringLiteral(
+        "INSERT INTO rachunki (Rej_uklad, Rej, Nr, Rok, mc, klient_nazwa, klient_nip, wartosc, "
+        "wplacono, data_wystawienia, data_platnosci, SpoPla_nazwa, dni, TypDok, kolor) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")));
+    for (int i = 0; i < kDocuments; ++i) {
+        const QDate issued = QDate(2024, 1, 1).addDays(random.bounded(366));
+        const QString rej = kRegisters[random.bounded(kRegisters.size())];
+        // Numbers repeat across registers and months; some documents have none.
+        const QVariant nr =
+            random.bounded(20) == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(i + 1);
+        // Amounts of whole grosze, some negative (corrections), some missing.
+        const double value = (random.bounded(400000) - 20000) / 100.0;
+        const double paid = random.bounded(3) == 0 ? value : random.bounded(5000) / 100.0;
+        const QVariant values[] = {
+            QStringLiteral("[rej]/[nr]/[rok]"),
+            rej,
+            nr,
+            issued.toString(QStringLiteral("yyyy")),
+            issued.toString(QStringLiteral("MM")),
+            kNames[random.bounded(kNames.size())],
+            QString::number(5260000000LL + random.bounded(50)),
+            maybeNull(random, value, QMetaType(QMetaType::Double)),
+            maybeNull(random, paid, QMetaType(QMetaType::Double)),
+            db.dialect().dateValue(issued),
+            maybeNull(random, db.dialect().dateValue(issued.addDays(random.bounded(30))),
+                      QMetaType(QMetaType::QString)),
+            kMethods[random.bounded(kMethods.size())],
+            maybeNull(random, random.bounded(60), QMetaType(QMetaType::Int)),
+            QStringLiteral("RA"),
+            0};
+        for (int v = 0; v < int(std::size(values)); ++v)
+            insert.bindValue(v, values[v]);
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    transaction.commit();
+}
+
+QList<qint64> idsOf(const std::vector<RegisterRow>& rows) {
+    QList<qint64> ids;
+    for (const RegisterRow& row : rows)
+        ids.append(row.id);
+    return ids;
+}
+
+// The database's own order: the register's ORDER BY with the ID as the last term.
+QList<qint64> referenceIds(Database& db, const RegisterQuery& query) {
+    QVariantList params;
+    const QString sql = DocumentRegister::selectSql(db, query, &params) + QStringLiteral(", ID");
+    QSqlQuery rows = db.OpenQuery(sql, params);
+    QList<qint64> ids;
+    while (rows.next())
+        ids.append(rows.value(0).toLongLong());
+    return ids;
+}
+
+// The totals summed by the database over the query's rows.
+RegisterTotals referenceTotals(Database& db, const RegisterQuery& query) {
+    QVariantList params;
+    const QString rows = DocumentRegister::selectSql(db, query, &params);
+    QSqlQuery sums = db.OpenQuery(
+        QStringLiteral("SELECT SUM(ROUND(wartosc,2)), SUM(CASE WHEN wartosc IS NULL THEN 0 "
+                       "WHEN wartosc>-1 THEN ROUND(wartosc-COALESCE(wplacono,0),2) ELSE 0 END) "
+                       "FROM (") +
+            rows + QStringLiteral(") AS shown"),
+        params);
+    RegisterTotals totals;
+    if (sums.next()) {
+        totals.all = sums.value(0).toDouble();
+        totals.unpaid = sums.value(1).toDouble();
+    }
+    return totals;
+}
+
+RegisterQuery yearQuery(const QString& registerText, int column, bool descending) {
+    RegisterQuery query;
+    query.registerText = registerText;
+    query.firstDay = QDate(2024, 1, 1);
+    query.lastDay = QDate(2024, 12, 31);
+    query.sortColumn = column;
+    query.descending = descending;
+    return query;
+}
+
+void compareTotals(const RegisterTotals& actual, const RegisterTotals& expected) {
+    QCOMPARE(FormatMoney(actual.all), FormatMoney(expected.all));
+    QCOMPARE(FormatMoney(actual.unpaid), FormatMoney(expected.unpaid));
+}
+
+// A regular expression for a search pattern ("*" any run), ignoring letter case.
+QRegularExpression patternExpression(const QString& pattern) {
+    QStringList pieces;
+    for (const QString& piece : pattern.split(u'*'))
+        pieces.append(QRegularExpression::escape(piece));
+    return QRegularExpression(
+        QRegularExpression::anchoredPattern(pieces.join(QStringLiteral(".*"))),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption |
+            QRegularExpression::DotMatchesEverythingOption);
+}
+
+} // namespace
+
+class TstRegisterReference : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempDataDir> dir_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        dir_ = std::make_unique<TempDataDir>();
+        openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
+        generateDocuments(db());
+        QRandomGenerator random(6);
+        Database::Transaction transaction(db());
+        for (int i = 0; i < kClients; ++i)
+            QVERIFY(db().ExecuteSql(
+                QStringLiteral("INSERT INTO klienci (nazwa, nip, adres, kod, miasto) "
+                               "VALUES (?,?,?,?,?)"),
+                {kNames[random.bounded(kNames.size())] + QStringLiteral(" %1").arg(i),
+                 QString::number(7000000000LL + i), QStringLiteral("ul. Źródlana %1").arg(i % 90),
+                 QStringLiteral("90-%1").arg(i % 1000, 3, 10, QLatin1Char('0')),
+                 i % 2 ? QStringLiteral("Łódź") : QStringLiteral("ŁÓDŹ")}));
+        transaction.commit();
+    }
+    void cleanupTestCase() {
+        db().Disconnect();
+        dir_.reset();
+    }
+
+    void loadMatchesDatabase_data() {
+        QTest::addColumn<QString>("registerText");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (const QString& reg : {kAllRegisters, QStringLiteral("ra"), QStringLiteral("ŁÓD")})
+            for (int column = ColNumber; column <= ColDueDate; ++column)
+                for (bool descending : {false, true})
+                    QTest::addRow("%s col %d%s", qPrintable(reg), column, descending ? " desc" : "")
+                        << reg << column << descending;
+    }
+    // Loaded (sorted in memory, totalled while reading) as the database sorts and sums.
+    void loadMatchesDatabase() {
+        QFETCH(QString, registerText);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        const RegisterQuery query = yearQuery(registerText, column, descending);
+        RegisterTotals totals;
+        const std::vector<RegisterRow> rows = DocumentRegister::load(db(), query, &totals);
+        QVERIFY(rows.size() > 100);
+        QCOMPARE(idsOf(rows), referenceIds(db(), query));
+        compareTotals(totals, referenceTotals(db(), query));
+        compareTotals(DocumentRegister::totals(rows), totals);
+    }
+
+    // The model re-sorts the rows it holds, column after column, as a fresh load would.
+    void resortMatchesDatabase() {
+        RegisterModel model;
+        RegisterTotals totals;
+        model.setRows(
+            DocumentRegister::load(db(), yearQuery(kAllRegisters, ColIssueDate, false), &totals),
+            totals);
+        const QList<qint64> loadedIds = idsOf(model.rows());
+        for (int column : {ColClientName, ColValue, ColNumber, ColUnpaid, ColPaymentMethod, ColDays,
+                           ColDueDate, ColClientNip, ColIssueDate}) {
+            for (bool descending : {true, false}) {
+                model.sortRows(column, descending);
+                QCOMPARE(model.sortColumn(), column);
+                QCOMPARE(idsOf(model.rows()),
+                         referenceIds(db(), yearQuery(kAllRegisters, column, descending)));
+                compareTotals(model.totals(), totals);
+            }
+        }
+        QCOMPARE(idsOf(model.rows()), loadedIds);
+    }
+
+    // The next number of a register numbered by year comes from an index that holds the
+    // register, year and number side by side, and equals the plain maximum.
+    void nextNumberUsesIndex() {
+        for (const QString& rej : kRegisters) {
+            const int next = NextDocumentNumber(db(), rej, QStringLiteral("2024"), QString());
+            const QVariant highest = db().scalar(
+                QStringLiteral("SELECT MAX(Nr) FROM rachunki WHERE Rej=? AND Rok='2024'"), {rej});
+            QCOMPARE(next, highest.isNull() ? 1 : highest.toInt() + 1);
+        }
+        QSqlQuery plan = db().OpenQuery(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT MAX(Nr) FROM rachunki WHERE Rej=? AND Rok=?"),
+            {QStringLiteral("RA"), QStringLiteral("2024")});
+        QVERIFY(plan.next());
+        QVERIFY2(plan.value(3).toString().contains(QStringLiteral("ix_rachunki_rok_nr")),
+                 qPrintable(plan.value(3).toString()));
+    }
+
+    void searchMatchesScan_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("prefix");
+        const int name = ClientSearchField::Name;
+        QTest::newRow("Polish, upper case") << name << QStringLiteral("ŁUKASZ ŻA") << false;
+        QTest::newRow("Polish, lower case") << name << QStringLiteral("łukasz ża") << false;
+        QTest::newRow("without Polish letters") << name << QStringLiteral("lukasz") << false;
+        QTest::newRow("mixed case, two words") << name << QStringLiteral("oŚrOdEk śn 1") << false;
+        QTest::newRow("prefix") << name << QStringLiteral("ćma i s") << true;
+        QTest::newRow("no match") << name << QStringLiteral("qxzź") << false;
+        QTest::newRow("one letter") << name << QStringLiteral("ż") << false;
+        QTest::newRow("address, city or postcode")
+            << int(ClientSearchField::Address) << QStringLiteral("ŁóDź") << false;
+        QTest::newRow("address with blanks")
+            << int(ClientSearchField::Address) << QStringLiteral("ul. źródlana 1") << false;
+    }
+    // Each key narrows the previous result; every result equals a scan of all rows.
+    void searchMatchesScan() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, prefix);
+        const SearchFieldSpec spec = ClientRegisterSearchBehaviour().fields[field];
+        IncrementalSearch search(ClientRegisterSearchBehaviour());
+        search.setRows(LoadClientRegisterRows());
+        QCOMPARE(search.loadedCount(), kClients);
+        search.enterField(field);
+        search.setPrefixMode(prefix);
+        search.setFilterMode(true);
+        // The order every result keeps: the unfiltered rows sorted by name.
+        QList<int> sorted;
+        for (int v = 0; v < search.visibleCount(); ++v)
+            sorted.append(search.loadedIndex(v));
+        const auto check = [&](const QString& text) {
+            search.setText(field, text);
+            search.keyReleased(field, SearchKey::Other);
+            const QRegularExpression expression = patternExpression(
+                BuildSearchPattern(text, prefix, spec.trimmed, spec.blanksAsWildcards));
+            QList<int> expected;
+            for (int index : sorted) {
+                const QVector<QVariant>& row = search.loadedRow(index);
+                if (std::any_of(spec.filterColumns.cbegin(), spec.filterColumns.cend(),
+                                [&](int column) {
+                                    return expression.match(row[column].toString()).hasMatch();
+                                }))
+                    expected.append(index);
+            }
+            QList<int> shown;
+            for (int v = 0; v < search.visibleCount(); ++v)
+                shown.append(search.loadedIndex(v));
+            QCOMPARE(shown, expected);
+        };
+        for (int length = 1; length <= typed.size(); ++length)
+            check(typed.left(length));
+        // Keys taken back widen the result again.
+        for (int length = typed.size() - 1; length >= 0; --length)
+            check(typed.left(length));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRegisterReference)
+#include "tst_register_reference.moc"
