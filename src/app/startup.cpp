@@ -28,6 +28,7 @@
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
+#include "printing/template_files.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
 #include "register/server_windows.h"
@@ -135,6 +136,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     // Every window fits the screen and comes back where the user left it.
     WindowFitter::install(app().gridIniPath());
     InstallDefaultPostcodeFile(app().dataDir());
+    InstallBuiltInTemplates(app().templatesDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());

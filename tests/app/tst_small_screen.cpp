@@ -27,6 +27,7 @@
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfszablon_edytor.h"
 #include "printing/tfzestawienie.h"
 #include "register/register_model.h"
 #include "register/tfarchiwum.h"
@@ -346,6 +347,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QVERIFY(kScreen.contains(again.frameGeometry()));
         QCOMPARE(again.frameGeometry().width(), kScreen.width());
+
+        // A window its caller places stays where it was put.
+        TFslowniki placed;
+        placed.setGeometry(50, 60, 600, 400);
+        placed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&placed));
+        QCOMPARE(placed.geometry(), QRect(50, 60, 600, 400));
     }
 
     void fitRectStaysInside_data() {
