@@ -1,6 +1,7 @@
 # kw_test(NAME <name> SOURCES <files...> [WIDGETS] [LABELS <labels...>] [LIBS <libs...>])
 # Builds one Qt Test executable and registers it with CTest. Tests run on the
-# offscreen platform with a private data folder under the build tree.
+# offscreen platform with a private data folder under the build tree; the per-user data
+# and cache folders point there too, so no test touches the user's own.
 function(kw_test)
   cmake_parse_arguments(T "WIDGETS" "NAME;TIMEOUT" "SOURCES;LABELS;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -21,5 +22,6 @@ function(kw_test)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KW_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KW_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;\
+XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-tmp/xdg-data;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-tmp/xdg-cache")
 endfunction()

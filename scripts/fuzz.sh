@@ -24,14 +24,16 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# run_target <target> <seed corpus folder>
+# run_target <target> <seed corpus folder> [libFuzzer options ...]
 run_target() {
   local target=$1 corpus=$2
+  shift 2
   mkdir -p "$work/$target"
   cp "$corpus"/* "$work/$target"/
   echo "fuzz: $target for ${SECONDS_PER_TARGET}s"
   if ! ASAN_OPTIONS=detect_leaks=0 "$BUILD_DIR/$target" -max_total_time="$SECONDS_PER_TARGET" \
-      -max_len=8192 -artifact_prefix="$BUILD_DIR/" "$work/$target" >"$BUILD_DIR/$target.log" 2>&1; then
+      -max_len=8192 "$@" -artifact_prefix="$BUILD_DIR/" "$work/$target" \
+      >"$BUILD_DIR/$target.log" 2>&1; then
     tail -40 "$BUILD_DIR/$target.log"
     echo "fuzz: $target found a failure (input saved in $BUILD_DIR/)"
     exit 1
@@ -39,5 +41,9 @@ run_target() {
   echo "fuzz: $target passed ($(grep -o 'cov: [0-9]*' "$BUILD_DIR/$target.log" | tail -1))"
 }
 
-run_target fiscal_reply_fuzzer fuzz/corpus
+# Printer replies can be long: inputs up to 64 KB from the start, not grown slowly from
+# a few bytes.
+run_target fiscal_reply_fuzzer fuzz/corpus -max_len=65536 -len_control=0
 run_target import_csv_fuzzer fuzz/corpus_import_csv
+# Seeded with the built-in templates; the reader refuses files over 1 MB itself.
+run_target template_fuzzer data/templates -max_len=131072 -len_control=0

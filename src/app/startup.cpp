@@ -12,8 +12,10 @@
 #include "catalogues/tftowary.h"
 #include "company/company_data.h"
 #include "company/company_settings.h"
+#include "company/tfaktualizuj.h"
 #include "company/tfdanefirmy.h"
 #include "company/tfustawienia.h"
+#include "company/update.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
@@ -26,6 +28,7 @@
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
+#include "printing/template_files.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
 #include "register/server_windows.h"
@@ -133,6 +136,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     // Every window fits the screen and comes back where the user left it.
     WindowFitter::install(app().gridIniPath());
     InstallDefaultPostcodeFile(app().dataDir());
+    InstallBuiltInTemplates(app().templatesDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
@@ -142,6 +146,8 @@ Startup::Startup(const QString& programDir, QObject* parent)
     clients_ = new TFklienci(mainWindow_.get());
     goods_ = new TFtowary(mainWindow_.get());
     dictionaries_ = new TFslowniki(mainWindow_.get());
+    RemoveOldProgram(QCoreApplication::applicationFilePath()); // the new version has started
+    update_ = new TFaktualizuj(QCoreApplication::applicationFilePath(), mainWindow_.get());
     wireCommands();
     wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
@@ -262,6 +268,7 @@ void Startup::wireCommands() {
     commands.clients = [this] { clients_->exec(); };
     commands.goods = [this] { goods_->exec(); };
     commands.dictionaries = [this] { dictionaries_->exec(); };
+    commands.update = [this] { update_->exec(); };
     InstallImportWindows();
     commands.about = [] {
         prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
@@ -325,6 +332,8 @@ void Startup::activateMainWindow() {
         for (int column : std::as_const(sortAfterShow_))
             mainWindow_->headerClicked(column);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    } else {
+        update_->startupCheck();
     }
 }
 

@@ -7,6 +7,7 @@
 
 namespace kw {
 
+class TFaktualizuj;
 class TFDaneFirmy;
 class TFintro;
 class TFklienci;
@@ -57,6 +58,7 @@ private:
     TFklienci* clients_ = nullptr;
     TFtowary* goods_ = nullptr;
     TFslowniki* dictionaries_ = nullptr;
+    TFaktualizuj* update_ = nullptr;
     TFDaneFirmy* companyData_ = nullptr;
     TFustawienia* programSettings_ = nullptr;
     // Set after the activation body ran; cleared by whoever resets the company record

@@ -198,6 +198,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     // Columns grow to show their headers and data whole; the name takes what is left.
     auto* fitter = new GridColumnFitter(view_);
     fitter->leaveColumn(setup_.nameColumn);
+    fitter->setWrapHeaders(true);
     connect(fitter, &GridColumnFitter::columnsFitted, this, &CatalogueListWindow::fitNameColumn);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const bool again =
@@ -440,8 +441,10 @@ void CatalogueListWindow::fitNameColumn() {
     for (int c = 0; c < setup_.columns.size(); ++c)
         if (c != setup_.nameColumn && !view_->isColumnHidden(c))
             others += view_->columnWidth(c);
+    // Never narrower than its header: a small window scrolls the grid sideways instead.
+    const int least = std::max(100, HeaderWidth(view_, setup_.nameColumn));
     view_->setColumnWidth(setup_.nameColumn,
-                          std::max(100, view_->viewport()->width() - others - 30));
+                          std::max(least, view_->viewport()->width() - others - 30));
 }
 
 void CatalogueListWindow::resizeEvent(QResizeEvent* event) {

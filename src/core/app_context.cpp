@@ -16,11 +16,6 @@ QString withSlash(QString path) {
     return path;
 }
 
-bool isWritableDir(const QString& dir) {
-    QFileInfo info(dir);
-    return info.isDir() && info.isWritable();
-}
-
 // Copies the shipped templates the user does not have yet; an existing template is
 // never overwritten, so edited templates survive a reinstall.
 void copyMissingTemplates(const QString& fromDir, const QString& toDir) {
@@ -53,13 +48,25 @@ QString joinHostAndPort(const QString& host, int port) {
     return port == 5432 ? host : host + QLatin1Char(':') + QString::number(port);
 }
 
-QString chooseDataFolder(const QString& programDir, const QString& envOverride,
-                         bool programDirWritable, const QString& perUserBase) {
+QString chooseDataFolder(const QString& envOverride, const QString& perUserBase) {
     if (!envOverride.trimmed().isEmpty())
         return withSlash(envOverride.trimmed());
-    if (programDirWritable)
-        return withSlash(programDir);
     return withSlash(perUserBase + QLatin1Char('/') + QLatin1String(kPerUserFolder));
+}
+
+void AdoptDataLeftInProgramFolder(const QString& programDir, const QString& dataDir) {
+    const QDir from(programDir);
+    const QDir to(dataDir);
+    const QString database = QStringLiteral("baza.sqlite");
+    if (from.absolutePath() == to.absolutePath() || to.exists(database) || !from.exists(database))
+        return;
+    for (const char* name : {"ustawienia.ini", "ustawienia_grid.ini", "kody.ini", "log.txt"}) {
+        const QString file = QLatin1String(name);
+        if (from.exists(file) && !to.exists(file))
+            QFile::copy(from.filePath(file), to.filePath(file));
+    }
+    // The database last: a folder holding it counts as adopted.
+    QFile::copy(from.filePath(database), to.filePath(database));
 }
 
 AppContext& AppContext::instance() {
@@ -69,12 +76,17 @@ AppContext& AppContext::instance() {
 
 void AppContext::initialise(const QString& programDir) {
     programDir_ = withSlash(programDir);
-    dataDir_ = chooseDataFolder(
-        programDir_, qEnvironmentVariable("KWITOLAN_DATA_DIR"), isWritableDir(programDir_),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    dataDir_ =
+        chooseDataFolder(qEnvironmentVariable("KWITOLAN_DATA_DIR"),
+                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     templatesDir_ = dataDir_ + QStringLiteral("wydruki/rachunki/");
     QDir().mkpath(templatesDir_);
+    if (qEnvironmentVariable("KWITOLAN_DATA_DIR").trimmed().isEmpty())
+        AdoptDataLeftInProgramFolder(programDir_, dataDir_);
+    // Templates shipped beside the program, or in the shared data folder of an installed one.
     copyMissingTemplates(programDir_ + QStringLiteral("wydruki/rachunki/"), templatesDir_);
+    copyMissingTemplates(programDir_ + QStringLiteral("../share/kwitolan/wydruki/rachunki/"),
+                         templatesDir_);
     settings_ = std::make_unique<IniFile>(dataDir_ + QStringLiteral("ustawienia.ini"));
     readServerSettings();
     companyId_ = -1;

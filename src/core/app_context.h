@@ -23,11 +23,15 @@ struct ServerSettings {
 void splitHostAndPort(const QString& text, QString* host, int* port);
 QString joinHostAndPort(const QString& host, int port);
 
-// Where the data lives. The environment variable overrides everything; a program
-// folder that cannot be written (a system-wide install) sends the data to the
-// per-user folder; otherwise the program folder keeps its data.
-QString chooseDataFolder(const QString& programDir, const QString& envOverride,
-                         bool programDirWritable, const QString& perUserBase);
+// Where the data lives: the folder the environment variable names, else the per-user
+// folder "Kwitolan Biuro Plus" under `perUserBase`. Never the program's own folder, so
+// rebuilding or removing a build folder or reinstalling never touches the data.
+QString chooseDataFolder(const QString& envOverride, const QString& perUserBase);
+
+// Copies the data an older version kept in the program's own folder (a build folder:
+// "baza.sqlite" and its INI files) into the data folder, when the data folder has no
+// database yet; nothing is overwritten and the old files stay where they are.
+void AdoptDataLeftInProgramFolder(const QString& programDir, const QString& dataDir);
 
 // Process-wide values: the folders, the settings files, the server settings and the
 // loaded company record id. Lives for the whole run.

@@ -22,6 +22,12 @@ public:
     // A system Yes/No box; true for Yes. `defaultYes` chooses the button Enter presses.
     virtual bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
                        bool defaultYes) = 0;
+    // A Yes/No/Cancel box ("Tak", "Nie", "Anuluj"), Yes the default: true for Yes, false
+    // for No, nothing when cancelled. A prompter without one asks yesNo instead.
+    virtual std::optional<bool> yesNoCancel(const QString& caption, const QString& text,
+                                            MessageIcon icon) {
+        return yesNo(caption, text, icon, true);
+    }
     // The program's own message dialog with simple HTML. `mode` is "info" or "tak/nie";
     // `size` is the dialog's outer size. True when the dialog closed with its confirm button.
     virtual bool htmlDialog(const QString& html, const QString& mode, QSize size) = 0;

@@ -32,6 +32,8 @@ FiscalLink::FiscalLink()
     d_->portThread.setObjectName(QStringLiteral("fiscal port"));
     d_->worker->moveToThread(&d_->portThread);
     connect(&d_->portThread, &QThread::finished, d_->worker, &QObject::deleteLater);
+    connect(d_->worker, &FiscalPortWorker::portLost, this, &FiscalLink::onPortLost);
+    connect(d_->worker, &FiscalPortWorker::portReopened, this, &FiscalLink::askForStatus);
     d_->portThread.start();
     d_->replyTimer.setInterval(kReplyIntervalMs);
     connect(&d_->replyTimer, &QTimer::timeout, this, &FiscalLink::handleOneReply);
@@ -67,12 +69,20 @@ bool FiscalLink::open(const QString& port, const QString& model) {
             opened = worker->openPort(portName, holdDtrAndRts);
         },
         Qt::BlockingQueuedConnection);
-    if (opened) {
-        send(ErrorModeCommand(1));
-        send(StatusRequest(d_->model));
-        send(VersionRequest());
-    }
+    if (opened)
+        askForStatus();
     return opened;
+}
+
+void FiscalLink::askForStatus() {
+    send(ErrorModeCommand(1));
+    send(StatusRequest(d_->model));
+    send(VersionRequest());
+}
+
+void FiscalLink::onPortLost() {
+    status_ = PrinterStatus();
+    emit statusChanged();
 }
 
 void FiscalLink::close() {

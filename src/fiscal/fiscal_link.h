@@ -15,7 +15,9 @@ class FiscalPortWorker;
 // The one connection to the fiscal printer: a serial port served on its own thread, a
 // receive buffer shared with that thread under a lock, and a 300 ms timer on the window
 // thread that takes one reply frame per tick out of the buffer and fills the printer
-// status. Nothing here waits for the printer.
+// status. Nothing here waits for the printer. A port that goes away while open is closed
+// and the status reset (not connected); once the port is back the printer is asked for
+// its status and version again.
 class FiscalLink : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +52,9 @@ signals:
 
 private:
     FiscalLink();
+    // Asks an opened port's printer for its status and version.
+    void askForStatus();
+    void onPortLost();
     struct Private;
     std::unique_ptr<Private> d_;
     PrinterStatus status_;

@@ -3,6 +3,7 @@
 #include "fiscal/fiscal_log.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 namespace kw {
 namespace {
@@ -24,17 +25,23 @@ void FiscalPortWorker::ensurePort() {
     port_ = new QSerialPort(this);
     port_->setReadBufferSize(kPortBufferSize);
     connect(port_, &QSerialPort::readyRead, this, &FiscalPortWorker::receive);
-    connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // A port that went away (an unplugged USB adapter) is closed.
-        if (error == QSerialPort::ResourceError)
-            closePort();
-    });
+    connect(port_, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    reopenTimer_ = new QTimer(this);
+    reopenTimer_->setInterval(kReopenIntervalMs);
+    connect(reopenTimer_, &QTimer::timeout, this, &FiscalPortWorker::tryReopen);
 }
 
 bool FiscalPortWorker::openPort(const QString& name, bool holdDtrAndRts) {
     ensurePort();
     closePort();
     port_->setPortName(name);
+    holdDtrAndRts_ = holdDtrAndRts;
+    return openNamedPort();
+}
+
+bool FiscalPortWorker::openNamedPort() {
+    const bool holdDtrAndRts = holdDtrAndRts_;
     port_->setBaudRate(QSerialPort::Baud9600);
     port_->setDataBits(QSerialPort::Data8);
     port_->setParity(QSerialPort::NoParity);
@@ -50,7 +57,28 @@ bool FiscalPortWorker::openPort(const QString& name, bool holdDtrAndRts) {
     return open_;
 }
 
+void FiscalPortWorker::onPortError(int error) {
+    // A device that went away makes every read fail at once (or read nothing while
+    // the port keeps signalling data): the port is closed rather than read again and
+    // again, and reopened at a calm pace.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (!gone || !port_->isOpen())
+        return;
+    closePort();
+    reopenTimer_->start();
+    emit portLost();
+}
+
+void FiscalPortWorker::tryReopen() {
+    if (!openNamedPort())
+        return;
+    reopenTimer_->stop();
+    emit portReopened();
+}
+
 void FiscalPortWorker::closePort() {
+    if (reopenTimer_)
+        reopenTimer_->stop();
     if (port_ && port_->isOpen())
         port_->close();
     open_ = false;

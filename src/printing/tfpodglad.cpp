@@ -1,19 +1,19 @@
 #include "printing/tfpodglad.h"
 
+#include "printing/tfszablon_edytor.h"
+
 #include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
 #include "printing/export.h"
-#include "printing/report/kwr_format.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
 #include "ui/busy_cursor.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,15 +23,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
-#include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -441,6 +437,8 @@ void TFPodglad::onEditTemplate() {
     if (!file.isEmpty()) {
         TFSzablonEdytor editor(file, printout_, this);
         editor.exec();
+        // The template the editor ended on (a new one after "Nowy szablon") is chosen.
+        companySettings().billTemplate = QFileInfo(editor.path()).fileName();
     }
     fillTemplateList();
     onTemplateChosen(CBszablon->currentIndex());
@@ -515,81 +513,6 @@ void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
 
 void TFPodglad::onExport(int format) {
     exportPages(ExportFormat(format), printout_.pages(), printout_.data().exportFileName);
-}
-
-// ---- TFSzablonEdytor ----
-
-TFSzablonEdytor::TFSzablonEdytor(QString path, const DocumentPrintout& document, QWidget* parent)
-    : QDialog(parent)
-    , path_(std::move(path))
-    , document_(document) {
-    setWindowTitle(QStringLiteral("Edycja szablonu: ") + QFileInfo(path_).fileName());
-    Mtekst = new QPlainTextEdit;
-    Mtekst->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly))
-        Mtekst->setPlainText(QString::fromUtf8(file.readAll()));
-    Lstatus = new QLabel;
-    Lstatus->setWordWrap(true);
-    preview_ = new PageView;
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(preview_);
-    scroll->setBackgroundRole(QPalette::Dark);
-
-    auto* left = new QWidget;
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(Mtekst, 1);
-    leftLayout->addWidget(Lstatus);
-    auto* splitter = new QSplitter;
-    splitter->addWidget(left);
-    splitter->addWidget(scroll);
-
-    auto* saveButton = new QPushButton(QStringLiteral("Zapisz"));
-    auto* closeButton = new QPushButton(QStringLiteral("Zamknij"));
-    connect(saveButton, &QPushButton::clicked, this, &TFSzablonEdytor::save);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
-    resize(1200, 800); // at most the screen: the window fitter shrinks it to fit
-    auto* ctrlS = new QShortcut(QKeySequence::Save, this);
-    connect(ctrlS, &QShortcut::activated, this, &TFSzablonEdytor::save);
-
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(400);
-    connect(timer, &QTimer::timeout, this, &TFSzablonEdytor::refreshPreview);
-    connect(Mtekst, &QPlainTextEdit::textChanged, timer, qOverload<>(&QTimer::start));
-    refreshPreview();
-}
-
-void TFSzablonEdytor::refreshPreview() {
-    const report::TemplateLoadResult loaded = report::parseTemplate(Mtekst->toPlainText().toUtf8());
-    if (!loaded.tmpl) {
-        Lstatus->setText(loaded.error);
-        return;
-    }
-    pages_ = document_.renderWith(*loaded.tmpl);
-    Lstatus->setText((loaded.warnings + pages_.problems).join(QLatin1Char('\n')));
-    preview_->setPages(&pages_);
-}
-
-bool TFSzablonEdytor::save() {
-    QSaveFile file(path_);
-    if (file.open(QIODevice::WriteOnly) && file.write(Mtekst->toPlainText().toUtf8()) >= 0 &&
-        file.commit())
-        return true;
-    prompter().message(QStringLiteral("UWAGA"),
-                       QStringLiteral("Nie można zapisać szablonu ") + path_ +
-                           QStringLiteral(": ") + file.errorString(),
-                       MessageIcon::Warning);
-    return false;
 }
 
 } // namespace kw

@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -173,29 +172,6 @@ private:
     QPushButton* BTjpg = nullptr;
     QScrollArea* scroll_ = nullptr;
     PageView* pageView_ = nullptr;
-};
-
-// The template editor: the .kwr text of a template with a live preview of the current
-// document rendered through it. Saving writes the file.
-class TFSzablonEdytor : public QDialog {
-    Q_OBJECT
-public:
-    TFSzablonEdytor(QString path, const DocumentPrintout& document, QWidget* parent = nullptr);
-
-    QPlainTextEdit* editor() const { return Mtekst; }
-    QLabel* statusLabel() const { return Lstatus; }
-    const report::LaidOutReport& previewPages() const { return pages_; }
-    // Parses the text and renders the preview at once.
-    void refreshPreview();
-    bool save();
-
-private:
-    QString path_;
-    const DocumentPrintout& document_;
-    report::LaidOutReport pages_;
-    QPlainTextEdit* Mtekst = nullptr;
-    QLabel* Lstatus = nullptr;
-    PageView* preview_ = nullptr;
 };
 
 } // namespace kw

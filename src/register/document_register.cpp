@@ -9,7 +9,6 @@
 #include <QCollator>
 #include <QHash>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -95,8 +94,8 @@ struct ResultColumns {
         paymentMethod, days, dueDate, kind, proFormaLink, receiptLink, color;
 };
 
-// Equal texts of one load share one copy: registers, months, dates, payment methods
-// and the names of clients with many documents repeat from row to row.
+// Equal texts of one load share one copy: registers, months, dates and payment methods
+// repeat from row to row (names and NIPs, mostly distinct, are not worth the lookup).
 class TextPool {
 public:
     QString operator()(const QString& text) {
@@ -111,8 +110,8 @@ private:
     QSet<QString> texts_;
 };
 
-RegisterRow readRow(const QSqlQuery& q, const ResultColumns& c, TextPool& pool) {
-    RegisterRow row;
+// Reads the current result row into `row`, a fresh row in place.
+void readRow(const QSqlQuery& q, const ResultColumns& c, TextPool& pool, RegisterRow& row) {
     row.id = q.value(c.id).toLongLong();
     row.rej = pool(ValueToText(q.value(c.rej)));
     row.nr = integerText(q.value(c.nr));
@@ -120,8 +119,8 @@ RegisterRow readRow(const QSqlQuery& q, const ResultColumns& c, TextPool& pool) 
     row.year = pool(ValueToText(q.value(c.year)));
     row.number = FormatStoredDocumentNumber(row.rej, row.nr, row.month,
                                             ValueToText(q.value(c.layout)), row.year);
-    row.clientName = pool(q.value(c.clientName).toString());
-    row.clientNip = pool(q.value(c.clientNip).toString());
+    row.clientName = q.value(c.clientName).toString();
+    row.clientNip = q.value(c.clientNip).toString();
     const QVariant value = q.value(c.value);
     if (!value.isNull())
         row.value = value.toDouble();
@@ -134,7 +133,6 @@ RegisterRow readRow(const QSqlQuery& q, const ResultColumns& c, TextPool& pool) 
     row.proFormaLink = pool(q.value(c.proFormaLink).toString());
     row.receiptLink = pool(q.value(c.receiptLink).toString());
     row.color = static_cast<int>(ValueToInteger(q.value(c.color)));
-    return row;
 }
 
 void addToTotals(RegisterTotals& sums, const RegisterRow& row) {
@@ -379,9 +377,9 @@ QString orderClause(const Database& db, int sortColumn, bool descending) {
 namespace {
 
 // The register's SELECT without its ORDER BY.
-QString unsortedSelectSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
-    QString sql = QStringLiteral("SELECT ") + selectedColumns(db) +
-                  QStringLiteral(" FROM rachunki WHERE ID<>-1 ");
+// The documents a query lists: " FROM ... WHERE ..." with its bound values.
+QString fromWhereSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
+    QString sql = QStringLiteral(" FROM rachunki WHERE ID<>-1 ");
     if (query.registerText != kAllRegisters) {
         // "ra" and "RA" are one register.
         sql +=
@@ -401,23 +399,26 @@ QString unsortedSelectSql(const Database& db, const RegisterQuery& query, QVaria
 } // namespace
 
 QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
-    return unsortedSelectSql(db, query, params) +
+    return QStringLiteral("SELECT ") + selectedColumns(db) + fromWhereSql(db, query, params) +
            orderClause(db, query.sortColumn, query.descending);
 }
 
 std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, RegisterTotals* totals) {
     QVariantList params;
+    const QString fromWhere = fromWhereSql(db, query, &params);
+    // Room for every row at once: growing would move the rows read so far, and for a
+    // while hold them twice.
+    std::vector<RegisterRow> rows;
+    rows.reserve(
+        size_t(db.scalar(QStringLiteral("SELECT COUNT(*)") + fromWhere, params).toLongLong()));
     // The rows come unsorted and are sorted here, by the code that sorts them again
     // when the user picks another column.
-    QSqlQuery q = db.OpenQuery(unsortedSelectSql(db, query, &params), params);
+    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ") + selectedColumns(db) + fromWhere, params);
     const ResultColumns columns(q.record());
-    std::vector<RegisterRow> rows;
-    if (q.driver()->hasFeature(QSqlDriver::QuerySize) && q.size() > 0)
-        rows.reserve(size_t(q.size()));
     RegisterTotals sums;
     TextPool pool;
     while (q.next()) {
-        rows.push_back(readRow(q, columns, pool));
+        readRow(q, columns, pool, rows.emplace_back());
         addToTotals(sums, rows.back());
     }
     if (totals)

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScreen>
@@ -92,6 +93,8 @@ int ContentWidth(const QTableView* view, int column, int rowLimit) {
     if (!model)
         return 0;
     const int rows = std::min(model->rowCount(), rowLimit);
+    // Cells of one grid use a font or two: their metrics are made once per load.
+    QHash<QString, QFontMetrics> metricsByFont;
     int widest = 0;
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model->index(row, column);
@@ -99,7 +102,11 @@ int ContentWidth(const QTableView* view, int column, int rowLimit) {
         if (text.isEmpty())
             continue;
         const QFont font = roleFont(index.data(Qt::FontRole), view->font());
-        widest = std::max(widest, textWidth(font, text));
+        auto metrics = metricsByFont.find(font.key());
+        if (metrics == metricsByFont.end())
+            metrics = metricsByFont.insert(font.key(), QFontMetrics(font));
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics->horizontalAdvance(line));
     }
     return widest > 0 ? widest + cellPadding(view) : 0;
 }

@@ -15,8 +15,8 @@ namespace kw {
 int HeaderWidth(const QTableView* view, int column);
 // The width the widest cell of a column needs, in the cell's own font (bold cells
 // measured bold); link and HTML cells are measured by their visible text. At most
-// `rowLimit` rows are measured.
-int ContentWidth(const QTableView* view, int column, int rowLimit = 5000);
+// `rowLimit` rows are measured (the first ones: a long register is not read twice).
+int ContentWidth(const QTableView* view, int column, int rowLimit = 2000);
 // Both: what the column needs so that neither its header nor its data is cut.
 int NeededColumnWidth(const QTableView* view, int column);
 

@@ -44,6 +44,23 @@ bool WidgetPrompter::yesNo(const QString& caption, const QString& text, MessageI
     return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<bool> WidgetPrompter::yesNoCancel(const QString& caption, const QString& text,
+                                                MessageIcon icon) {
+    QMessageBox box(toBoxIcon(icon), caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nie"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Cancel)
+        return std::nullopt;
+    return answer == QMessageBox::Yes;
+}
+
 bool WidgetPrompter::htmlDialog(const QString& html, const QString& mode, QSize size) {
     if (htmlDialog_)
         return htmlDialog_(html, mode, size);

@@ -21,6 +21,8 @@ public:
     void message(const QString& caption, const QString& text, MessageIcon icon) override;
     bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
                bool defaultYes) override;
+    std::optional<bool> yesNoCancel(const QString& caption, const QString& text,
+                                    MessageIcon icon) override;
     bool htmlDialog(const QString& html, const QString& mode, QSize size) override;
     QString openFileName(const QString& caption, const QString& dir,
                          const QString& filter) override;

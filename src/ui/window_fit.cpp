@@ -116,7 +116,8 @@ void WindowFitter::restore(QWidget* window) {
     if (window->property(kRestoredProperty).toBool())
         return;
     window->setProperty(kRestoredProperty, true);
-    if (layoutFile_.isEmpty() || !isProgramWindow(window))
+    // A window its caller placed (a picker laid over its editor) stays where it was put.
+    if (layoutFile_.isEmpty() || !isProgramWindow(window) || window->testAttribute(Qt::WA_Moved))
         return;
     const std::optional<WindowGeometry> stored =
         ReadWindowGeometry(IniFile(layoutFile_), WindowName(window));

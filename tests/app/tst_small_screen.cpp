@@ -27,6 +27,7 @@
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfszablon_edytor.h"
 #include "printing/tfzestawienie.h"
 #include "register/register_model.h"
 #include "register/tfarchiwum.h"
@@ -39,6 +40,7 @@
 #include "ui/window_fit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -265,6 +268,8 @@ private Q_SLOTS:
         QFETCH(bool, maximized);
         QFETCH(QString, defaultButton);
         QFETCH(QString, cancelButton);
+        // A company is there, so that its data window may be cancelled too.
+        db().ExecuteSql(QStringLiteral("INSERT INTO firmy (nazwa) VALUES ('Firma')"));
         TFrachunek owner;
         std::unique_ptr<QWidget> window(create(&owner));
         window->setWindowFlag(Qt::Window);
@@ -289,7 +294,36 @@ private Q_SLOTS:
                 QVERIFY2(reachable(button), qPrintable(caption + QStringLiteral(" off screen")));
         }
         saveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
+        // Escape cancels a dialog.
+        if (qobject_cast<QDialog*>(window.get()) && !cancelButton.isEmpty()) {
+            window->activateWindow();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : window.get(),
+                            Qt::Key_Escape);
+            QTRY_VERIFY2(!window->isVisible(), "Escape left the dialog open");
+        }
         window->close();
+    }
+
+    // A column the user dragged keeps its width when longer data comes.
+    void draggedWidthIsKept() {
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("Nazwa"), QStringLiteral("Nip")});
+        QTableView view;
+        view.setModel(&model);
+        GridColumnFitter fitter(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* header = view.horizontalHeader()->viewport();
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(2, 2));
+        view.horizontalHeader()->resizeSection(0, 40);
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(fitter.isUserSized(0));
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("Bardzo długa nazwa klienta")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("526-104-08-28")));
+        fitter.fitColumns();
+        QCOMPARE(view.columnWidth(0), 40);
+        QVERIFY(view.columnWidth(1) >= ContentWidth(&view, 1));
     }
 
     // A window comes back where and as large as the user left it, moved onto the screen.
@@ -313,6 +347,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QVERIFY(kScreen.contains(again.frameGeometry()));
         QCOMPARE(again.frameGeometry().width(), kScreen.width());
+
+        // A window its caller places stays where it was put.
+        TFslowniki placed;
+        placed.setGeometry(50, 60, 600, 400);
+        placed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&placed));
+        QCOMPARE(placed.geometry(), QRect(50, 60, 600, 400));
     }
 
     void fitRectStaysInside_data() {
@@ -341,6 +382,36 @@ private Q_SLOTS:
         verifyColumnsWhole(window.registerGrid(), ColClientName);
         QTest::qWait(50);
         saveScreenshot(&window, QStringLiteral("register_with_documents"));
+    }
+
+    // The goods register shows catalogue numbers, PKWiU, units and prices whole.
+    void goodsColumnsShowDataWhole() {
+        db().ExecuteSql(QStringLiteral("INSERT INTO towary (nazwa, nrKat, PKWiU, cena, ID_JedMia) "
+                                       "VALUES (?, ?, ?, ?, (SELECT MIN(ID) FROM slowniki "
+                                       "WHERE typ='JedMia'))"),
+                        {QStringLiteral("Usługa serwisowa"), QStringLiteral("KAT-2026/000123"),
+                         QStringLiteral("33.12.19.0"), 1234567.89});
+        TFtowary window;
+        window.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.grid()->model()->rowCount(), 1);
+        verifyColumnsWhole(window.grid(), 1);
+        saveScreenshot(&window, QStringLiteral("goods_with_data"));
+    }
+
+    // The bank accounts show their 26-digit numbers whole.
+    void dictionaryColumnsShowDataWhole() {
+        db().ExecuteSql(QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta, domyslny) "
+                                       "VALUES ('KonBan', ?, ?, 0)"),
+                        {QStringLiteral("Bank Spółdzielczy w Łodzi"),
+                         QStringLiteral("61 1090 1014 0000 0712 1981 2874")});
+        TFslowniki window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showView(QStringLiteral("KonBan"));
+        QCOMPARE(window.grid()->rowCount(), 1);
+        verifyColumnsWhole(window.grid());
+        saveScreenshot(&window, QStringLiteral("bank_accounts"));
     }
 
     // Tab leaves the register's grid for the search fields.

@@ -23,6 +23,9 @@ class TstStartup : public QObject {
 private Q_SLOTS:
     void startCreatesTheDatabaseAndShowsTheTitle() {
         test::TempDataDir data;
+        // The update check at start goes to a server that is not there: it stays silent.
+        app().settings().writeString(QStringLiteral("Faktualizuj"), QStringLiteral("Serwer"),
+                                     QStringLiteral("http://127.0.0.1:9"));
         Startup startup(QCoreApplication::applicationDirPath());
         test::ScriptedPrompter prompter;
         test::FirstStartAnswerer firstStart; // the new database has no company yet

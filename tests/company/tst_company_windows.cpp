@@ -188,10 +188,7 @@ private Q_SLOTS:
     }
 
     void postcodeFillsTheCity() {
-        QFile codes(data_->file(QStringLiteral("kody.ini")));
-        QVERIFY(codes.open(QIODevice::WriteOnly));
-        codes.write("[KODY_POCZTOWE]\n90001=Łódź\n");
-        codes.close();
+        QVERIFY(data_->writePostcodeFile(QStringLiteral("90001"), QStringLiteral("Łódź")));
         TFDaneFirmy window;
         window.open();
         QTest::keyClicks(window.Ekod, QStringLiteral("90-00"));

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kw;
@@ -12,22 +13,18 @@ class TstAppContext : public QObject {
 private Q_SLOTS:
     void dataFolderChoice_data() {
         QTest::addColumn<QString>("env");
-        QTest::addColumn<bool>("writable");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("override wins") << "/tmp/x" << true << "/tmp/x/";
-        QTest::newRow("writable program folder") << "" << true << "/opt/kw/";
-        QTest::newRow("system-wide install")
-            << "" << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
-        QTest::newRow("blank override ignored")
-            << "  " << false << "/home/u/.local/share/Kwitolan Biuro Plus/";
+        QTest::newRow("override wins") << "/tmp/x"
+                                       << "/tmp/x/";
+        QTest::newRow("per-user folder") << ""
+                                         << "/home/u/.local/share/Kwitolan Biuro Plus/";
+        QTest::newRow("blank override ignored") << "  "
+                                                << "/home/u/.local/share/Kwitolan Biuro Plus/";
     }
     void dataFolderChoice() {
         QFETCH(QString, env);
-        QFETCH(bool, writable);
         QFETCH(QString, expected);
-        QCOMPARE(chooseDataFolder(QStringLiteral("/opt/kw"), env, writable,
-                                  QStringLiteral("/home/u/.local/share")),
-                 expected);
+        QCOMPARE(chooseDataFolder(env, QStringLiteral("/home/u/.local/share")), expected);
     }
 
     void hostAndPort_data() {
@@ -66,6 +63,46 @@ private Q_SLOTS:
         QCOMPARE(s.port, 5432);
         QCOMPARE(s.database, QStringLiteral("KwitolanBP"));
         QCOMPARE(app().companyId(), -1);
+    }
+
+    // Without the override the data goes to the per-user folder, whatever the program's
+    // folder: an installed program finds its templates in the shared data folder beside
+    // it, and a build's folder hands over the data an older version kept there once.
+    void perUserFolderTakesTemplatesAndOlderData() {
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString build = root.filePath(QStringLiteral("build/src"));
+        const QString shared =
+            root.filePath(QStringLiteral("build/share/kwitolan/wydruki/rachunki"));
+        QVERIFY(QDir().mkpath(build) && QDir().mkpath(shared));
+        const auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(build + QStringLiteral("/baza.sqlite"), "old documents");
+        write(build + QStringLiteral("/ustawienia.ini"), "[Faktualizuj]\nCBAuto_Aktualizacja=0\n");
+        write(shared + QStringLiteral("/wlasny.kwr"), "template");
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.toUtf8());
+        qunsetenv("KWITOLAN_DATA_DIR");
+        app().initialise(build);
+        const QString expected = home + QStringLiteral("/Kwitolan Biuro Plus/");
+        QCOMPARE(app().dataDir(), expected);
+        QVERIFY(QFile::exists(expected + QStringLiteral("wydruki/rachunki/wlasny.kwr")));
+        QFile adopted(expected + QStringLiteral("baza.sqlite"));
+        QVERIFY(adopted.open(QIODevice::ReadOnly));
+        QCOMPARE(adopted.readAll(), QByteArray("old documents"));
+        QVERIFY(!app().settings().readBool(QStringLiteral("Faktualizuj"),
+                                           QStringLiteral("CBAuto_Aktualizacja"), true));
+        QVERIFY(QFile::exists(build + QStringLiteral("/baza.sqlite")));
+        // Data already in the per-user folder is never overwritten.
+        write(build + QStringLiteral("/baza.sqlite"), "other documents");
+        app().initialise(build);
+        adopted.close();
+        QVERIFY(adopted.open(QIODevice::ReadOnly));
+        QCOMPARE(adopted.readAll(), QByteArray("old documents"));
+        qputenv("XDG_DATA_HOME", savedHome);
     }
 
     void serverSettingsNeverWriteThePassword() {

@@ -328,10 +328,7 @@ private Q_SLOTS:
     }
 
     void postcodeNeverOverwritesATypedCity() {
-        QFile codes(data_->file(QStringLiteral("kody.ini")));
-        QVERIFY(codes.open(QIODevice::WriteOnly));
-        codes.write("[KODY_POCZTOWE]\n90001=Łódź\n");
-        codes.close();
+        QVERIFY(data_->writePostcodeFile(QStringLiteral("90001"), QStringLiteral("Łódź")));
         TFnowyRachunek editor;
         editor.show();
         QTest::keyClicks(editor.Ekod, QStringLiteral("90-001"));

@@ -22,12 +22,30 @@ bool waitUntil(const std::function<bool()>& ready) {
 }
 } // namespace
 
-PrinterRig::PrinterRig(const QString& fixture, const QStringList& extraArguments) {
+PrinterRig::PrinterRig(const QString& fixture, const QStringList& extraArguments)
+    : fixture_(fixture)
+    , extraArguments_(extraArguments) {
     if (startSocat())
-        startSimulator(fixture, extraArguments);
+        startSimulator();
 }
 
 PrinterRig::~PrinterRig() {
+    stopProcesses();
+}
+
+void PrinterRig::unplug() {
+    stopProcesses();
+    // socat removes its links when it ends; a killed one may leave them behind.
+    QFile::remove(dir_.filePath(QStringLiteral("A")));
+    QFile::remove(dir_.filePath(QStringLiteral("B")));
+}
+
+bool PrinterRig::plugBackIn() {
+    problem_.clear();
+    return startSocat() && startSimulator();
+}
+
+void PrinterRig::stopProcesses() {
     for (QProcess* process : {&simulator_, &socat_}) {
         if (process->state() == QProcess::NotRunning)
             continue;
@@ -59,12 +77,12 @@ bool PrinterRig::startSocat() {
     return ready;
 }
 
-bool PrinterRig::startSimulator(const QString& fixture, const QStringList& extraArguments) {
+bool PrinterRig::startSimulator() {
     QStringList arguments{
         QStringLiteral("--port"),    dir_.filePath(QStringLiteral("B")),
-        QStringLiteral("--fixture"), QStringLiteral(KW_FISCAL_FIXTURES "/") + fixture,
+        QStringLiteral("--fixture"), QStringLiteral(KW_FISCAL_FIXTURES "/") + fixture_,
         QStringLiteral("--record"),  recordPath()};
-    arguments += extraArguments;
+    arguments += extraArguments_;
     simulator_.setProcessChannelMode(QProcess::SeparateChannels);
     simulator_.setReadChannel(QProcess::StandardOutput);
     simulator_.start(QStringLiteral(KW_PRINTER_SIMULATOR), arguments);

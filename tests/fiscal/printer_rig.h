@@ -24,18 +24,28 @@ public:
     const QString& problem() const { return problem_; }
     QString linkPort() const { return dir_.filePath(QStringLiteral("A")); }
 
+    // Takes the pseudo-terminal pair away, as an unplugged adapter does: the simulator
+    // and socat end, and the link's end of the pair disappears.
+    void unplug();
+    // Makes the pair and the simulator again, under the same names and with the same
+    // arguments as at the start; false (with problem()) when they do not come up.
+    bool plugBackIn();
+
     // The frames the simulator received, each as "<body with checksum>\t<OK|BAD|FIXED>",
     // bytes outside printable ASCII written as \xHH.
     QStringList recordedFrames() const;
 
 private:
     bool startSocat();
-    bool startSimulator(const QString& fixture, const QStringList& extraArguments);
+    bool startSimulator();
+    void stopProcesses();
     QString recordPath() const { return dir_.filePath(QStringLiteral("frames.txt")); }
 
     QTemporaryDir dir_;
     QProcess socat_;
     QProcess simulator_;
+    QString fixture_;
+    QStringList extraArguments_;
     QString problem_;
 };
 
@@ -45,7 +55,7 @@ private:
 #define KW_START_PRINTER_RIG(rig, ...)                                                             \
     do {                                                                                           \
         KW_REQUIRE_TOOL("socat");                                                                  \
-        rig.reset(new ::kw::test::PrinterRig(__VA_ARGS__));                                       \
+        rig.reset(new ::kw::test::PrinterRig(__VA_ARGS__));                                        \
         QVERIFY2(rig->problem().isEmpty(), qPrintable(rig->problem()));                            \
     } while (false)
 

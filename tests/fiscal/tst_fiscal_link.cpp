@@ -4,8 +4,11 @@
 #include "printer_rig.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <unistd.h>
 
 using namespace kw;
 using kw::test::PrinterRig;
@@ -19,6 +22,27 @@ QString fixtureModel(const QString& fixture) {
 
 int countOf(const QByteArray& bytes, const QByteArray& what) {
     return int(bytes.count(what));
+}
+
+// The processor time the link's port thread ("fiscal port") has used so far, in
+// milliseconds, read from /proc; -1 when there is no such thread.
+qint64 portThreadCpuMs() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "fiscal port")
+            continue;
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // The fields after the command's closing bracket start with the state (field 3);
+        // user and system time are fields 14 and 15, in clock ticks.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+        return ticks * 1000 / sysconf(_SC_CLK_TCK);
+    }
+    return -1;
 }
 } // namespace
 
@@ -199,6 +223,36 @@ private slots:
         QVERIFY(fiscalLink().bufferedBytes().isEmpty());
         fiscalLink().handleOneReply();
         QVERIFY(!fiscalLink().isConnected());
+    }
+
+    // An adapter pulled out while the link is open: the port thread closes the port
+    // instead of reading nothing again and again, the status says "not connected", and
+    // the link comes back by itself when the port returns.
+    void unpluggedPortIsClosedAndReopenedCalmly() {
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
+        QVERIFY(OpenFiscalLink(rig_->linkPort(), kPosNet));
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
+        QSignalSpy statusChanges(&fiscalLink(), &FiscalLink::statusChanged);
+
+        rig_->unplug();
+        QTest::qWait(300);
+        const qint64 cpuBefore = portThreadCpuMs();
+        QVERIFY(cpuBefore >= 0);
+        QTest::qWait(2000);
+        const qint64 cpuUsed = portThreadCpuMs() - cpuBefore;
+        QVERIFY2(cpuUsed < 100, qPrintable(QStringLiteral("the port thread used %1 ms of "
+                                                          "processor time in 2 s")
+                                               .arg(cpuUsed)));
+        QVERIFY(!fiscalLink().isPortOpen());
+        QVERIFY(!fiscalLink().isConnected());
+        QCOMPARE(fiscalLink().status().printerName, QStringLiteral("-"));
+        QVERIFY(!statusChanges.isEmpty());
+
+        QVERIFY2(rig_->plugBackIn(), qPrintable(rig_->problem()));
+        QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
+        QVERIFY(fiscalLink().isPortOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(fiscalLink().status().printerName,
+                                  QStringLiteral("PosNet Thermal HD"), kWaitMs);
     }
 
     void reloadOpensOnlyWhenSwitchedOn() {

@@ -59,3 +59,91 @@ inline kw::report::RowRecords sampleRows(int count) {
         rows << itemRow(QStringLiteral("Towar %1").arg(i), QStringLiteral("%1,00").arg(i));
     return rows;
 }
+
+// A template no printout may crash on, with what the program says about it.
+struct HostileTemplate {
+    const char* name;
+    QByteArray bytes;
+    // Refused: the file is not read at all; otherwise it is laid out with a problem.
+    bool refused;
+    QString message; // a part of the message
+    int line;        // the line the message names; 0 for none
+};
+
+// The line (1-based) of the first `marker` in `bytes`.
+inline int lineOf(const QByteArray& bytes, const QByteArray& marker) {
+    return int(bytes.left(bytes.indexOf(marker)).count('\n')) + 1;
+}
+
+// The sample template with the first `from` replaced by `to`.
+inline QByteArray sampleWith(const QByteArray& from, const QByteArray& to) {
+    QByteArray xml = sampleTemplateXml();
+    if (!xml.contains(from))
+        qFatal("sample template has no %s", from.constData());
+    return xml.replace(xml.indexOf(from), from.size(), to);
+}
+
+inline QList<HostileTemplate> hostileTemplates() {
+    QList<HostileTemplate> list;
+    const auto refused = [&](const char* name, const QByteArray& bytes, const QString& message,
+                             const QByteArray& marker) {
+        list.append({name, bytes, true, message, marker.isEmpty() ? 0 : lineOf(bytes, marker)});
+    };
+    list.append({"page header and footer taller than the page",
+                 sampleWith("<band kind=\"pageheader\" height=\"10\"",
+                            "<band kind=\"pageheader\" height=\"200\"")
+                     .replace("<band kind=\"pagefooter\" name=\"stopka\" height=\"10\"",
+                              "<band kind=\"pagefooter\" name=\"stopka\" height=\"150\""),
+                 false, QStringLiteral("Szablon nie mieści się na stronie"), 0});
+    list.append(
+        {"a band taller than the page",
+         sampleWith("<band kind=\"data\" height=\"5\"", "<band kind=\"data\" height=\"400\""),
+         false, QStringLiteral("pasmo \"data\""), 0});
+    const QByteArray inf = sampleWith("left=\"6\" top=\"0\"", "left=\"inf\" top=\"0\"");
+    refused("inf as a position", inf, QStringLiteral("left=\"inf\" jest poza zakresem"),
+            "left=\"inf\"");
+    const QByteArray nan = sampleWith("<font family=\"DejaVu Sans\" size=\"8\"/>",
+                                      "<font family=\"DejaVu Sans\" size=\"nan\"/>");
+    refused("nan as a font size", nan, QStringLiteral("size=\"nan\" jest poza zakresem"),
+            "size=\"nan\"");
+    const QByteArray huge = sampleWith("<band kind=\"summary\" height=\"20\"",
+                                       "<band kind=\"summary\" height=\"1e308\"");
+    refused("1e308 as a band height", huge, QStringLiteral("height=\"1e308\" jest poza zakresem"),
+            "1e308");
+    const QByteArray negativeInf = sampleWith("<page width=\"210\"", "<page width=\"-inf\"");
+    refused("-inf as the page width", negativeInf,
+            QStringLiteral("width=\"-inf\" jest poza zakresem"), "-inf");
+    const QByteArray frame = sampleWith("<line left=\"0\" top=\"0\" width=\"190\" height=\"0\"/>",
+                                        "<line left=\"0\" top=\"0\" width=\"190\" height=\"0\" "
+                                        "thickness=\"1e30\"/>");
+    refused("1e30 as a line's thickness", frame, QStringLiteral("thickness=\"1e30\""), "1e30");
+    QByteArray large = sampleTemplateXml();
+    large.insert(large.indexOf("<kwreport"),
+                 "<!-- " + QByteArray(kw::report::kMaxTemplateBytes, 'x') + " -->\n");
+    refused("a file over 1 MB", large, QStringLiteral("za duży"), {});
+    QByteArray many;
+    for (int i = 0; i <= kw::report::kMaxTemplateObjects; ++i)
+        many += "    <line left=\"0\" top=\"0\" width=\"1\" height=\"0\"/>\n";
+    const QByteArray crowded = sampleWith("  <band kind=\"footer\" height=\"5\">\n",
+                                          "  <band kind=\"footer\" height=\"5\">\n" + many);
+    refused("more than 10 000 objects", crowded, QStringLiteral("więcej niż 10 000 obiektów"), {});
+    // The object past the limit counts the sample's own objects above the footer too.
+    const QByteArray above = crowded.left(crowded.indexOf("<band kind=\"footer\""));
+    const int objectsAbove = int(above.count("<text") + above.count("<line"));
+    list.last().line = lineOf(crowded, "<band kind=\"footer\"") + kw::report::kMaxTemplateObjects +
+                       1 - objectsAbove;
+    const QByteArray picture =
+        sampleWith("<text name=\"pod\"",
+                   "<picture name=\"Pobrazek\" left=\"0\" top=\"0\" width=\"9\" "
+                   "height=\"9\">bmllIG1hIG9icmF6a2E=</picture>\n    <text name=\"pod\"");
+    refused("a picture that is not there", picture, QStringLiteral("obrazka \"Pobrazek\""),
+            "<picture name=\"Pobrazek\"");
+    const QByteArray notUtf8 = sampleWith("Pod klientem", "Pod klient\xea\x6d");
+    refused("not UTF-8", notUtf8, QStringLiteral("nie jest zapisany w kodowaniu UTF-8"),
+            "Pod klient");
+    const QByteArray unknownEncoding =
+        sampleWith("encoding=\"UTF-8\"", "encoding=\"x-kodowanie-nieznane\"");
+    refused("an unknown encoding", unknownEncoding, QStringLiteral("nieznane kodowanie"),
+            "encoding=");
+    return list;
+}

@@ -101,6 +101,65 @@ private Q_SLOTS:
         QVERIFY(loaded.error.contains(path));
     }
 
+    // Templates no printout may crash on: refused with the file and the line, or laid
+    // out with a message.
+    void hostileTemplatesAreRefusedOrReported_data() {
+        QTest::addColumn<int>("index");
+        const QList<HostileTemplate> list = hostileTemplates();
+        for (int i = 0; i < list.size(); ++i)
+            QTest::newRow(list[i].name) << i;
+    }
+    void hostileTemplatesAreRefusedOrReported() {
+        QFETCH(int, index);
+        const HostileTemplate hostile = hostileTemplates().at(index);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wrogi.kwr"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(hostile.bytes);
+        file.close();
+        const auto loaded = readTemplateFile(path);
+        if (hostile.refused) {
+            QVERIFY(!loaded.tmpl);
+            QVERIFY2(loaded.error.contains(path), qPrintable(loaded.error));
+            QVERIFY2(loaded.error.contains(hostile.message), qPrintable(loaded.error));
+            if (hostile.line > 0)
+                QVERIFY2(loaded.error.contains(QStringLiteral("Wiersz %1:").arg(hostile.line)),
+                         qPrintable(loaded.error));
+            return;
+        }
+        QVERIFY2(loaded.tmpl, qPrintable(loaded.error));
+        Report report(*loaded.tmpl);
+        report.setRows(sampleRows(5));
+        const LaidOutReport pages = report.layout();
+        QVERIFY(pages.pageCount() >= 1);
+        QVERIFY2(pages.problems.join(QLatin1Char(' ')).contains(hostile.message),
+                 qPrintable(pages.problems.join(QLatin1Char(' '))));
+    }
+
+    // A file in another encoding than UTF-8 is read and written in the encoding its
+    // declaration names; a character that encoding cannot hold is never written.
+    void declaredEncodingIsReadAndWritten() {
+        const QString text = QString::fromUtf8(sampleTemplateXml())
+                                 .replace(QStringLiteral("encoding=\"UTF-8\""),
+                                          QStringLiteral("encoding=\"windows-1250\""));
+        QString error;
+        const std::optional<QByteArray> bytes = encodeTemplate(text, &error);
+        QVERIFY2(bytes, qPrintable(error));
+        QVERIFY(bytes->contains("Piecz\xb9tka i podpis"));
+        const TemplateText decoded = decodeTemplate(*bytes);
+        QCOMPARE(decoded.error, QString());
+        QCOMPARE(decoded.text, text);
+        const auto loaded = parseTemplate(*bytes);
+        QVERIFY(loaded.tmpl);
+        QCOMPARE(loaded.tmpl->findObject(QStringLiteral("podpis"))->text,
+                 QStringLiteral("Pieczątka i podpis"));
+
+        QVERIFY(!encodeTemplate(text + QStringLiteral("<!-- \u2603 -->"), &error));
+        QVERIFY2(error.contains(QStringLiteral("windows-1250")), qPrintable(error));
+        QVERIFY(encodeTemplate(QString::fromUtf8(sampleTemplateXml()), &error));
+    }
+
     void aMissingFileIsAnError() {
         const auto loaded = readTemplateFile(QStringLiteral("/nie/ma/takiego.kwr"));
         QVERIFY(!loaded.tmpl);

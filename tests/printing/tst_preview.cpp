@@ -7,6 +7,7 @@
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/tfpodglad.h"
+#include "printing/tfszablon_edytor.h"
 #include "printing/tfzestawienie.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"

@@ -3,6 +3,8 @@
 #include "db/database.h"
 #include "support/test_env.h"
 
+#include <QFile>
+
 namespace kw::test {
 
 // A fresh data folder with the local SQLite database "baza.sqlite" open and carrying the
@@ -15,6 +17,14 @@ public:
     LocalTestDatabase& operator=(const LocalTestDatabase&) = delete;
 
     QString file(const QString& name) const { return dir_.file(name); }
+    // A postcode file of the data folder holding one postcode (digits only) and its town.
+    bool writePostcodeFile(const QString& postcode, const QString& town) const {
+        QFile codes(file(QStringLiteral("kody.ini")));
+        return codes.open(QIODevice::WriteOnly) &&
+               codes.write((QStringLiteral("[KODY_POCZTOWE]\n") + postcode + QLatin1Char('=') +
+                            town + QLatin1Char('\n'))
+                               .toUtf8()) > 0;
+    }
 
 private:
     TempDataDir dir_;

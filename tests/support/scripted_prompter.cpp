@@ -20,6 +20,12 @@ bool ScriptedPrompter::yesNo(const QString& caption, const QString& text, Messag
     return nextAnswer();
 }
 
+std::optional<bool> ScriptedPrompter::yesNoCancel(const QString& caption, const QString& text,
+                                                  MessageIcon) {
+    shown.append({QStringLiteral("yesNoCancel"), caption, text, {}, {}, true});
+    return choices.isEmpty() ? std::nullopt : choices.dequeue();
+}
+
 bool ScriptedPrompter::htmlDialog(const QString& html, const QString& mode, QSize size) {
     shown.append({QStringLiteral("html"), {}, html, mode, size, false});
     return nextAnswer();

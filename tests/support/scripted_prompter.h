@@ -11,7 +11,7 @@ namespace kw::test {
 // One thing the program showed to the user.
 struct Shown {
     QString kind; // "message", "yesNo", "html", "open", "save", "dir", "color", "printer",
-                  // "password"
+                  // "password", "yesNoCancel"
     QString caption;
     QString text;
     QString mode; // html dialog mode
@@ -27,8 +27,9 @@ public:
     ~ScriptedPrompter() override;
 
     QList<Shown> shown;
-    QQueue<bool> answers;  // yesNo and htmlDialog
-    QQueue<QString> paths; // file and folder dialogs, printer choice
+    QQueue<bool> answers;                // yesNo and htmlDialog
+    QQueue<std::optional<bool>> choices; // yesNoCancel; an empty queue cancels
+    QQueue<QString> paths;               // file and folder dialogs, printer choice
     QQueue<QColor> colors;
     QQueue<QString> passwords; // password questions; an empty queue cancels
 
@@ -38,6 +39,8 @@ public:
     void message(const QString& caption, const QString& text, MessageIcon icon) override;
     bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
                bool defaultYes) override;
+    std::optional<bool> yesNoCancel(const QString& caption, const QString& text,
+                                    MessageIcon icon) override;
     bool htmlDialog(const QString& html, const QString& mode, QSize size) override;
     QString openFileName(const QString& caption, const QString& dir,
                          const QString& filter) override;

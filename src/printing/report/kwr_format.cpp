@@ -4,9 +4,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace kw::report {
 
@@ -14,10 +19,26 @@ namespace {
 
 const QString kRootElement = QStringLiteral("kwreport");
 
-// Reads one template document, collecting what it had to skip.
+QString tooLargeMessage(qint64 bytes) {
+    return QStringLiteral("Plik szablonu jest za duży (%1 KB); szablon może mieć najwyżej %2 KB.")
+        .arg((bytes + 1023) / 1024)
+        .arg(kMaxTemplateBytes / 1024);
+}
+
+// "10 000": Polish digit groups, with a plain space.
+QString limitText(double value) {
+    return QLocale(QLocale::Polish)
+        .toString(value, 'f', 0)
+        .replace(QChar::Nbsp, QLatin1Char(' '))
+        .replace(QChar(0x202F), QLatin1Char(' '));
+}
+
+// Reads one template document, collecting what it had to skip. A fault that makes the
+// whole template untrustworthy (a value out of range, too many objects, a picture that
+// cannot be read) ends the reading as a custom XML error.
 class TemplateReader {
 public:
-    explicit TemplateReader(const QByteArray& xml)
+    explicit TemplateReader(const QString& xml)
         : xml_(xml) {}
 
     TemplateLoadResult read() {
@@ -44,11 +65,17 @@ public:
             else
                 skipUnknown();
         }
-        if (xml_.hasError())
+        if (xml_.error() == QXmlStreamReader::CustomError) {
+            result.error = xml_.errorString();
+            return result;
+        }
+        if (xml_.hasError()) {
+            result.wellFormed = false;
             warn(QStringLiteral("Szablon jest uszkodzony od wiersza %1 (%2); wczytano część "
                                 "przed tym miejscem.")
                      .arg(xml_.lineNumber())
                      .arg(xml_.errorString()));
+        }
         result.tmpl = std::move(tmpl);
         result.warnings = warnings_;
         return result;
@@ -70,15 +97,28 @@ private:
 
     bool has(const QString& name) const { return xml_.attributes().hasAttribute(name); }
 
-    double number(const QString& name, double fallback) {
+    void refuse(const QString& text) {
+        if (!xml_.hasError())
+            xml_.raiseError(QStringLiteral("Wiersz %1: ").arg(xml_.lineNumber()) + text);
+    }
+
+    // A size or position in millimetres (a font size in points with `max`
+    // kMaxTemplateFontPt). Text that is no number, or a negative one, gets the fallback
+    // with a warning; an infinite number, "nan" or one above `max` refuses the template.
+    double number(const QString& name, double fallback, double max = kMaxTemplateMm) {
         if (!has(name))
             return fallback;
         QString text = attributeText(name).trimmed();
         text.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
         const double value = text.toDouble(&ok);
-        if (ok && value >= 0)
+        if (ok && value >= 0 && value <= max)
             return value;
+        if (ok && !(std::isfinite(value) && value <= max)) {
+            refuse(QStringLiteral("wartość %1=\"%2\" jest poza zakresem od 0 do %3.")
+                       .arg(name, attributeText(name), limitText(max)));
+            return fallback;
+        }
         warn(QStringLiteral("Wiersz %1: niepoprawna wartość %2=\"%3\".")
                  .arg(xml_.lineNumber())
                  .arg(name, attributeText(name)));
@@ -124,7 +164,7 @@ private:
             font.family = attributeText(QStringLiteral("font"));
         if (has(QStringLiteral("family")))
             font.family = attributeText(QStringLiteral("family"));
-        font.sizePt = number(QStringLiteral("size"), font.sizePt);
+        font.sizePt = number(QStringLiteral("size"), font.sizePt, kMaxTemplateFontPt);
         font.bold = flag(QStringLiteral("bold"), font.bold);
         font.italic = flag(QStringLiteral("italic"), font.italic);
         font.underline = flag(QStringLiteral("underline"), font.underline);
@@ -144,6 +184,11 @@ private:
         band.canGrow = flag(QStringLiteral("grow"), false);
         band.visible = flag(QStringLiteral("visible"), true);
         while (xml_.readNextStartElement()) {
+            if (++objectCount_ > kMaxTemplateObjects) {
+                refuse(QStringLiteral("szablon ma więcej niż %1 obiektów.")
+                           .arg(limitText(kMaxTemplateObjects)));
+                return;
+            }
             ReportObject object;
             object.font = tmpl.defaultFont;
             const auto name = xml_.name();
@@ -237,14 +282,44 @@ private:
         object.fit = fit == QLatin1String("none")      ? PictureFit::None
                      : fit == QLatin1String("stretch") ? PictureFit::Stretch
                                                        : PictureFit::KeepAspect;
+        const qint64 line = xml_.lineNumber();
         const QByteArray data = QByteArray::fromBase64(xml_.readElementText().trimmed().toLatin1());
-        if (!data.isEmpty() && !object.picture.loadFromData(data))
-            warn(QStringLiteral("Obrazka \"%1\" nie da się odczytać.").arg(object.name));
+        if (!data.isEmpty() && !object.picture.loadFromData(data) && !xml_.hasError())
+            xml_.raiseError(QStringLiteral("Wiersz %1: obrazka \"%2\" nie da się odczytać.")
+                                .arg(line)
+                                .arg(object.name));
     }
 
     QXmlStreamReader xml_;
     QStringList warnings_;
+    int objectCount_ = 0;
 };
+
+// The encoding a byte order mark gives, else the one the XML declaration names, else
+// UTF-8.
+QByteArray declaredEncoding(const QByteArray& bytes) {
+    if (const auto bom = QStringConverter::encodingForData(bytes); bom)
+        return QStringConverter::nameForEncoding(*bom);
+    static const QRegularExpression declaration(
+        QStringLiteral(R"(^\s*<\?xml[^>]*?\bencoding\s*=\s*["']([^"']*)["'])"));
+    const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(bytes.left(256)));
+    return match.hasMatch() ? match.captured(1).trimmed().toLatin1() : QByteArray("UTF-8");
+}
+
+// The first line (1-based) whose bytes are not valid in `encoding`; 0 when none is
+// found line by line.
+int firstUndecodableLine(const QByteArray& bytes, const QByteArray& encoding) {
+    int line = 1;
+    for (const QByteArray& text : bytes.split('\n')) {
+        QStringDecoder decoder(encoding.constData(), QStringConverter::Flag::Stateless);
+        const QString decoded = decoder.decode(text); // decoding happens on conversion
+        Q_UNUSED(decoded);
+        if (decoder.hasError())
+            return line;
+        ++line;
+    }
+    return 0;
+}
 
 QString numberText(double value) {
     return QString::number(value, 'g', 8);
@@ -348,18 +423,83 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object, const FontSp
 
 } // namespace
 
+TemplateText decodeTemplate(const QByteArray& bytes) {
+    TemplateText result;
+    result.encoding = declaredEncoding(bytes);
+    QStringDecoder decoder(result.encoding.constData());
+    if (!decoder.isValid()) {
+        result.text = QString::fromUtf8(bytes);
+        result.error = QStringLiteral("Wiersz 1: nieznane kodowanie znaków \"%1\".")
+                           .arg(QString::fromLatin1(result.encoding));
+        return result;
+    }
+    result.text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        const int line = firstUndecodableLine(bytes, result.encoding);
+        result.error = QStringLiteral("Wiersz %1: plik nie jest zapisany w kodowaniu %2, które "
+                                      "podaje jego nagłówek (albo UTF-8).")
+                           .arg(line > 0 ? line : 1)
+                           .arg(QString::fromLatin1(result.encoding));
+    }
+    return result;
+}
+
+std::optional<QByteArray> encodeTemplate(const QString& text, QString* error) {
+    const QByteArray encoding = declaredEncoding(text.left(256).toLatin1());
+    QStringEncoder encoder(encoding.constData());
+    if (!encoder.isValid()) {
+        if (error)
+            *error = QStringLiteral("Nieznane kodowanie znaków \"%1\" w nagłówku szablonu.")
+                         .arg(QString::fromLatin1(encoding));
+        return std::nullopt;
+    }
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError()) {
+        if (error)
+            *error = QStringLiteral("Tekstu szablonu nie da się zapisać w kodowaniu %1, które "
+                                    "podaje jego nagłówek: zawiera znaki spoza tego kodowania.")
+                         .arg(QString::fromLatin1(encoding));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+TemplateLoadResult parseTemplateText(const QString& text) {
+    if (text.size() > kMaxTemplateBytes) {
+        TemplateLoadResult result;
+        result.error = tooLargeMessage(text.size());
+        return result;
+    }
+    return TemplateReader(text).read();
+}
+
 TemplateLoadResult parseTemplate(const QByteArray& xml) {
-    return TemplateReader(xml).read();
+    TemplateLoadResult result;
+    if (xml.size() > kMaxTemplateBytes) {
+        result.error = tooLargeMessage(xml.size());
+        return result;
+    }
+    const TemplateText decoded = decodeTemplate(xml);
+    if (!decoded.error.isEmpty()) {
+        result.error = decoded.error;
+        return result;
+    }
+    return parseTemplateText(decoded.text);
 }
 
 TemplateLoadResult readTemplateFile(const QString& path) {
     QFile file(path);
+    TemplateLoadResult result;
     if (!file.open(QIODevice::ReadOnly)) {
-        TemplateLoadResult result;
         result.error = QStringLiteral("Nie można odczytać pliku szablonu \"%1\".").arg(path);
         return result;
     }
-    TemplateLoadResult result = parseTemplate(file.readAll());
+    // Never more than the limit is read: the file may be a device without an end.
+    const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+    if (bytes.size() > kMaxTemplateBytes)
+        result.error = tooLargeMessage(std::max(file.size(), qint64(bytes.size())));
+    else
+        result = parseTemplate(bytes);
     if (!result.tmpl)
         result.error =
             QStringLiteral("Szablon \"%1\" nie daje się wczytać. %2").arg(path, result.error);
