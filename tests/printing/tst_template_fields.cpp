@@ -74,11 +74,9 @@ private Q_SLOTS:
 
         QVERIFY(!data.rows.isEmpty());
         QSet<QString> elements;
-        for (const QString& row : data.rows) {
-            const QHash<QString, QString> values = report::parseRowRecord(row);
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                elements.insert(it.key().toLower());
-        }
+        for (const report::RowRecord& row : data.rows)
+            for (const report::RowRecord::Field& field : row.fields())
+                elements.insert(field.name.toLower());
         QCOMPARE(sorted(elements), sorted(fieldNames(TemplateFieldKind::RowElement)));
 
         QSet<QString> objects;
