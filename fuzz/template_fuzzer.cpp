@@ -93,10 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Report report(*loaded.tmpl);
     report.setVariable(QStringLiteral("rejestr"), QStringLiteral("1/RA/2026"));
     report.setVariable(QStringLiteral("suma"), QStringLiteral("1 234,50"));
-    report.setRows({QStringLiteral("<nazwa>Usługa serwisowa</nazwa><ilosc>1</ilosc>"),
-                    QStringLiteral("<nazwa>Śruba <b>[x]</b></nazwa><wartosc>2,00</wartosc>"),
-                    QStringLiteral("<nazwa>Towar z bardzo długą nazwą, która nie mieści się w "
-                                   "jednym wierszu tabeli</nazwa>")});
+    report.setRows({RowRecord{{QStringLiteral("nazwa"), QStringLiteral("Usługa serwisowa")},
+                              {QStringLiteral("ilosc"), QStringLiteral("1")}},
+                    RowRecord{{QStringLiteral("nazwa"), QStringLiteral("Śruba <b>[x]</b>")},
+                              {QStringLiteral("wartosc"), QStringLiteral("2,00")}},
+                    RowRecord{{QStringLiteral("nazwa"),
+                               QStringLiteral("Towar z bardzo długą nazwą, która nie mieści się w "
+                                              "jednym wierszu tabeli")}}});
     const LaidOutReport pages = report.layout();
     NullPaintDevice device;
     QPainter painter(&device);
