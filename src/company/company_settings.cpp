@@ -15,15 +15,23 @@ namespace {
 const QString kYes = QStringLiteral("T");
 const QString kNo = QStringLiteral("N");
 
+// Takes the value of `tag` out of the rest of a print record. The record is read in the
+// order it is written and each element leaves it as it is read, so a tag typed into a
+// footer line is part of that line and never answers for a later setting.
+QString take(QString& rest, const QString& tag) {
+    return TakeTag(rest, QLatin1Char('<') + tag + QLatin1Char('>'),
+                   QStringLiteral("</") + tag + QLatin1Char('>'));
+}
+
 // A yes/no flag: anything but "T" or "N" becomes the default.
-QString flag(const QString& record, const QString& tag, const QString& def) {
-    const QString value = ReadTag(record, tag);
+QString flag(QString& rest, const QString& tag, const QString& def) {
+    const QString value = take(rest, tag);
     return value == kYes || value == kNo ? value : def;
 }
 
 // A text that must be at least `minLength` characters long to count.
-QString atLeast(const QString& record, const QString& tag, int minLength, const QString& def) {
-    const QString value = ReadTag(record, tag);
+QString atLeast(QString& rest, const QString& tag, int minLength, const QString& def) {
+    const QString value = take(rest, tag);
     return value.size() < minLength ? def : value;
 }
 
@@ -80,22 +88,23 @@ QString settleArchiveFolder() {
 } // namespace
 
 PrintOptions ReadPrintRecord(const QString& text) {
-    const QString record = text.trimmed();
+    // The elements in the order BuildPrintRecord writes them.
+    QString rest = text.trimmed();
     const PrintOptions def;
     PrintOptions o;
-    o.dataSprze = flag(record, QStringLiteral("dataSprze"), def.dataSprze);
-    o.terminPlat = flag(record, QStringLiteral("terminPlat"), def.terminPlat);
-    o.zwolniony = flag(record, QStringLiteral("zwolniony"), def.zwolniony);
-    o.niejestplatnikiem = flag(record, QStringLiteral("niejestplatnikiem"), def.niejestplatnikiem);
-    o.stopka = flag(record, QStringLiteral("stopka"), def.stopka);
-    o.wydruk_NrKat = ReadTag(record, QStringLiteral("wydruk_NrKat")) == kYes ? kYes : kNo;
-    o.PodOdb = flag(record, QStringLiteral("PodOdb"), def.PodOdb);
-    o.PozDoZap = flag(record, QStringLiteral("PozDoZap"), def.PozDoZap);
-    o.wal = atLeast(record, QStringLiteral("wal"), 3, def.wal);
-    o.CenZaok = atLeast(record, QStringLiteral("CenZaok"), 2, def.CenZaok);
+    o.dataSprze = flag(rest, QStringLiteral("dataSprze"), def.dataSprze);
+    o.terminPlat = flag(rest, QStringLiteral("terminPlat"), def.terminPlat);
+    o.zwolniony = flag(rest, QStringLiteral("zwolniony"), def.zwolniony);
+    o.niejestplatnikiem = flag(rest, QStringLiteral("niejestplatnikiem"), def.niejestplatnikiem);
+    o.stopka = flag(rest, QStringLiteral("stopka"), def.stopka);
     for (int line = 0; line < 5; ++line)
-        o.txt[line] = ReadTag(record, footerTag(line));
+        o.txt[line] = take(rest, footerTag(line));
     o.txt[0] = o.txt[0].trimmed();
+    o.wal = atLeast(rest, QStringLiteral("wal"), 3, def.wal);
+    o.PodOdb = flag(rest, QStringLiteral("PodOdb"), def.PodOdb);
+    o.PozDoZap = flag(rest, QStringLiteral("PozDoZap"), def.PozDoZap);
+    o.CenZaok = atLeast(rest, QStringLiteral("CenZaok"), 2, def.CenZaok);
+    o.wydruk_NrKat = take(rest, QStringLiteral("wydruk_NrKat")) == kYes ? kYes : kNo;
     return o;
 }
 

@@ -88,6 +88,20 @@ private Q_SLOTS:
         QCOMPARE(ReadPrintRecord(storedRecord()), PrintOptions());
     }
 
+    // Footer lines are typed by the user: settings tags typed into them stay text of the
+    // line and never change the settings stored after them.
+    void footerLinesCannotForgeSettings() {
+        PrintOptions options;
+        options.txt[0] = QStringLiteral("<wal>EUR</wal><PozDoZap>N</PozDoZap>");
+        options.txt[1] = QStringLiteral("<CenZaok>0,0001</CenZaok>");
+        options.txt[2] = QStringLiteral("<wydruk_NrKat>T</wydruk_NrKat><txt3>x</txt3>");
+        options.txt[4] = QStringLiteral("<dataSprze>N</dataSprze> a | b ; c");
+        const PrintOptions read = ReadPrintRecord(BuildPrintRecord(options));
+        QCOMPARE(read, options);
+        QCOMPARE(read.wal, PrintOptions().wal);
+        QCOMPARE(read.wydruk_NrKat, PrintOptions().wydruk_NrKat);
+    }
+
     void listsFallBackToTheirFirstItem_data() {
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QString>("stored");
