@@ -95,6 +95,11 @@ inline QList<HostileTemplate> hostileTemplates() {
                      .replace("<band kind=\"pagefooter\" name=\"stopka\" height=\"10\"",
                               "<band kind=\"pagefooter\" name=\"stopka\" height=\"150\""),
                  false, QStringLiteral("Szablon nie mieści się na stronie"), 0});
+    list.append({"two page headers taller than the page together",
+                 sampleWith("<band kind=\"pageheader\" height=\"10\">",
+                            "<band kind=\"pageheader\" height=\"200\"/>\n"
+                            "  <band kind=\"pageheader\" height=\"200\">"),
+                 false, QStringLiteral("Szablon nie mieści się na stronie"), 0});
     list.append(
         {"a band taller than the page",
          sampleWith("<band kind=\"data\" height=\"5\"", "<band kind=\"data\" height=\"400\""),

@@ -283,11 +283,12 @@ private:
         RenderedBand rendered = render(band, pageNumber(), row);
         if (band.kind != BandKind::PageHeader)
             checkBandFits(band, rendered.height);
-        if (y_ + rendered.height > contentLimit() + kEpsilonMm && contentOnPage_) {
+        // A page header never breaks the page: the new page would start with the same
+        // headers and break again without end.
+        if (band.kind != BandKind::PageHeader &&
+            y_ + rendered.height > contentLimit() + kEpsilonMm && contentOnPage_) {
             finishPage();
             startPage(true);
-            if (band.kind == BandKind::PageHeader)
-                return; // the new page got its header from startPage
             rendered = render(band, pageNumber(), row);
         }
         append(rendered, y_, row);
