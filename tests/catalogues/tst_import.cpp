@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -17,6 +18,7 @@
 #include <zip.h>
 
 using namespace kw;
+using kw::test::writeFile;
 
 namespace {
 
@@ -41,12 +43,6 @@ QByteArray windows1250(const QString& text) {
 QByteArray utf16le(const QString& text) {
     QStringEncoder encoder(QStringEncoder::Utf16LE);
     return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // A workbook put together part by part, as another program might write it.

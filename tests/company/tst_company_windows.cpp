@@ -188,7 +188,7 @@ private Q_SLOTS:
     }
 
     void postcodeFillsTheCity() {
-        QVERIFY(data_->writePostcodeFile(QStringLiteral("90001"), QStringLiteral("Łódź")));
+        data_->writePostcodeFile(QStringLiteral("90001"), QStringLiteral("Łódź"));
         TFDaneFirmy window;
         window.open();
         QTest::keyClicks(window.Ekod, QStringLiteral("90-00"));

@@ -14,15 +14,7 @@
 using namespace kw;
 using namespace kw::test;
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
+namespace {} // namespace
 
 class TstUpdate : public QObject {
     Q_OBJECT

@@ -29,6 +29,7 @@
 using namespace kw;
 using kw::test::insertDocument;
 using kw::test::insertLine;
+using kw::test::writeFile;
 
 namespace {
 
@@ -57,13 +58,6 @@ QAction* menuAction(QMenu* menu, const QString& text) {
             return action;
     }
     return nullptr;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
 }
 
 } // namespace

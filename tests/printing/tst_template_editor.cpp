@@ -24,6 +24,7 @@
 #include <memory>
 
 using namespace kw;
+using kw::test::writeFile;
 
 namespace {
 
@@ -35,13 +36,6 @@ public:
         return true;
     }
 };
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);

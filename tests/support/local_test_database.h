@@ -3,8 +3,6 @@
 #include "db/database.h"
 #include "support/test_env.h"
 
-#include <QFile>
-
 namespace kw::test {
 
 // A fresh data folder with the local SQLite database "baza.sqlite" open and carrying the
@@ -18,12 +16,11 @@ public:
 
     QString file(const QString& name) const { return dir_.file(name); }
     // A postcode file of the data folder holding one postcode (digits only) and its town.
-    bool writePostcodeFile(const QString& postcode, const QString& town) const {
-        QFile codes(file(QStringLiteral("kody.ini")));
-        return codes.open(QIODevice::WriteOnly) &&
-               codes.write((QStringLiteral("[KODY_POCZTOWE]\n") + postcode + QLatin1Char('=') +
-                            town + QLatin1Char('\n'))
-                               .toUtf8()) > 0;
+    void writePostcodeFile(const QString& postcode, const QString& town) const {
+        writeFile(file(QStringLiteral("kody.ini")),
+                  (QStringLiteral("[KODY_POCZTOWE]\n") + postcode + QLatin1Char('=') + town +
+                   QLatin1Char('\n'))
+                      .toUtf8());
     }
 
 private:

@@ -85,6 +85,10 @@ private:
 // Drops a database of the test server when it exists (for databases a test created).
 void dropPgDatabase(const QString& name);
 
+// Writes `bytes` to `path`, replacing the file; a file that cannot be written ends the
+// test program, since no test can go on without its fixture.
+void writeFile(const QString& path, const QByteArray& bytes);
+
 // Opens `db` on a new SQLite file in `dir` with the full current schema.
 void openSqliteWithSchema(Database& db, const QString& file);
 // `wanted` when no stored document of the register and period holds it, otherwise the
