@@ -217,6 +217,7 @@ struct Grid {
         if (search.cursor() >= 0) {
             const QModelIndex index = model.index(search.cursor(), ClientRegisterColumn::Name);
             view.setCurrentIndex(index);
+            view.doItemsLayout();
             view.scrollTo(index);
         }
     }

@@ -396,6 +396,9 @@ void CatalogueListWindow::moveCursor(int visibleRow) {
     }
     const QModelIndex index = model_->index(row, setup_.nameColumn);
     view_->setCurrentIndex(index);
+    // The rows may have just changed: the scroll range is brought up to date first, or
+    // the scroll would stop at the end of the old range.
+    view_->doItemsLayout();
     view_->scrollTo(index);
 }
 
