@@ -4,7 +4,8 @@
 // two-word search per key, its first key right after the load, its slowest key, a
 // text that matches nothing and a single letter. Then the same keys with the register's
 // grid attached (a QTableView on the offscreen platform): each key's search, the
-// model's update and the view's current row, then with the view's repaint as well.
+// model's update and the view's current row, then with the view's repaint as well
+// (against a repaint of the unchanged grid).
 #include "bench_common.h"
 #include "catalogues/catalogue_list_window.h"
 #include "catalogues/catalogue_search.h"
@@ -269,7 +270,12 @@ void runGrid(QVector<QVector<QVariant>> rows) {
                                         QStringLiteral("hurt bud"), true);
     bench::printFigure("search_key_grid_100k", typical.meanMs, "ms");
     bench::printFigure("search_worst_key_grid_100k", typical.worstMs, "ms");
-    bench::printFigure("search_key_grid_painted_100k", painted.meanMs, "ms");
+    // The painted figure's baseline: a repaint of the grid alone, nothing changed.
+    const double repaintMs = bench::medianMs(10, [&] {
+        grid.view.viewport()->repaint();
+        QApplication::processEvents();
+    });
+    bench::printFigure("search_key_grid_painted_100k", painted.meanMs, "ms", repaintMs);
 }
 
 int main(int argc, char** argv) {

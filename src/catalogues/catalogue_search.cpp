@@ -144,10 +144,13 @@ bool FoldedColumn::hasOwnBit(char16_t c) {
 }
 
 quint64 FoldedColumn::charactersMask(QStringView folded) {
+    const CharacterBits& bits = characterBits();
     quint64 mask = 0;
-    for (const QChar c : folded)
-        if (c != u'*')
-            mask |= characterBit(c.unicode());
+    for (const QChar c : folded) {
+        const char16_t u = c.unicode();
+        if (u != u'*')
+            mask |= quint64(1) << (u < 0x180 ? bits.bit[u] : 48 + u % 16);
+    }
     return mask;
 }
 
