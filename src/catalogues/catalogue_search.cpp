@@ -183,11 +183,23 @@ void FoldedColumn::reorder(const QVector<int>& from) {
     QVector<quint32> starts(starts_.size());
     QVector<quint64> masks(masks_.size());
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text_.constData());
+    // The rows are read in a new order, so each read would wait on memory: the starts
+    // and texts of rows a little ahead are asked for early, so the reads overlap.
+    constexpr qsizetype kStartsAhead = 16;
+    constexpr qsizetype kTextAhead = 8;
+    const qsizetype count = from.size();
     quint32 at = 0;
-    for (qsizetype p = 0; p < from.size(); ++p) {
+    for (qsizetype p = 0; p < count; ++p) {
+        if (p + kStartsAhead < count) {
+            __builtin_prefetch(&starts_[from[p + kStartsAhead]]);
+            __builtin_prefetch(&masks_[from[p + kStartsAhead]]);
+        }
+        if (p + kTextAhead < count)
+            __builtin_prefetch(in + starts_[from[p + kTextAhead]]);
         const quint32 start = starts_[from[p]];
         const quint32 length = starts_[from[p] + 1] - start;
-        std::copy_n(reinterpret_cast<const char16_t*>(text_.constData()) + start, length, out + at);
+        std::copy_n(in + start, length, out + at);
         starts[p] = at;
         masks[p] = masks_[from[p]];
         at += length;
