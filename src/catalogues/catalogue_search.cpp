@@ -135,10 +135,6 @@ const CharacterBits& characterBits() {
 }
 } // namespace
 
-quint64 FoldedColumn::characterBit(char16_t c) {
-    return quint64(1) << (c < 0x180 ? characterBits().bit[c] : 48 + c % 16);
-}
-
 bool FoldedColumn::hasOwnBit(char16_t c) {
     return c < 0x180 && characterBits().own[c];
 }

@@ -85,8 +85,8 @@ public:
     }
     quint64 mask(qsizetype position) const { return masks_[position]; }
 
-    // The bit of a folded character, and whether that bit stands for it alone.
-    static quint64 characterBit(char16_t c);
+    // Whether a folded character has a mask bit of its own (a bit set then tells that
+    // the text holds that very character).
     static bool hasOwnBit(char16_t c);
     // The bits of every character of a folded text except "*".
     static quint64 charactersMask(QStringView folded);
