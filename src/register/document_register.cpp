@@ -1,5 +1,6 @@
 #include "register/document_register.h"
 
+#include "company/company_settings.h"
 #include "core/clock.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -94,13 +95,9 @@ qint64 wholeNumber(const RowReader& r, int c) {
     return r.kind(c) == CellKind::Integer ? r.integer(c) : ValueToInteger(r.value(c));
 }
 
-QString integerText(const RowReader& r, int c) {
-    return r.isNull(c) ? QString() : QString::number(wholeNumber(r, c));
-}
-
 // What one column of the register shows, with equal texts of one load sharing one copy:
-// registers, months, dates, payment methods and links repeat from row to row (names
-// and NIPs, mostly distinct, are not worth it). A cell stored as the previous row's
+// registers, numbers, months, dates, payment methods and links repeat from row to row
+// (names and NIPs, mostly distinct, are not worth it). A cell stored as the previous row's
 // costs one comparison, without building a text; another one lookup.
 class SharedColumn {
 public:
@@ -175,6 +172,67 @@ QString integerText(const QVariant& value) {
     return value.isNull() ? QString() : QString::number(ValueToInteger(value));
 }
 
+// The shown numbers of one load. A document's number differs from those of the other
+// documents of its layout, register, month and year in its own number only, so the
+// company template work is done once for each of these, with a stand-in for the number
+// that each row's number then takes the place of. A number's digits hold no letter nor
+// bracket, so in its place a stand-in found in none of the other texts changes nothing
+// the template work finds; an empty number (which could join two halves of a
+// placeholder) is formatted on its own.
+class DocumentNumbers {
+public:
+    QString operator()(const QString& layout, const QString& rej, const QString& nr,
+                       const QString& month, const QString& year) {
+        if (nr.isEmpty())
+            return FormatStoredDocumentNumber(rej, nr, month, layout, year);
+        const Key key{layout, rej, month, year};
+        auto found = pieces_.constFind(key);
+        if (found == pieces_.constEnd())
+            found = pieces_.insert(key, piecesAround(key));
+        if (found->isEmpty()) // a text holds the stand-in
+            return FormatStoredDocumentNumber(rej, nr, month, layout, year);
+        return joined(*found, nr);
+    }
+
+private:
+    struct Key {
+        QString layout, rej, month, year;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed) {
+            return qHashMulti(seed, key.layout, key.rej, key.month, key.year);
+        }
+    };
+    static constexpr QChar kStandIn = QChar(0);
+
+    // The number's text around each place of the number; empty when the stand-in
+    // would not stand out.
+    static QStringList piecesAround(const Key& key) {
+        for (const QString* text : std::initializer_list<const QString*>{
+                 &key.layout, &key.rej, &key.month, &key.year, &companySettings().numberTemplate})
+            if (text->contains(kStandIn))
+                return {};
+        return FormatStoredDocumentNumber(key.rej, QString(kStandIn), key.month, key.layout,
+                                          key.year)
+            .split(kStandIn);
+    }
+
+    static QString joined(const QStringList& pieces, const QString& nr) {
+        qsizetype size = nr.size() * (pieces.size() - 1);
+        for (const QString& piece : pieces)
+            size += piece.size();
+        QString number;
+        number.reserve(size);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                number += nr;
+            number += pieces[i];
+        }
+        return number;
+    }
+
+    QHash<Key, QStringList> pieces_;
+};
+
 // Reads the result rows one by one, each into a fresh row in place.
 class RegisterCells {
 public:
@@ -183,6 +241,7 @@ public:
         , c_(r)
         , layout_(r, c_.layout, ValueToText)
         , rej_(r, c_.rej, ValueToText)
+        , nr_(r, c_.nr, integerText)
         , month_(r, c_.month, ValueToText)
         , year_(r, c_.year, ValueToText)
         , issueDate_(r, c_.issueDate, dateText)
@@ -196,11 +255,10 @@ public:
     void readInto(RegisterRow& row) {
         row.id = r_.integer(c_.id);
         row.rej = rej_.read();
-        row.nr = integerText(r_, c_.nr);
+        row.nr = nr_.read();
         row.month = month_.read();
         row.year = year_.read();
-        row.number =
-            FormatStoredDocumentNumber(row.rej, row.nr, row.month, layout_.read(), row.year);
+        row.number = numbers_(layout_.read(), row.rej, row.nr, row.month, row.year);
         row.clientName = r_.text(c_.clientName);
         row.clientNip = r_.text(c_.clientNip);
         if (!r_.isNull(c_.value))
@@ -219,8 +277,9 @@ public:
 private:
     const RowReader& r_;
     const ResultColumns c_;
-    SharedColumn layout_, rej_, month_, year_, issueDate_, paymentMethod_, days_, dueDate_, kind_,
-        proFormaLink_, receiptLink_;
+    SharedColumn layout_, rej_, nr_, month_, year_, issueDate_, paymentMethod_, days_, dueDate_,
+        kind_, proFormaLink_, receiptLink_;
+    DocumentNumbers numbers_;
 };
 
 void addToTotals(RegisterTotals& sums, const RegisterRow& row) {
@@ -309,6 +368,17 @@ SortTerm dateTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*fi
 constexpr double kMissing = -std::numeric_limits<double>::infinity();
 
 double numberOrMissing(const QString& text) {
+    // The rows' own numbers are whole numbers written by QString::number: read here
+    // without the general parse, exactly as it reads them.
+    if (!text.isEmpty() && text.size() <= 18) {
+        qint64 number = 0;
+        const bool negative = text.front() == QLatin1Char('-');
+        qsizetype i = negative ? 1 : 0;
+        for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+            number = number * 10 + (text[i].unicode() - '0');
+        if (i == text.size() && i > (negative ? 1 : 0))
+            return double(negative ? -number : number);
+    }
     bool ok = false;
     const double number = text.toDouble(&ok);
     return ok ? number : kMissing;
@@ -464,7 +534,14 @@ QString orderClause(const Database& db, int sortColumn, bool descending) {
 
 namespace {
 
-// The register's SELECT without its ORDER BY.
+// The issue dates of a query's period, with their bound values: the whole last day,
+// whatever time of day a stored issue date carries (before the day after it).
+QString periodCondition(const Database& db, const RegisterQuery& query, QVariantList* params) {
+    params->append(db.dialect().dateValue(query.firstDay));
+    params->append(db.dialect().dateValue(query.lastDay.addDays(1)));
+    return QStringLiteral(" (data_wystawienia>=?) AND (data_wystawienia<?) ");
+}
+
 // The documents a query lists: " FROM ... WHERE ..." with its bound values.
 QString fromWhereSql(const Database& db, const RegisterQuery& query, QVariantList* params) {
     QString sql = QStringLiteral(" FROM rachunki WHERE ID<>-1 ");
@@ -476,12 +553,17 @@ QString fromWhereSql(const Database& db, const RegisterQuery& query, QVariantLis
     } else {
         sql += QStringLiteral(" AND rej<>'_'  ");
     }
-    // The whole last day, whatever time of day a stored issue date carries: before the
-    // day after it.
-    sql += QStringLiteral(" AND (data_wystawienia>=?) AND (data_wystawienia<?) ");
-    params->append(db.dialect().dateValue(query.firstDay));
-    params->append(db.dialect().dateValue(query.lastDay.addDays(1)));
-    return sql;
+    return sql + QStringLiteral(" AND") + periodCondition(db, query, params);
+}
+
+// As many rows as the query can list, at most: its period counted on the issue dates'
+// index alone (the other conditions would read every document). The room reserved for
+// documents the register filter leaves out is never written, so it never takes memory.
+size_t rowsAtMost(Database& db, const RegisterQuery& query) {
+    QVariantList params;
+    const QString period = periodCondition(db, query, &params);
+    return size_t(db.scalar(QStringLiteral("SELECT COUNT(*) FROM rachunki WHERE") + period, params)
+                      .toLongLong());
 }
 
 } // namespace
@@ -497,8 +579,7 @@ std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, Register
     // Room for every row at once: growing would move the rows read so far, and for a
     // while hold them twice.
     std::vector<RegisterRow> rows;
-    rows.reserve(
-        size_t(db.scalar(QStringLiteral("SELECT COUNT(*)") + fromWhere, params).toLongLong()));
+    rows.reserve(rowsAtMost(db, query));
     // The rows come unsorted and are sorted here, by the code that sorts them again
     // when the user picks another column.
     RowReader reader(db, QStringLiteral("SELECT ") + selectedColumns(db) + fromWhere, params);

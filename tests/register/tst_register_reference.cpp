@@ -45,9 +45,14 @@ const QStringList kNames = {QStringLiteral("Łukasz Żak"),
                             QStringLiteral("OŚRODEK ŚNIEŻKA"),
                             QStringLiteral(""),
                             QStringLiteral("Éclair")};
-const QStringList kRegisters = {QStringLiteral("RA"),  QStringLiteral("ra"),
-                                QStringLiteral("PRO"), QStringLiteral("ŁÓD"),
-                                QStringLiteral("łód"), QStringLiteral("PAR")};
+const QStringList kRegisters = {QStringLiteral("RA"),  QStringLiteral("ra"),  QStringLiteral("PRO"),
+                                QStringLiteral("ŁÓD"), QStringLiteral("łód"), QStringLiteral("PAR"),
+                                QStringLiteral("r")};
+// Number layouts: letter case, the company's template (empty), and a register code that
+// completes a placeholder the layout breaks around it.
+const QStringList kLayouts = {QStringLiteral("[rej]/[nr]/[rok]"),
+                              QStringLiteral("[NR]/[Mc]/[ROK] [rej]"), QString(),
+                              QStringLiteral("[n[rej]]/[[rej]mc]")};
 const QStringList kMethods = {QStringLiteral("Przelew"), QStringLiteral("gotówka"),
                               QStringLiteral("Gotówka"), QStringLiteral("Ł karta")};
 
@@ -73,7 +78,7 @@ void generateDocuments(Database& db) {
         const double value = (random.bounded(400000) - 20000) / 100.0;
         const double paid = random.bounded(3) == 0 ? value : random.bounded(5000) / 100.0;
         const QVariant values[] = {
-            QStringLiteral("[rej]/[nr]/[rok]"),
+            kLayouts[random.bounded(kLayouts.size())],
             rej,
             nr,
             issued.toString(QStringLiteral("yyyy")),
