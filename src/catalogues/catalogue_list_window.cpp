@@ -30,6 +30,9 @@ namespace {
 const QColor kSortedTint(255, 255, 128);
 const QColor kLinkColour(0, 128, 0);
 constexpr int kPollMs = 10000;
+// More runs of rows than this change the grid by one layout change: each run told to
+// the view costs a pass over its rows.
+constexpr int kMostRowRuns = 16;
 
 } // namespace
 
@@ -42,7 +45,11 @@ CatalogueGridModel::CatalogueGridModel(IncrementalSearch* search, QVector<Catalo
     , columns_(std::move(columns)) {}
 
 int CatalogueGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : search_->visibleCount();
+    return parent.isValid() ? 0 : int(shown_.size());
+}
+
+const QVariant& CatalogueGridModel::cell(int row, int column) const {
+    return search_->cellAtPosition(shown_[row], column);
 }
 
 int CatalogueGridModel::columnCount(const QModelIndex& parent) const {
@@ -60,8 +67,7 @@ QVariant CatalogueGridModel::data(const QModelIndex& index, int role) const {
             return {};
         if (spec.link)
             return spec.linkText;
-        return spec.format ? spec.format(search_->cell(row, column))
-                           : search_->cellText(row, column);
+        return spec.format ? spec.format(cell(row, column)) : cell(row, column).toString();
     case Qt::CheckStateRole:
         if (column == checkColumn)
             return ticked ? Qt::Checked : Qt::Unchecked;
@@ -119,8 +125,58 @@ bool CatalogueGridModel::setData(const QModelIndex& index, const QVariant& value
 }
 
 void CatalogueGridModel::refresh() {
-    beginResetModel();
-    endResetModel();
+    const QVector<int>& after = search_->visiblePositions();
+    if (shownGeneration_ != search_->orderGeneration()) {
+        // Rows loaded or sorted: positions mean other rows now.
+        beginResetModel();
+        shown_ = after;
+        shownGeneration_ = search_->orderGeneration();
+        endResetModel();
+        return;
+    }
+    if (shown_ == after)
+        return;
+    if (const auto changes = DiffVisibleRows(shown_, after, kMostRowRuns))
+        moveRows(*changes, after);
+    else
+        relayout(after);
+}
+
+void CatalogueGridModel::moveRows(const VisibleRowChanges& changes, const QVector<int>& after) {
+    // Removed from the bottom up, so the rows above each run keep their numbers; then
+    // inserted from the top down, so each run lands where it stands in `after`.
+    for (auto run = changes.removed.crbegin(); run != changes.removed.crend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        shown_.remove(run->first, run->second - run->first + 1);
+        endRemoveRows();
+    }
+    for (const auto& [first, last] : changes.inserted) {
+        beginInsertRows({}, first, last);
+        shown_.insert(first, last - first + 1, 0);
+        std::copy(after.cbegin() + first, after.cbegin() + last + 1, shown_.begin() + first);
+        endInsertRows();
+    }
+    shown_ = after; // the same values; shares the search's copy
+}
+
+void CatalogueGridModel::relayout(const QVector<int>& after) {
+    // Rows only (the columns stay): the horizontal header keeps its hidden and sized
+    // columns, persistent indexes (the current row, the selection) follow their rows.
+    const auto hint = QAbstractItemModel::VerticalSortHint;
+    emit layoutAboutToBeChanged({}, hint);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int position = shown_[index.row()];
+        const auto at = std::lower_bound(after.cbegin(), after.cend(), position);
+        to.append(at != after.cend() && *at == position
+                      ? createIndex(int(at - after.cbegin()), index.column())
+                      : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    shown_ = after;
+    emit layoutChanged({}, hint);
 }
 
 // ---- window ----
@@ -199,6 +255,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     auto* fitter = new GridColumnFitter(view_);
     fitter->leaveColumn(setup_.nameColumn);
     fitter->setWrapHeaders(true);
+    fitter->setFitOnRowChanges(false);
     connect(fitter, &GridColumnFitter::columnsFitted, this, &CatalogueListWindow::fitNameColumn);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const bool again =
@@ -339,6 +396,9 @@ void CatalogueListWindow::moveCursor(int visibleRow) {
     }
     const QModelIndex index = model_->index(row, setup_.nameColumn);
     view_->setCurrentIndex(index);
+    // The rows may have just changed: the scroll range is brought up to date first, or
+    // the scroll would stop at the end of the old range.
+    view_->doItemsLayout();
     view_->scrollTo(index);
 }
 

@@ -33,7 +33,10 @@ struct CatalogueColumn {
 };
 
 // The grid model over the loaded rows of a search: only the visible rows, the sorted
-// column tinted, links drawn in their colours, an optional check box column.
+// column tinted, links drawn in their colours, an optional check box column. A search
+// key changes it by removing and inserting rows (or, when the change is too scattered
+// for a few runs of rows, by one layout change), so the view keeps its current row,
+// selection and scroll position; only rows loaded again or sorted reset it.
 class CatalogueGridModel : public QAbstractTableModel {
 public:
     CatalogueGridModel(IncrementalSearch* search, QVector<CatalogueColumn> columns,
@@ -47,6 +50,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     const QVector<CatalogueColumn>& columns() const { return columns_; }
+    // Brings the rows shown in line with the search's visible rows.
     void refresh();
 
     // A check box column (picker): whether a row is ticked and what a tick does.
@@ -57,8 +61,16 @@ public:
     bool boldSortedHeader = false;
 
 private:
+    const QVariant& cell(int row, int column) const;
+    void moveRows(const VisibleRowChanges& changes, const QVector<int>& after);
+    void relayout(const QVector<int>& after);
+
     IncrementalSearch* search_;
     QVector<CatalogueColumn> columns_;
+    // The search's visible positions as the view knows them; they follow the search
+    // step by step while the view is told of each run of rows.
+    QVector<int> shown_;
+    int shownGeneration_ = -1;
 };
 
 // What differs between the client and goods registers and pickers.

@@ -5,15 +5,14 @@
 #include "db/polish_collation.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace kw {
-namespace {
 
-// Texts are stored without NUL characters: PostgreSQL refuses them in text columns and
-// SQLite would keep a value that other programs read cut short.
-QVariant withoutNul(const QVariant& value) {
+QVariant BoundValue(const QVariant& value) {
     if (value.typeId() != QMetaType::QString)
         return value;
     QString text = value.toString();
@@ -22,6 +21,19 @@ QVariant withoutNul(const QVariant& value) {
     text.remove(QChar(0));
     return text;
 }
+
+sqlite3* SqliteHandle(const QSqlDatabase& connection) {
+    if (!connection.isOpen() || !connection.driver())
+        return nullptr;
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("Brak połączenia z bazą danych.");
 const QString kCaption = QStringLiteral("UWAGA");
 
 QString errorText(const QSqlError& error) {
@@ -266,20 +278,28 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool
     } else {
         *ok = query.prepare(sql);
         for (int i = 0; *ok && i < params.size(); ++i)
-            query.bindValue(i, withoutNul(params.at(i)));
+            query.bindValue(i, BoundValue(params.at(i)));
         *ok = *ok && query.exec();
     }
-    if (!*ok) {
-        lastError_ = errorText(query.lastError());
-        lastErrorCode_ = query.lastError().nativeErrorCode();
-    }
+    if (!*ok)
+        failure(errorText(query.lastError()), query.lastError().nativeErrorCode());
     return query;
+}
+
+void Database::requireOpen() const {
+    if (!isOpen())
+        throw DbError(kNotConnected);
+}
+
+DbError Database::failure(const QString& text, const QString& code) {
+    lastError_ = text;
+    lastErrorCode_ = code;
+    return lastFailure();
 }
 
 bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
     if (!isOpen()) {
-        lastError_ = QStringLiteral("Brak połączenia z bazą danych.");
-        lastErrorCode_.clear();
+        failure(kNotConnected);
         return false;
     }
     bool ok = false;
@@ -288,8 +308,7 @@ bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
 }
 
 QSqlQuery Database::OpenQuery(const QString& sql, const QVariantList& params) {
-    if (!isOpen())
-        throw DbError(QStringLiteral("Brak połączenia z bazą danych."));
+    requireOpen();
     bool ok = false;
     QSqlQuery query = prepare(sql, params, &ok);
     if (!ok)

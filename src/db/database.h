@@ -12,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace kw {
 
 // A failed query; the text is the back-end's own message.
@@ -32,6 +34,15 @@ private:
     QString text_;
     QString code_;
 };
+
+// A value as it is bound to a statement: texts without NUL characters (PostgreSQL
+// refuses them in text columns and SQLite would keep a value that other programs read
+// cut short); every other value as it is.
+QVariant BoundValue(const QVariant& value);
+
+// SQLite's own handle of an open connection to the database file; nullptr for any
+// other connection.
+sqlite3* SqliteHandle(const QSqlDatabase& connection);
 
 // Where one connection goes: the SQLite file, or the server.
 struct ConnectionSettings {
@@ -102,6 +113,11 @@ public:
     qint64 insert(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or an invalid value when there is none. Throws.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Throws DbError when the connection is not open.
+    void requireOpen() const;
+    // Records a failed statement as this connection's last error and gives it back as
+    // the exception to throw.
+    DbError failure(const QString& text, const QString& code = {});
     // The last error text of this connection.
     QString lastError() const { return lastError_; }
     // The last error as an exception, with the back-end's error code.

@@ -34,10 +34,7 @@ int compareUtf16(void* /*context*/, int lengthA, const void* a, int lengthB, con
 }
 
 bool installOnSqlite(QSqlDatabase& connection) {
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* sqlite = SqliteHandle(connection);
     return sqlite && sqlite3_create_collation_v2(sqlite, kPolishCollation, SQLITE_UTF16_ALIGNED,
                                                  nullptr, compareUtf16, nullptr) == SQLITE_OK;
 }

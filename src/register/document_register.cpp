@@ -4,13 +4,12 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/polish_collation.h"
+#include "db/row_reader.h"
 #include "documents/company_numbering.h"
 
 #include <QCollator>
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -64,76 +63,165 @@ QString dateText(const QVariant& value) {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-QString integerText(const QVariant& value) {
-    return value.isNull() ? QString() : QString::number(ValueToInteger(value));
-}
-
 // Column positions of one result, looked up once per load (names case-insensitively).
 struct ResultColumns {
-    explicit ResultColumns(const QSqlRecord& r)
-        : id(r.indexOf(QStringLiteral("ID")))
-        , layout(r.indexOf(QStringLiteral("Rej_uklad")))
-        , rej(r.indexOf(QStringLiteral("Rej")))
-        , nr(r.indexOf(QStringLiteral("Nr")))
-        , month(r.indexOf(QStringLiteral("mc")))
-        , year(r.indexOf(QStringLiteral("Rok")))
-        , clientName(r.indexOf(QStringLiteral("klient_nazwa")))
-        , clientNip(r.indexOf(QStringLiteral("klient_nip")))
-        , value(r.indexOf(QStringLiteral("wartosc")))
-        , paid(r.indexOf(QStringLiteral("wplacono")))
-        , issueDate(r.indexOf(QStringLiteral("data_wystawienia")))
-        , paymentMethod(r.indexOf(QStringLiteral("SpoPla_nazwa")))
-        , days(r.indexOf(QStringLiteral("dni")))
-        , dueDate(r.indexOf(QStringLiteral("data_platnosci")))
-        , kind(r.indexOf(QStringLiteral("TypDok")))
-        , proFormaLink(r.indexOf(QStringLiteral("ProForma_DoRaNr")))
-        , receiptLink(r.indexOf(QStringLiteral("Paragon_DoRaNr")))
-        , color(r.indexOf(QStringLiteral("kolor"))) {}
+    explicit ResultColumns(const RowReader& r)
+        : id(r.column(u"ID"))
+        , layout(r.column(u"Rej_uklad"))
+        , rej(r.column(u"Rej"))
+        , nr(r.column(u"Nr"))
+        , month(r.column(u"mc"))
+        , year(r.column(u"Rok"))
+        , clientName(r.column(u"klient_nazwa"))
+        , clientNip(r.column(u"klient_nip"))
+        , value(r.column(u"wartosc"))
+        , paid(r.column(u"wplacono"))
+        , issueDate(r.column(u"data_wystawienia"))
+        , paymentMethod(r.column(u"SpoPla_nazwa"))
+        , days(r.column(u"dni"))
+        , dueDate(r.column(u"data_platnosci"))
+        , kind(r.column(u"TypDok"))
+        , proFormaLink(r.column(u"ProForma_DoRaNr"))
+        , receiptLink(r.column(u"Paragon_DoRaNr"))
+        , color(r.column(u"kolor")) {}
 
     int id, layout, rej, nr, month, year, clientName, clientNip, value, paid, issueDate,
         paymentMethod, days, dueDate, kind, proFormaLink, receiptLink, color;
 };
 
-// Equal texts of one load share one copy: registers, months, dates and payment methods
-// repeat from row to row (names and NIPs, mostly distinct, are not worth the lookup).
-class TextPool {
+// A whole-number cell as the program reads stored numbers (0 for NULL).
+qint64 wholeNumber(const RowReader& r, int c) {
+    return r.kind(c) == CellKind::Integer ? r.integer(c) : ValueToInteger(r.value(c));
+}
+
+QString integerText(const RowReader& r, int c) {
+    return r.isNull(c) ? QString() : QString::number(wholeNumber(r, c));
+}
+
+// What one column of the register shows, with equal texts of one load sharing one copy:
+// registers, months, dates, payment methods and links repeat from row to row (names
+// and NIPs, mostly distinct, are not worth it). A cell stored as the previous row's
+// costs one comparison, without building a text; another one lookup.
+class SharedColumn {
 public:
-    QString operator()(const QString& text) {
-        const auto found = texts_.constFind(text);
-        if (found != texts_.constEnd())
-            return *found;
-        texts_.insert(text);
-        return text;
+    using Shown = QString (*)(const QVariant&);
+    SharedColumn(const RowReader& reader, int column, Shown shown)
+        : reader_(reader)
+        , column_(column)
+        , shown_(shown) {}
+
+    QString read() {
+        switch (reader_.kind(column_)) {
+        case CellKind::Text:
+            return fromText(reader_.textView(column_));
+        case CellKind::Integer:
+            return fromInteger(reader_.integer(column_));
+        default: // NULLs and the server's dates
+            lastKind_ = CellKind::Null;
+            return shared(shown_(reader_.value(column_)));
+        }
     }
 
 private:
-    QSet<QString> texts_;
+    QString fromText(QAnyStringView stored) {
+        if (lastKind_ != CellKind::Text || !QAnyStringView::equal(stored, lastStored_)) {
+            lastKind_ = CellKind::Text;
+            lastStored_ = stored.toString();
+            auto found = byStoredText_.constFind(lastStored_);
+            if (found == byStoredText_.constEnd())
+                found = byStoredText_.insert(lastStored_, shared(shown_(lastStored_)));
+            lastShown_ = *found;
+        }
+        return lastShown_;
+    }
+
+    QString fromInteger(qint64 stored) {
+        if (lastKind_ != CellKind::Integer || stored != lastInteger_) {
+            lastKind_ = CellKind::Integer;
+            lastInteger_ = stored;
+            auto found = byStoredInteger_.constFind(stored);
+            if (found == byStoredInteger_.constEnd())
+                found = byStoredInteger_.insert(stored, shared(shown_(stored)));
+            lastShown_ = *found;
+        }
+        return lastShown_;
+    }
+
+    QString shared(const QString& text) {
+        const auto found = shownTexts_.constFind(text);
+        if (found != shownTexts_.constEnd())
+            return *found;
+        shownTexts_.insert(text);
+        return text;
+    }
+
+    const RowReader& reader_;
+    const int column_;
+    const Shown shown_;
+    QHash<QString, QString> byStoredText_;
+    QHash<qint64, QString> byStoredInteger_;
+    QSet<QString> shownTexts_;
+    CellKind lastKind_ = CellKind::Null;
+    QString lastStored_;
+    qint64 lastInteger_ = 0;
+    QString lastShown_;
 };
 
-// Reads the current result row into `row`, a fresh row in place.
-void readRow(const QSqlQuery& q, const ResultColumns& c, TextPool& pool, RegisterRow& row) {
-    row.id = q.value(c.id).toLongLong();
-    row.rej = pool(ValueToText(q.value(c.rej)));
-    row.nr = integerText(q.value(c.nr));
-    row.month = pool(ValueToText(q.value(c.month)));
-    row.year = pool(ValueToText(q.value(c.year)));
-    row.number = FormatStoredDocumentNumber(row.rej, row.nr, row.month,
-                                            ValueToText(q.value(c.layout)), row.year);
-    row.clientName = q.value(c.clientName).toString();
-    row.clientNip = q.value(c.clientNip).toString();
-    const QVariant value = q.value(c.value);
-    if (!value.isNull())
-        row.value = value.toDouble();
-    row.paid = q.value(c.paid).toDouble();
-    row.issueDate = pool(dateText(q.value(c.issueDate)));
-    row.paymentMethod = pool(q.value(c.paymentMethod).toString());
-    row.days = pool(integerText(q.value(c.days)));
-    row.dueDate = pool(dateText(q.value(c.dueDate)));
-    row.kind = pool(ValueToText(q.value(c.kind)));
-    row.proFormaLink = pool(q.value(c.proFormaLink).toString());
-    row.receiptLink = pool(q.value(c.receiptLink).toString());
-    row.color = static_cast<int>(ValueToInteger(q.value(c.color)));
+QString plainText(const QVariant& value) {
+    return value.toString();
 }
+
+QString integerText(const QVariant& value) {
+    return value.isNull() ? QString() : QString::number(ValueToInteger(value));
+}
+
+// Reads the result rows one by one, each into a fresh row in place.
+class RegisterCells {
+public:
+    explicit RegisterCells(const RowReader& r)
+        : r_(r)
+        , c_(r)
+        , layout_(r, c_.layout, ValueToText)
+        , rej_(r, c_.rej, ValueToText)
+        , month_(r, c_.month, ValueToText)
+        , year_(r, c_.year, ValueToText)
+        , issueDate_(r, c_.issueDate, dateText)
+        , paymentMethod_(r, c_.paymentMethod, plainText)
+        , days_(r, c_.days, integerText)
+        , dueDate_(r, c_.dueDate, dateText)
+        , kind_(r, c_.kind, ValueToText)
+        , proFormaLink_(r, c_.proFormaLink, plainText)
+        , receiptLink_(r, c_.receiptLink, plainText) {}
+
+    void readInto(RegisterRow& row) {
+        row.id = r_.integer(c_.id);
+        row.rej = rej_.read();
+        row.nr = integerText(r_, c_.nr);
+        row.month = month_.read();
+        row.year = year_.read();
+        row.number =
+            FormatStoredDocumentNumber(row.rej, row.nr, row.month, layout_.read(), row.year);
+        row.clientName = r_.text(c_.clientName);
+        row.clientNip = r_.text(c_.clientNip);
+        if (!r_.isNull(c_.value))
+            row.value = r_.real(c_.value);
+        row.paid = r_.real(c_.paid);
+        row.issueDate = issueDate_.read();
+        row.paymentMethod = paymentMethod_.read();
+        row.days = days_.read();
+        row.dueDate = dueDate_.read();
+        row.kind = kind_.read();
+        row.proFormaLink = proFormaLink_.read();
+        row.receiptLink = receiptLink_.read();
+        row.color = static_cast<int>(wholeNumber(r_, c_.color));
+    }
+
+private:
+    const RowReader& r_;
+    const ResultColumns c_;
+    SharedColumn layout_, rej_, month_, year_, issueDate_, paymentMethod_, days_, dueDate_, kind_,
+        proFormaLink_, receiptLink_;
+};
 
 void addToTotals(RegisterTotals& sums, const RegisterRow& row) {
     if (row.value)
@@ -413,12 +501,11 @@ std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, Register
         size_t(db.scalar(QStringLiteral("SELECT COUNT(*)") + fromWhere, params).toLongLong()));
     // The rows come unsorted and are sorted here, by the code that sorts them again
     // when the user picks another column.
-    QSqlQuery q = db.OpenQuery(QStringLiteral("SELECT ") + selectedColumns(db) + fromWhere, params);
-    const ResultColumns columns(q.record());
+    RowReader reader(db, QStringLiteral("SELECT ") + selectedColumns(db) + fromWhere, params);
+    RegisterCells cells(reader);
     RegisterTotals sums;
-    TextPool pool;
-    while (q.next()) {
-        readRow(q, columns, pool, rows.emplace_back());
+    while (reader.next()) {
+        cells.readInto(rows.emplace_back());
         addToTotals(sums, rows.back());
     }
     if (totals)

@@ -147,8 +147,12 @@ GridColumnFitter::GridColumnFitter(QTableView* view)
     connect(header, &QHeaderView::sortIndicatorChanged, this, &GridColumnFitter::fitColumns);
     if (QAbstractItemModel* model = view->model()) {
         connect(model, &QAbstractItemModel::modelReset, this, &GridColumnFitter::fitColumns);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &GridColumnFitter::fitColumns);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &GridColumnFitter::fitColumns);
+        const auto rowsChanged = [this] {
+            if (fitOnRowChanges_)
+                fitColumns();
+        };
+        connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+        connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
         connect(model, &QAbstractItemModel::headerDataChanged, this, &GridColumnFitter::fitColumns);
     }
 }

@@ -43,6 +43,11 @@ public:
     // The grid shows other columns now: what the user dragged before no longer counts.
     void forgetUserSizes() { userSized_.clear(); }
 
+    // Whether rows coming or going (inserted, or a layout change) fit the columns again;
+    // on by default. A grid that a search narrows key by key turns it off, so its
+    // columns are fitted when its rows are loaded or sorted, not on every key.
+    void setFitOnRowChanges(bool fit) { fitOnRowChanges_ = fit; }
+
     // Lets headers break between words onto a second line, so that a column need be
     // no wider than its data and the longest word of its header.
     void setWrapHeaders(bool wrap);
@@ -65,6 +70,7 @@ private:
     QSet<int> userSized_;
     bool dragging_ = false;
     bool fitting_ = false;
+    bool fitOnRowChanges_ = true;
 };
 
 } // namespace kw

@@ -2,7 +2,10 @@
 #include "catalogues/clients_register.h"
 #include "catalogues/goods_register.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
+#include <optional>
 
 using namespace kw;
 namespace C = ClientRegisterColumn;
@@ -55,6 +58,50 @@ void type(IncrementalSearch& search, int field, const QString& text,
           SearchKey key = SearchKey::Other) {
     search.setText(field, text);
     search.keyReleased(field, key);
+}
+
+// A few hundred names of words in both cases, with Polish and other accented letters.
+QVector<QVector<QVariant>> generatedClients() {
+    const QStringList words = {
+        QStringLiteral("Hurtownia"), QStringLiteral("BUDOWLANA"), QStringLiteral("ąbc"),
+        QStringLiteral("ĄKWA"),      QStringLiteral("żółw"),      QStringLiteral("ŻUBR"),
+        QStringLiteral("Łódź"),      QStringLiteral("ćma"),       QStringLiteral("Café"),
+        QStringLiteral("o'Brien"),   QStringLiteral("Zakład"),    QStringLiteral("x-1")};
+    QRandomGenerator random(7);
+    QVector<QVector<QVariant>> rows;
+    for (int n = 0; n < 400; ++n) {
+        QStringList name;
+        for (int w = 0, count = 1 + random.bounded(3); w < count; ++w)
+            name.append(words[random.bounded(words.size())]);
+        rows.append(client(name.join(u' '), QString::number(5260000000LL + n), QString(), QString(),
+                           QString(), n + 1));
+    }
+    return rows;
+}
+
+// The rows a pattern lets through, by a plain scan of every row in `sorted` order with
+// a regular expression that ignores letter case.
+QList<int> scan(const IncrementalSearch& search, const QList<int>& sorted, int column,
+                const QString& pattern) {
+    QStringList pieces;
+    for (const QString& piece : pattern.split(u'*'))
+        pieces.append(QRegularExpression::escape(piece));
+    const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(pieces.join(QStringLiteral(".*"))),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption |
+            QRegularExpression::DotMatchesEverythingOption);
+    QList<int> rows;
+    for (int index : sorted)
+        if (expression.match(search.loadedRow(index)[column].toString()).hasMatch())
+            rows.append(index);
+    return rows;
+}
+
+QList<int> shownRows(const IncrementalSearch& search) {
+    QList<int> rows;
+    for (int v = 0; v < search.visibleCount(); ++v)
+        rows.append(search.loadedIndex(v));
+    return rows;
 }
 } // namespace
 
@@ -142,6 +189,100 @@ private Q_SLOTS:
         QCOMPARE(visibleIds(search), (QList<qint64>{1, 2, 3}));
         type(search, F::Name, QString());
         QCOMPARE(visibleIds(search), (QList<qint64>{1, 2, 3, 4}));
+    }
+
+    // Each key typed and then taken back, from the first key after the load: the rows
+    // shown equal a scan of every row, and the cursor stays on its row while it is shown.
+    void typingMatchesScan_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("prefix");
+        QTest::newRow("one letter") << QStringLiteral("a") << false;
+        QTest::newRow("Polish small ą") << QStringLiteral("ą") << false;
+        QTest::newRow("Polish capital Ą") << QStringLiteral("Ą") << false;
+        QTest::newRow("Polish ż then more") << QStringLiteral("żół") << false;
+        QTest::newRow("Polish capital Ż") << QStringLiteral("ŻU") << false;
+        QTest::newRow("mixed case, two words") << QStringLiteral("hUrT bUd") << false;
+        QTest::newRow("wildcard") << QStringLiteral("a*b") << false;
+        QTest::newRow("wildcard alone") << QStringLiteral("*") << false;
+        QTest::newRow("accented letter sharing a bit") << QStringLiteral("é") << false;
+        QTest::newRow("apostrophe and hyphen") << QStringLiteral("o'b x-") << false;
+        QTest::newRow("no match") << QStringLiteral("qxz") << false;
+        QTest::newRow("prefix") << QStringLiteral("hu") << true;
+        QTest::newRow("prefix, Polish capital") << QStringLiteral("ŻÓ") << true;
+        QTest::newRow("prefix, two words") << QStringLiteral("ćma ą") << true;
+    }
+    void typingMatchesScan() {
+        QFETCH(QString, typed);
+        QFETCH(bool, prefix);
+        IncrementalSearch search(ClientRegisterSearchBehaviour());
+        search.setPrefixMode(prefix);
+        search.setFilterMode(true);
+        search.setRows(generatedClients());
+        search.enterField(F::Name);
+        const QList<int> sorted = shownRows(search);
+        QStringList keys;
+        for (int length = 1; length <= typed.size(); ++length)
+            keys.append(typed.left(length));
+        for (int length = int(typed.size()) - 1; length >= 0; --length)
+            keys.append(typed.left(length));
+        for (const QString& text : keys) {
+            // The cursor on a row in the middle: it stays there if the row stays shown.
+            search.setCursor(search.visibleCount() / 2);
+            const int before = search.visibleCount() > 0 ? search.loadedIndex(search.cursor()) : -1;
+            type(search, F::Name, text);
+            const QList<int> expected =
+                scan(search, sorted, C::Name, BuildSearchPattern(text, prefix, true, true));
+            QCOMPARE(shownRows(search), expected);
+            if (expected.isEmpty())
+                QCOMPARE(search.cursor(), -1);
+            else if (expected.contains(before))
+                QCOMPARE(search.loadedIndex(search.cursor()), before);
+            else
+                QCOMPARE(search.cursor(), 0);
+        }
+    }
+
+    void sortingKeepsFoldedTextsWithTheirRows() {
+        IncrementalSearch search(ClientRegisterSearchBehaviour());
+        search.setFilterMode(true);
+        search.setRows(generatedClients());
+        type(search, F::Name, QStringLiteral("żółw"));
+        search.sortBy(C::Name, Qt::DescendingOrder);
+        search.sortBy(C::Nip, Qt::AscendingOrder);
+        QList<int> sorted;
+        for (int index = 0; index < search.loadedCount(); ++index)
+            sorted.append(index);
+        type(search, F::Name, QStringLiteral("żółw"));
+        QCOMPARE(shownRows(search),
+                 scan(search, sorted, C::Name, BuildSearchPattern("żółw", false, true, true)));
+    }
+
+    void diffOfVisibleRows_data() {
+        QTest::addColumn<QVector<int>>("before");
+        QTest::addColumn<QVector<int>>("after");
+        QTest::newRow("narrowed at both ends") << QVector<int>{1, 2, 3, 4, 5} << QVector<int>{3, 4};
+        QTest::newRow("widened in the middle") << QVector<int>{1, 9} << QVector<int>{1, 4, 5, 9};
+        QTest::newRow("both") << QVector<int>{1, 2, 7, 8} << QVector<int>{0, 2, 3, 8, 10};
+        QTest::newRow("all gone") << QVector<int>{1, 2} << QVector<int>{};
+        QTest::newRow("from none") << QVector<int>{} << QVector<int>{4, 6};
+        QTest::newRow("same") << QVector<int>{4, 6} << QVector<int>{4, 6};
+    }
+    // Removing the runs from `before` bottom up and inserting them top down gives `after`.
+    void diffOfVisibleRows() {
+        QFETCH(QVector<int>, before);
+        QFETCH(QVector<int>, after);
+        const std::optional<VisibleRowChanges> changes = DiffVisibleRows(before, after, 100);
+        QVERIFY(changes);
+        QVector<int> rows = before;
+        for (auto run = changes->removed.crbegin(); run != changes->removed.crend(); ++run)
+            rows.remove(run->first, run->second - run->first + 1);
+        for (const auto& [first, last] : changes->inserted)
+            for (int row = first; row <= last; ++row)
+                rows.insert(row, after[row]);
+        QCOMPARE(rows, after);
+        const int runs = int(changes->removed.size() + changes->inserted.size());
+        if (runs > 0)
+            QVERIFY(!DiffVisibleRows(before, after, runs - 1));
     }
 
     void findModeMovesCursorAndEnterGoesToNextMatch() {

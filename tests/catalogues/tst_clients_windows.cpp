@@ -124,6 +124,35 @@ private Q_SLOTS:
         QVERIFY(!window.exportXlsx());
         QVERIFY(prompter.last().text.startsWith(QStringLiteral("Nie można zapisać pliku")));
     }
+
+    // Typing keeps the client under the cursor while it stays in the list, and the grid
+    // scrolls to it when rows come back above it.
+    void registerKeepsCurrentClientWhileTyping() {
+        const QStringList words = {QStringLiteral("Hurtownia"), QStringLiteral("Budowlana"),
+                                   QStringLiteral("Żółw"), QStringLiteral("Sklep")};
+        for (int n = 0; n < 120; ++n)
+            addClient(QStringLiteral("%1 %2 %3").arg(words[n % 4], words[(n / 4) % 4]).arg(n),
+                      QStringLiteral("Łódź"));
+        TFklienci window;
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(900, 500);
+        window.show();
+        window.typeInField(ClientSearchField::Name, QStringLiteral("h"));
+        window.moveCursor(5);
+        const qint64 chosen = window.currentId();
+        window.typeInField(ClientSearchField::Name, QStringLiteral("hu"));
+        QCOMPARE(window.currentId(), chosen);
+        // Narrowed to rows it is not in: the first row; then widened, that row is kept.
+        window.typeInField(ClientSearchField::Name, QStringLiteral("hurtownia ż"));
+        const qint64 first = window.currentId();
+        QVERIFY(first != chosen);
+        window.typeInField(ClientSearchField::Name, QStringLiteral("h"));
+        QCOMPARE(window.currentId(), first);
+        QTableView* grid = window.grid();
+        QVERIFY(grid->currentIndex().row() > 0);
+        QCOMPARE(grid->currentIndex().row(), window.search().cursor());
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    }
 };
 
 QTEST_MAIN(TstClientsWindows)

@@ -1,12 +1,15 @@
 // The register's and the client search's fast paths against straightforward reference
 // computations on a generated database of a few thousand rows: the register's rows,
-// their order and totals against the database sorting and summing the same rows, and
+// their order and totals against the database sorting and summing the same rows, what
+// each row holds against a plain reading of its document (and on the server against
+// the same documents on the database file), and
 // each key of a search (narrowing the previous result) against a plain scan of every
 // row with a case-insensitive regular expression.
 #include "catalogues/catalogue_search.h"
 #include "catalogues/clients_register.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "documents/company_numbering.h"
 #include "documents/numbering.h"
 #include "register/document_register.h"
 #include "register/register_model.h"
@@ -139,6 +142,71 @@ RegisterQuery yearQuery(const QString& registerText, int column, bool descending
     return query;
 }
 
+// Everything a register row holds, as texts.
+QStringList fieldsOf(const RegisterRow& row) {
+    return {QString::number(row.id),
+            row.number,
+            row.rej,
+            row.nr,
+            row.month,
+            row.year,
+            row.clientName,
+            row.clientNip,
+            row.value ? QString::number(*row.value, 'g', 17) : QStringLiteral("NULL"),
+            QString::number(row.paid, 'g', 17),
+            row.issueDate,
+            row.paymentMethod,
+            row.days,
+            row.dueDate,
+            row.kind,
+            row.proFormaLink,
+            row.receiptLink,
+            QString::number(row.color)};
+}
+
+QString dateOrEmpty(const QVariant& value) {
+    const QDate date = SqlDialect::toDate(value);
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString wholeNumberText(const QVariant& value) {
+    return value.isNull() ? QString() : QString::number(ValueToInteger(value));
+}
+
+// Each document of the database file read plainly, by ID, as fieldsOf gives it.
+QHash<qint64, QStringList> referenceFields(Database& db) {
+    QSqlQuery q = db.OpenQuery(QStringLiteral(
+        "SELECT ID, Rej_uklad, Rej, Nr, mc, Rok, klient_nazwa, klient_nip, wartosc, wplacono, "
+        "data_wystawienia, SpoPla_nazwa, dni, data_platnosci, TypDok, ProForma_DoRaNr, "
+        "Paragon_DoRaNr, kolor FROM rachunki"));
+    QHash<qint64, QStringList> documents;
+    while (q.next()) {
+        RegisterRow row;
+        row.id = q.value(0).toLongLong();
+        row.rej = ValueToText(q.value(2));
+        row.nr = wholeNumberText(q.value(3));
+        row.month = ValueToText(q.value(4));
+        row.year = ValueToText(q.value(5));
+        row.number = FormatStoredDocumentNumber(row.rej, row.nr, row.month, ValueToText(q.value(1)),
+                                                row.year);
+        row.clientName = q.value(6).toString();
+        row.clientNip = q.value(7).toString();
+        if (!q.value(8).isNull())
+            row.value = q.value(8).toDouble();
+        row.paid = q.value(9).toDouble();
+        row.issueDate = dateOrEmpty(q.value(10));
+        row.paymentMethod = q.value(11).toString();
+        row.days = wholeNumberText(q.value(12));
+        row.dueDate = dateOrEmpty(q.value(13));
+        row.kind = ValueToText(q.value(14));
+        row.proFormaLink = q.value(15).toString();
+        row.receiptLink = q.value(16).toString();
+        row.color = int(ValueToInteger(q.value(17)));
+        documents.insert(row.id, fieldsOf(row));
+    }
+    return documents;
+}
+
 void compareTotals(const RegisterTotals& actual, const RegisterTotals& expected) {
     QCOMPARE(FormatMoney(actual.all), FormatMoney(expected.all));
     QCOMPARE(FormatMoney(actual.unpaid), FormatMoney(expected.unpaid));
@@ -161,6 +229,10 @@ class TstRegisterReference : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TempDataDir> dir_;
+    // The same documents on the PostgreSQL test server, made by the first test that
+    // needs them.
+    std::unique_ptr<PgTestDatabase> pg_;
+    std::unique_ptr<Database> server_;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -180,6 +252,8 @@ private Q_SLOTS:
         transaction.commit();
     }
     void cleanupTestCase() {
+        server_.reset();
+        pg_.reset();
         db().Disconnect();
         dir_.reset();
     }
@@ -206,6 +280,48 @@ private Q_SLOTS:
         QCOMPARE(idsOf(rows), referenceIds(db(), query));
         compareTotals(totals, referenceTotals(db(), query));
         compareTotals(DocumentRegister::totals(rows), totals);
+    }
+
+    // Every row holds what a plain reading of its document gives.
+    void rowsHoldTheirDocuments() {
+        const QHash<qint64, QStringList> expected = referenceFields(db());
+        const std::vector<RegisterRow> rows =
+            DocumentRegister::load(db(), yearQuery(kAllRegisters, ColNumber, false));
+        QCOMPARE(rows.size(), size_t(kDocuments));
+        for (const RegisterRow& row : rows)
+            QCOMPARE(fieldsOf(row), expected.value(row.id));
+    }
+
+    // The server lists the same documents as the database file, in the same order and
+    // with the same texts and totals.
+    void serverLoadMatchesFile_data() {
+        QTest::addColumn<QString>("registerText");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (const QString& reg : {kAllRegisters, QStringLiteral("łód")})
+            for (int column : {ColNumber, ColClientName, ColUnpaid, ColIssueDate, ColDays})
+                QTest::addRow("%s col %d", qPrintable(reg), column) << reg << column << true;
+    }
+    void serverLoadMatchesFile() {
+        QFETCH(QString, registerText);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        KW_REQUIRE_PG();
+        if (!server_) {
+            pg_ = std::make_unique<PgTestDatabase>();
+            server_ = std::make_unique<Database>(QStringLiteral("reference_pg"));
+            openPgWithSchema(*server_, *pg_);
+            generateDocuments(*server_);
+        }
+        const RegisterQuery query = yearQuery(registerText, column, descending);
+        RegisterTotals fileTotals, serverTotals;
+        const std::vector<RegisterRow> onFile = DocumentRegister::load(db(), query, &fileTotals);
+        const std::vector<RegisterRow> onServer =
+            DocumentRegister::load(*server_, query, &serverTotals);
+        QCOMPARE(onServer.size(), onFile.size());
+        for (size_t i = 0; i < onFile.size(); ++i)
+            QCOMPARE(fieldsOf(onServer[i]), fieldsOf(onFile[i]));
+        compareTotals(serverTotals, fileTotals);
     }
 
     // The model re-sorts the rows it holds, column after column, as a fresh load would.
