@@ -72,8 +72,9 @@ QVector<QVector<QVariant>> goodsRows(int count) {
     return rows;
 }
 
-// The machine may be shared: every word is typed this many times and each figure is
-// the median of its runs.
+// The machine may be shared: every word is typed this many times and each key's time
+// is its median over the runs, so a run that lost the processor for a moment does not
+// count.
 constexpr int kRuns = 5;
 
 struct Typing {
@@ -88,40 +89,46 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Runs `typeOnce` kRuns times; each figure is the median of the runs' figures.
+// Runs `typeOnce` (each key's time of one run) kRuns times; the figures are taken
+// from each key's median time.
 template <typename Once> Typing medianTyping(Once&& typeOnce) {
-    std::vector<double> first, mean, worst;
-    for (int run = 0; run < kRuns; ++run) {
-        const Typing once = typeOnce();
-        first.push_back(once.firstMs);
-        mean.push_back(once.meanMs);
-        worst.push_back(once.worstMs);
-    }
-    return {median(first), median(mean), median(worst), first.front()};
-}
-
-// Times each of `keys` (the field's successive texts) with `step` after each key;
-// `untimed` runs after each key outside the time.
-template <typename Step, typename Untimed>
-Typing timeKeys(IncrementalSearch& search, int field, const QStringList& keys, Step&& step,
-                Untimed&& untimed) {
-    QElapsedTimer timer;
+    std::vector<std::vector<double>> runs;
+    for (int run = 0; run < kRuns; ++run)
+        runs.push_back(typeOnce());
     Typing typing;
+    typing.coldFirstMs = runs.front().front();
     double total = 0;
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        timer.start();
-        search.setText(field, keys[k]);
-        search.keyReleased(field, SearchKey::Other);
-        step();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        untimed();
+    const size_t keys = runs.front().size();
+    for (size_t k = 0; k < keys; ++k) {
+        std::vector<double> times;
+        for (const auto& run : runs)
+            times.push_back(run[k]);
+        const double ms = median(times);
         if (k == 0)
             typing.firstMs = ms;
         typing.worstMs = std::max(typing.worstMs, ms);
         total += ms;
     }
-    typing.meanMs = total / keys.size();
+    typing.meanMs = total / keys;
     return typing;
+}
+
+// Times each of `keys` (the field's successive texts) with `step` after each key;
+// `untimed` runs after each key outside the time.
+template <typename Step, typename Untimed>
+std::vector<double> timeKeys(IncrementalSearch& search, int field, const QStringList& keys,
+                             Step&& step, Untimed&& untimed) {
+    QElapsedTimer timer;
+    std::vector<double> times;
+    for (const QString& text : keys) {
+        timer.start();
+        search.setText(field, text);
+        search.keyReleased(field, SearchKey::Other);
+        step();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        untimed();
+    }
+    return times;
 }
 
 // The texts of a field while `word` is typed key by key, then (`erase`) taken back.

@@ -28,6 +28,7 @@
 #include "documents/tfnowyrachunek.h"
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
+#include "fiscal/fiscal_link.h"
 #include "printing/template_files.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
@@ -48,16 +49,17 @@ namespace {
 
 // The bill editor, created once; the register opens it for bills, pro-formas and receipts.
 void wireBillEditor(TFrachunek& mainWindow) {
-    QPointer<TFnowyRachunek> editor = new TFnowyRachunek(&mainWindow);
+    const auto editor = Lazily<TFnowyRachunek>(&mainWindow);
     mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
                                                 const QString& mode) {
-        return editor && editor->edit(id, kind, mode);
+        TFnowyRachunek* window = editor.get();
+        return window && window->edit(id, kind, mode);
     };
 }
 
 // "Zapisz" and "Podgląd wydruku" of the bill editor: the save with its checks, the cash
 // window and the printout of the stored document, or the preview of the unsaved one.
-void wireBillSave(QPointer<TFPodglad> preview) {
+void wireBillSave(const LazyWindow<TFPodglad>& preview) {
     BillEditorHooks& hooks = TFnowyRachunek::hooks();
     hooks.save = [preview](TFnowyRachunek& editor) {
         BillSubmitHooks submit;
@@ -67,8 +69,8 @@ void wireBillSave(QPointer<TFPodglad> preview) {
             return cash;
         };
         submit.showPrint = [preview](qint64 id) {
-            if (preview)
-                preview->ShowBillPrint(id, DocumentTables::Stored);
+            if (TFPodglad* shown = preview.get())
+                shown->ShowBillPrint(id, DocumentTables::Stored);
         };
         if (!SubmitBill(db(), editor.draft(), submit))
             return false;
@@ -82,8 +84,8 @@ void wireBillSave(QPointer<TFPodglad> preview) {
             ShowInfo(error.text(), QStringLiteral("UWAGA"));
             return;
         }
-        if (preview)
-            preview->ShowBillPrint(editor.LastSavedId, DocumentTables::Temporary);
+        if (TFPodglad* shown = preview.get())
+            shown->ShowBillPrint(editor.LastSavedId, DocumentTables::Temporary);
     };
 }
 
@@ -93,13 +95,13 @@ namespace {
 
 // The statements: the main window's sales register and goods report windows and the
 // client editor's print buttons, all shown in the one preview.
-void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
+void wireStatements(TFrachunek* parent, const LazyWindow<TFPodglad>& preview) {
     RegisterCommands& commands = parent->commands();
     commands.salesStatement = [preview, parent] {
         TFzestawienie window(
             [preview](const SalesRegisterQuery& query) {
-                if (preview)
-                    preview->ShowSalesRegister(query);
+                if (TFPodglad* shown = preview.get())
+                    shown->ShowSalesRegister(query);
             },
             parent);
         window.exec();
@@ -107,22 +109,22 @@ void wireStatements(TFrachunek* parent, QPointer<TFPodglad> preview) {
     commands.goodsSalesReport = [preview, parent] {
         TFtowarRaportSprzedazyTowarow window(
             [preview](const GoodsSalesQuery& query) {
-                if (preview)
-                    preview->ShowGoodsSalesReport(query);
+                if (TFPodglad* shown = preview.get())
+                    shown->ShowGoodsSalesReport(query);
             },
             parent);
         window.exec();
     };
     clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
                                              const QString& clientName) {
-        if (preview)
-            preview->ShowClientBillsList(rows, clientName);
+        if (TFPodglad* shown = preview.get())
+            shown->ShowClientBillsList(rows, clientName);
     };
     clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
                                                     bool showWindow, const QDate& first,
                                                     const QDate& last) {
-        if (preview)
-            preview->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
+        if (TFPodglad* shown = preview.get())
+            shown->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
     };
 }
 
@@ -135,54 +137,57 @@ Startup::Startup(const QString& programDir, QObject* parent)
     app().initialise(programDir);
     // Every window fits the screen and comes back where the user left it.
     WindowFitter::install(app().gridIniPath());
-    InstallDefaultPostcodeFile(app().dataDir());
-    InstallBuiltInTemplates(app().templatesDir());
     mainWindow_ = std::make_unique<TFrachunek>();
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
     prompter_->setHtmlDialog([messageDialog](const QString& html, const QString& mode, QSize size) {
         return messageDialog && messageDialog->showMessage(html, mode, size);
     });
-    clients_ = new TFklienci(mainWindow_.get());
-    goods_ = new TFtowary(mainWindow_.get());
-    dictionaries_ = new TFslowniki(mainWindow_.get());
     RemoveOldProgram(QCoreApplication::applicationFilePath()); // the new version has started
-    update_ = new TFaktualizuj(QCoreApplication::applicationFilePath(), mainWindow_.get());
+    update_ = LazyWindow<TFaktualizuj>(mainWindow_.get(), [](QWidget* window) {
+        return new TFaktualizuj(QCoreApplication::applicationFilePath(), window);
+    });
     wireCommands();
     wireBillEditor(*mainWindow_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
     wirePrintPreview();
-    wireCompanyWindows();
+    // The connection windows stand by before the database opens: they are asked when it
+    // is missing or wants a password.
     const ServerWindows server = CreateServerWindows(*mainWindow_, db(), [this] {
         requestReload();
         activateMainWindow();
     });
-    companyData_->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
+    wireCompanyWindows(server);
     wirePaymentWindow();
 }
 
-// The payment window, created once and shown for the register's selected document.
+// The payment window, shown for the register's selected document.
 void Startup::wirePaymentWindow() {
-    QPointer<TFwplata> payment = new TFwplata(mainWindow_.get());
+    const auto payment = Lazily<TFwplata>(mainWindow_.get());
     mainWindow_->commands().payment = [payment](qint64 documentId) {
-        if (!payment)
+        TFwplata* window = payment.get();
+        if (!window)
             return false;
-        payment->setPaymentDocumentId(documentId);
-        return payment->exec() == QDialog::Accepted;
+        window->setPaymentDocumentId(documentId);
+        return window->exec() == QDialog::Accepted;
     };
 }
 
 // Company data and program settings, from the main window and at the first start.
-void Startup::wireCompanyWindows() {
-    companyData_ = new TFDaneFirmy(mainWindow_.get());
-    programSettings_ = new TFustawienia(mainWindow_.get());
-    companyData_->setAfterFirstSave([this] { programSettings_->exec(); });
+void Startup::wireCompanyWindows(const ServerWindows& server) {
+    programSettings_ = Lazily<TFustawienia>(mainWindow_.get());
+    companyData_ = LazyWindow<TFDaneFirmy>(mainWindow_.get(), [this, server](QWidget* parent) {
+        auto* window = new TFDaneFirmy(parent);
+        window->setAfterFirstSave([this] { programSettings_.get()->exec(); });
+        window->setConnectionWizard([server] { return server.openWizardFromCompanyData(); });
+        return window;
+    });
     RegisterCommands& commands = mainWindow_->commands();
-    commands.settings = [this] { programSettings_->exec(); };
+    commands.settings = [this] { programSettings_.get()->exec(); };
     commands.companyData = [this] {
-        if (companyData_->exec() == TFDaneFirmy::EndProgram)
+        if (companyData_.get()->exec() == TFDaneFirmy::EndProgram)
             mainWindow_->close();
     };
 }
@@ -194,59 +199,68 @@ bool Startup::askForCompanyData() {
     } catch (const DbError& error) {
         ShowInfo(error.text(), QStringLiteral("UWAGA"));
     }
-    return exists || companyData_->exec() != TFDaneFirmy::EndProgram;
+    return exists || companyData_.get()->exec() != TFDaneFirmy::EndProgram;
 }
 
 namespace {
 
-// The correction editor, created once: the register's "Rachunek Korygujący" and "Edytuj"
+// The correction editor: the register's "Rachunek Korygujący" and "Edytuj"
 // on a correction open it; it prints through the preview.
-void wireCorrectionEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
-    QPointer<TFdokument_Korekta> editor = new TFdokument_Korekta(&mainWindow);
-    editor->showPrint = [preview](qint64 id, DocumentTables tables) {
-        if (preview)
-            ShowCorrectionPrint(*preview, id, tables);
-    };
+void wireCorrectionEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>& preview) {
+    const LazyWindow<TFdokument_Korekta> editor(&mainWindow, [preview](QWidget* parent) {
+        auto* window = new TFdokument_Korekta(parent);
+        window->showPrint = [preview](qint64 id, DocumentTables tables) {
+            if (TFPodglad* shown = preview.get())
+                ShowCorrectionPrint(*shown, id, tables);
+        };
+        return window;
+    });
     mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
                                                       const QString& kind) {
-        if (!editor)
+        TFdokument_Korekta* window = editor.get();
+        if (!window)
             return false;
-        return correctionId < 0 ? editor->editNew(correctedBillId)
-                                : editor->editStored(correctionId, kind);
+        return correctionId < 0 ? window->editNew(correctedBillId)
+                                : window->editStored(correctionId, kind);
     };
 }
 
-// The sales document editor, created once: the register opens it for new, stored and
-// copied sales documents; it prints through the preview.
-void wireSalesDocumentEditor(TFrachunek& mainWindow, QPointer<TFPodglad> preview) {
-    QPointer<TFDokSprzedazy> editor = new TFDokSprzedazy(&mainWindow);
-    editor->showPrint = [preview](qint64 id, bool previewTables) {
-        if (preview)
-            preview->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
-                                                              : DocumentTables::Stored);
-    };
+// The sales document editor: the register opens it for new and stored sales documents;
+// it prints through the preview.
+void wireSalesDocumentEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>& preview) {
+    const LazyWindow<TFDokSprzedazy> editor(&mainWindow, [preview](QWidget* parent) {
+        auto* window = new TFDokSprzedazy(parent);
+        window->showPrint = [preview](qint64 id, bool previewTables) {
+            if (TFPodglad* shown = preview.get())
+                shown->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
+                                                                : DocumentTables::Stored);
+        };
+        return window;
+    });
     mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {
-        return editor && editor->edit(id);
+        TFDokSprzedazy* window = editor.get();
+        return window && window->edit(id);
     };
 }
 
 } // namespace
 
-// The print preview, created once and shown for every printout of the register.
+// The print preview, one for every printout of the register.
 void Startup::wirePrintPreview() {
-    QPointer<TFPodglad> preview = new TFPodglad(nullptr, mainWindow_.get());
+    const LazyWindow<TFPodglad> preview(
+        mainWindow_.get(), [](QWidget* parent) { return new TFPodglad(nullptr, parent); });
     RegisterCommands& commands = mainWindow_->commands();
     commands.showBillPrint = [preview](qint64 id) {
-        if (preview)
-            preview->ShowBillPrint(id, DocumentTables::Stored);
+        if (TFPodglad* shown = preview.get())
+            shown->ShowBillPrint(id, DocumentTables::Stored);
     };
     commands.showSalesDocumentPrint = [preview](qint64 id) {
-        if (preview)
-            preview->ShowSalesDocumentPrint(id, DocumentTables::Stored);
+        if (TFPodglad* shown = preview.get())
+            shown->ShowSalesDocumentPrint(id, DocumentTables::Stored);
     };
     commands.showCorrectionPrint = [preview](qint64 id) {
-        if (preview)
-            ShowCorrectionPrint(*preview, id, DocumentTables::Stored);
+        if (TFPodglad* shown = preview.get())
+            ShowCorrectionPrint(*shown, id, DocumentTables::Stored);
     };
     // The client editor's documents open in the preview as the register's do.
     clientPrintHooks().showDocument = [commands](qint64 id, const QString& kind) {
@@ -265,10 +279,13 @@ void Startup::wirePrintPreview() {
 
 void Startup::wireCommands() {
     RegisterCommands& commands = mainWindow_->commands();
-    commands.clients = [this] { clients_->exec(); };
-    commands.goods = [this] { goods_->exec(); };
-    commands.dictionaries = [this] { dictionaries_->exec(); };
-    commands.update = [this] { update_->exec(); };
+    const auto clients = Lazily<TFklienci>(mainWindow_.get());
+    const auto goods = Lazily<TFtowary>(mainWindow_.get());
+    const auto dictionaries = Lazily<TFslowniki>(mainWindow_.get());
+    commands.clients = [clients] { clients.get()->exec(); };
+    commands.goods = [goods] { goods.get()->exec(); };
+    commands.dictionaries = [dictionaries] { dictionaries.get()->exec(); };
+    commands.update = [this] { update_.get()->exec(); };
     InstallImportWindows();
     commands.about = [] {
         prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
@@ -289,7 +306,7 @@ void Startup::loadCompanySettings() {
     if (!db().isOpen())
         return;
     try {
-        LoadCompanySettings();
+        LoadCompanySettings(false); // the fiscal printer's port opens once the register shows
     } catch (const DbError& error) {
         ShowInfo(error.text(), QStringLiteral("UWAGA"));
     }
@@ -314,6 +331,10 @@ void Startup::activateMainWindow() {
     activationDone_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     OpenProgramDatabase(db());
+    // What the program keeps in the user's folders: the built-in templates (the settings
+    // of a first start list them) and the postcode list.
+    InstallBuiltInTemplates(app().templatesDir());
+    InstallDefaultPostcodeFile(app().dataDir());
     if (splash_)
         splash_->hide();
     QApplication::restoreOverrideCursor();
@@ -328,12 +349,14 @@ void Startup::activateMainWindow() {
     mainWindow_->afterDatabaseOpened();
     if (splash_)
         splash_->close();
+    if (db().isOpen())
+        ReloadFiscalLink();
     if (exitAfterShow_) {
         for (int column : std::as_const(sortAfterShow_))
             mainWindow_->headerClicked(column);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     } else {
-        update_->startupCheck();
+        update_.get()->startupCheck();
     }
 }
 

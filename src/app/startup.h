@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lazy_window.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,16 +12,14 @@ namespace kw {
 class TFaktualizuj;
 class TFDaneFirmy;
 class TFintro;
-class TFklienci;
 class TFrachunek;
-class TFslowniki;
-class TFtowary;
 class TFustawienia;
 class WidgetPrompter;
+struct ServerWindows;
 
-// Program start: decides the folders, opens the settings, creates the windows, shows
+// Program start: decides the folders, opens the settings, creates the main window, shows
 // the splash window and, at the main window's first activation, opens the database
-// and loads what the register needs.
+// and loads what the register needs. Every other window is built when first opened.
 class Startup : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +47,7 @@ private:
     void loadCompanySettings();
     void wirePrintPreview();
     void wirePaymentWindow();
-    void wireCompanyWindows();
+    void wireCompanyWindows(const ServerWindows& server);
     // On a database without a company row: company data first; false when the user
     // chose to end the program there.
     bool askForCompanyData();
@@ -55,12 +55,9 @@ private:
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
     QPointer<TFintro> splash_;
-    TFklienci* clients_ = nullptr;
-    TFtowary* goods_ = nullptr;
-    TFslowniki* dictionaries_ = nullptr;
-    TFaktualizuj* update_ = nullptr;
-    TFDaneFirmy* companyData_ = nullptr;
-    TFustawienia* programSettings_ = nullptr;
+    LazyWindow<TFaktualizuj> update_;
+    LazyWindow<TFDaneFirmy> companyData_;
+    LazyWindow<TFustawienia> programSettings_;
     // Set after the activation body ran; cleared by whoever resets the company record
     // id (archive restore, connection wizard) so the next activation reloads.
     bool activationDone_ = false;

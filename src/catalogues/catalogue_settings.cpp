@@ -34,9 +34,10 @@ QVector<int> ReadGridWidths(const QString& section, const QVector<int>& defaults
 }
 
 void WriteGridWidths(const QString& section, const QVector<int>& widths) {
-    IniFile ini(app().gridIniPath());
+    QVector<IniFile::KeyValue> values;
     for (int c = 0; c < widths.size(); ++c)
-        ini.writeInteger(section, QStringLiteral("Col%1").arg(c), widths[c]);
+        values.append({QStringLiteral("Col%1").arg(c), QString::number(widths[c])});
+    IniFile(app().gridIniPath()).writeValues(section, values);
 }
 
 } // namespace kw

@@ -129,11 +129,11 @@ void AppContext::takeLegacyPassword() {
 void AppContext::writeServerSettings() {
     IniFile& ini = settings();
     const QString section = QStringLiteral("MSSQL");
-    ini.writeBool(section, QStringLiteral("MSSQL"), server_.serverMode);
-    ini.writeString(section, QStringLiteral("MSSQL_host"),
-                    joinHostAndPort(server_.host, server_.port));
-    ini.writeString(section, QStringLiteral("MSSQL_login"), server_.login);
-    ini.writeString(section, QStringLiteral("MSSQL_Database"), server_.database);
+    ini.writeValues(section,
+                    {{QStringLiteral("MSSQL"), IniFile::boolText(server_.serverMode)},
+                     {QStringLiteral("MSSQL_host"), joinHostAndPort(server_.host, server_.port)},
+                     {QStringLiteral("MSSQL_login"), server_.login},
+                     {QStringLiteral("MSSQL_Database"), server_.database}});
     // The password never goes to the file; a key left by an older version goes away.
     ini.eraseKey(section, QStringLiteral("MSSQL_haslo"));
 }

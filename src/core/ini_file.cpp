@@ -128,19 +128,28 @@ bool IniFile::update(const std::function<void()>& change) {
     return saved;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+void IniFile::setValue(Section& section, const QString& key, const QString& value) {
     // A value is one line in the file: line breaks would split it.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (Entry& e : section.entries) {
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            e.value = clean;
+            return;
+        }
+    }
+    section.entries.push_back({key, clean});
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    return writeValues(section, {{key, value}});
+}
+
+bool IniFile::writeValues(const QString& section, const QVector<KeyValue>& values) {
     return update([&] {
         Section& s = sectionForWrite(section);
-        for (Entry& e : s.entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = clean;
-                return;
-            }
-        }
-        s.entries.push_back({key, clean});
+        for (const KeyValue& v : values)
+            setValue(s, v.key, v.value);
     });
 }
 
@@ -149,7 +158,7 @@ bool IniFile::writeInteger(const QString& section, const QString& key, int value
 }
 
 bool IniFile::writeBool(const QString& section, const QString& key, bool value) {
-    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, key, boolText(value));
 }
 
 bool IniFile::eraseSection(const QString& section) {

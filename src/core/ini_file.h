@@ -12,9 +12,18 @@ namespace kw {
 // Every write goes to disk at once; a file that does not exist reads as empty and
 // is created on the first write. Text is UTF-8.
 // Several windows and processes write the same file: each write reads the file again
-// under a lock file, changes its one key and saves, so keys written by others stay.
+// under a lock file, changes its keys and saves, so keys written by others stay.
 class IniFile {
 public:
+    // One key and its value, for writing several keys of a section at once.
+    struct KeyValue {
+        QString key;
+        QString value;
+    };
+    static QString boolText(bool value) {
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    }
+
     explicit IniFile(QString path);
 
     const QString& path() const { return path_; }
@@ -30,6 +39,9 @@ public:
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
+    // Writes several keys of one section together: the file is read, changed and saved
+    // once (a window's column widths or geometry, a settings page), never half of them.
+    bool writeValues(const QString& section, const QVector<KeyValue>& values);
     bool eraseSection(const QString& section);
     bool eraseKey(const QString& section, const QString& key);
 
@@ -48,6 +60,7 @@ private:
 
     const Section* findSection(const QString& name) const;
     Section& sectionForWrite(const QString& name);
+    static void setValue(Section& section, const QString& key, const QString& value);
     void parse(const QString& text);
     // Reads the file again, applies `change` and saves, all under the lock file.
     bool update(const std::function<void()>& change);

@@ -43,12 +43,12 @@ std::optional<WindowGeometry> ReadWindowGeometry(const IniFile& file, const QStr
 }
 
 void WriteWindowGeometry(IniFile& file, const QString& windowName, const WindowGeometry& geometry) {
-    const QString section = WindowGeometrySection(windowName);
-    file.writeInteger(section, kLeft, geometry.normal.left());
-    file.writeInteger(section, kTop, geometry.normal.top());
-    file.writeInteger(section, kWidth, geometry.normal.width());
-    file.writeInteger(section, kHeight, geometry.normal.height());
-    file.writeBool(section, kMaximized, geometry.maximized);
+    file.writeValues(WindowGeometrySection(windowName),
+                     {{kLeft, QString::number(geometry.normal.left())},
+                      {kTop, QString::number(geometry.normal.top())},
+                      {kWidth, QString::number(geometry.normal.width())},
+                      {kHeight, QString::number(geometry.normal.height())},
+                      {kMaximized, IniFile::boolText(geometry.maximized)}});
 }
 
 } // namespace kw

@@ -36,15 +36,15 @@ FiscalSettings ReadFiscalSettings(const IniFile& ini) {
 }
 
 bool WriteFiscalSettings(IniFile& ini, const FiscalSettings& s) {
-    bool ok = ini.writeString(kFiscalSection, kModelKey, s.model);
-    ok = ini.writeString(kFiscalSection, kPortKey, s.port) && ok;
-    ok = ini.writeBool(kFiscalSection, kUsbKey, s.usb) && ok;
-    ok = ini.writeBool(kFiscalSection, kEnabledKey, s.enabled) && ok;
-    ok = ini.writeBool(kFiscalSection, kDrawerKey, s.openDrawer) && ok;
-    ok = ini.writeBool(kFiscalSection, kEveryBillKey, s.receiptForEveryBill) && ok;
+    QVector<IniFile::KeyValue> values = {{kModelKey, s.model},
+                                         {kPortKey, s.port},
+                                         {kUsbKey, IniFile::boolText(s.usb)},
+                                         {kEnabledKey, IniFile::boolText(s.enabled)},
+                                         {kDrawerKey, IniFile::boolText(s.openDrawer)},
+                                         {kEveryBillKey, IniFile::boolText(s.receiptForEveryBill)}};
     for (int i = 0; i < int(s.footerLines.size()); ++i)
-        ok = ini.writeString(kFiscalSection, footerKey(i), s.footerLines[i].trimmed()) && ok;
-    return ok;
+        values.append({footerKey(i), s.footerLines[i].trimmed()});
+    return ini.writeValues(kFiscalSection, values);
 }
 
 FiscalSettings& fiscalSettings() {

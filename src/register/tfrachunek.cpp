@@ -408,9 +408,10 @@ void TFrachunek::readColumnWidths() {
 }
 
 void TFrachunek::storeColumnWidths() {
-    IniFile grid(app().gridIniPath());
+    QVector<IniFile::KeyValue> widths;
     for (int n = 0; n < kColumnCount; ++n)
-        grid.writeInteger(kGridSection, columnKey(n), SGrachunki->columnWidth(n));
+        widths.append({columnKey(n), QString::number(SGrachunki->columnWidth(n))});
+    IniFile(app().gridIniPath()).writeValues(kGridSection, widths);
 }
 
 void TFrachunek::limitDraggedWidth(int column, int newWidth) {

@@ -68,6 +68,31 @@ private Q_SLOTS:
         QVERIFY(!again.hasKey(QStringLiteral("MSSQL"), QStringLiteral("MSSQL")));
     }
 
+    void severalKeysAreWrittenTogetherAndOthersStay() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ustawienia_grid.ini"));
+        IniFile other(path);
+        QVERIFY(other.writeInteger(QStringLiteral("Frachunek"), QStringLiteral("Col1"), 90));
+        QVERIFY(other.writeInteger(QStringLiteral("Frachunek"), QStringLiteral("Col7"), 33));
+        QVERIFY(
+            other.writeString(QStringLiteral("Inne"), QStringLiteral("K"), QStringLiteral("v")));
+        IniFile ini(path);
+        QVERIFY(ini.writeValues(QStringLiteral("FRACHUNEK"),
+                                {{QStringLiteral("col1"), QStringLiteral("120")},
+                                 {QStringLiteral("Col2"), QStringLiteral("a\n[Inne]\nK=zmiana")},
+                                 {QStringLiteral("Maximized"), IniFile::boolText(true)}}));
+        const IniFile after(path);
+        QCOMPARE(after.keys(QStringLiteral("Frachunek")).size(), 4);
+        QCOMPARE(after.readInteger(QStringLiteral("Frachunek"), QStringLiteral("Col1"), 0), 120);
+        QCOMPARE(after.readInteger(QStringLiteral("Frachunek"), QStringLiteral("Col7"), 0), 33);
+        QCOMPARE(after.readString(QStringLiteral("Frachunek"), QStringLiteral("Col2")),
+                 QStringLiteral("a [Inne] K=zmiana"));
+        QVERIFY(after.readBool(QStringLiteral("Frachunek"), QStringLiteral("Maximized"), false));
+        QCOMPARE(after.readString(QStringLiteral("Inne"), QStringLiteral("K")),
+                 QStringLiteral("v"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    }
+
     void writersWithOlderCopiesLoseNoKey() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ustawienia.ini"));
