@@ -114,8 +114,7 @@ public:
         case CellKind::Integer:
             return fromInteger(reader_.integer(column_));
         default: // NULLs and the server's dates
-            lastKind_ = CellKind::Null;
-            return shared(shown_(reader_.value(column_)));
+            return fromValue(reader_.value(column_));
         }
     }
 
@@ -128,6 +127,15 @@ private:
             if (found == byStoredText_.constEnd())
                 found = byStoredText_.insert(lastStored_, shared(shown_(lastStored_)));
             lastShown_ = *found;
+        }
+        return lastShown_;
+    }
+
+    QString fromValue(const QVariant& stored) {
+        if (lastKind_ != CellKind::Other || stored != lastValue_) {
+            lastKind_ = CellKind::Other;
+            lastValue_ = stored;
+            lastShown_ = shared(shown_(stored));
         }
         return lastShown_;
     }
@@ -161,6 +169,7 @@ private:
     CellKind lastKind_ = CellKind::Null;
     QString lastStored_;
     qint64 lastInteger_ = 0;
+    QVariant lastValue_;
     QString lastShown_;
 };
 
