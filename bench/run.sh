@@ -50,11 +50,12 @@ PY
 echo
 "$B/bench/bench_register" "$work/baza.sqlite"
 "$B/bench/bench_numbering" "$work/baza.sqlite" "$work/small.sqlite"
-# The register on a private PostgreSQL server against psql on the same rows.
+# The register on a private PostgreSQL server against psql on the same rows. The server
+# is stopped while the whole-program figures run and started again for the bill save.
 if pg_cluster_start "$work/pg" >/dev/null; then
   "$B/bench/bench_register" --pg "$N"
   pg_cluster_stop
-  unset PG_BIN
+  unset PG_BIN KW_TEST_PG_PORT
 else
   echo "register on PostgreSQL: no server could be started, left out"
 fi
@@ -94,4 +95,6 @@ echo
 "$B/bench/bench_search"
 "$B/bench/bench_bill_pdf" 5
 "$B/bench/bench_import"
+pg_cluster_start "$work/pg-save" >/dev/null ||
+  echo "bill save on PostgreSQL: no server could be started, left out"
 "$B/bench/bench_bill_save"
