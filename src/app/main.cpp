@@ -1,6 +1,7 @@
 #include "app/about.h"
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     nameApplication();
     kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
+    kw::InstallFocusFrames();
     kw::Startup startup(QApplication::applicationDirPath());
     startup.setExitAfterShow(commandLine.exitAfterShow);
     startup.setSortAfterShow(commandLine.sortAfterShow);

@@ -295,7 +295,9 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     side_ = new QVBoxLayout;
     auto* sideBox = new QWidget;
     sideBox->setLayout(side_);
-    sideBox->setFixedWidth(190);
+    // At least 190 pixels, and as wide as its longest button caption needs.
+    sideBox->setMinimumWidth(190);
+    sideBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* gridRow = new QHBoxLayout;
     gridRow->addWidget(sideBox);

@@ -1,4 +1,5 @@
 #include "catalogues/entry_editor_layout.h"
+#include "ui/keyboard.h"
 
 #include <QDialog>
 #include <QFormLayout>
@@ -12,7 +13,7 @@ namespace kw {
 EntryEditorButtons LayOutEntryEditor(QDialog* editor, QLabel* heading, QLabel* subheading,
                                      QFormLayout* fields, const std::function<void()>& save) {
     editor->setModal(true);
-    auto* saveButton = new QPushButton(QStringLiteral("Zapisz"), editor);
+    auto* saveButton = new QPushButton(QStringLiteral("&Zapisz"), editor);
     auto* cancelButton = new QPushButton(QStringLiteral("Anuluj"), editor);
     saveButton->setObjectName(QStringLiteral("Bzapisz"));
     cancelButton->setObjectName(QStringLiteral("Banuluj"));
@@ -35,6 +36,8 @@ EntryEditorButtons LayOutEntryEditor(QDialog* editor, QLabel* heading, QLabel* s
 
     QObject::connect(saveButton, &QPushButton::clicked, editor, save);
     QObject::connect(cancelButton, &QPushButton::clicked, editor, &QDialog::reject);
+    AddSaveShortcut(editor, saveButton);
+    GuardUnsavedChanges(editor);
     return {saveButton, cancelButton};
 }
 

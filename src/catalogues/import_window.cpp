@@ -10,6 +10,7 @@
 #include "core/prompter.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,6 +60,7 @@ ImportWindow::ImportWindow(ImportKind kind, QWidget* parent)
     , Bwybierz(new QPushButton(QStringLiteral("Wybierz"))) {
     setWindowTitle(ImportTitle(kind));
     setModal(true);
+    GuardUnsavedChanges(this);
     resize(980, 640);
 
     auto* heading = new QLabel(

@@ -11,6 +11,7 @@
 #include "ui/period_selector.h"
 
 #include "ui/busy_cursor.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,7 +91,7 @@ TFklientDodaj::TFklientDodaj(QWidget* parent)
         QStringLiteral("<b>Dane klienta</b><br>Dodawanie lub edytowanie danych klienta"));
     auto* closeButton = new QPushButton(QStringLiteral("Zakończ"));
     closeButton->setAutoDefault(false);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close); // asks about changes
     auto* top = new QHBoxLayout;
     top->addWidget(heading, 1);
     top->addWidget(closeButton);
@@ -117,6 +118,8 @@ TFklientDodaj::TFklientDodaj(QWidget* parent)
 
     auto* saveShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
     connect(saveShortcut, &QShortcut::activated, this, &TFklientDodaj::save);
+    // Only the client's data is typed work; the document lists are views.
+    GuardUnsavedChanges(this, panels_->widget(DataTab));
     resize(760, 560);
 }
 
@@ -130,6 +133,7 @@ QWidget* TFklientDodaj::buildDataTab() {
     Enip = lineEdit(ClientField::Nip);
     ShowCharacters(Enip, kNipCharacters);
     Eregon = lineEdit(ClientField::Regon);
+    ShowCharacters(Eregon, kRegonCharacters);
     Eadres = lineEdit(ClientField::Address);
     Emiasto = lineEdit(ClientField::City);
     Ekod = lineEdit(ClientField::Postcode);
@@ -183,7 +187,7 @@ QWidget* TFklientDodaj::buildDataTab() {
     auto* contactBox = new QGroupBox(QStringLiteral("Dane kontaktowe"));
     contactBox->setLayout(contact);
 
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
     Bzapisz->setToolTip(QStringLiteral("Zapisz (Ctrl+S)"));
     Bzapisz->setAutoDefault(false);
     connect(Bzapisz, &QPushButton::clicked, this, &TFklientDodaj::save);

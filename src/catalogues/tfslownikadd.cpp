@@ -65,7 +65,7 @@ void TFslownikAdd::prepare() {
     Edni->setVisible(paymentMethod);
     daysLabel_->setVisible(paymentMethod);
     const KindTexts texts = textsFor(kind_);
-    heading_->setText((id_ == -1 ? QStringLiteral("Dodwanie") : QStringLiteral("Edytowanie")) +
+    heading_->setText((id_ == -1 ? QStringLiteral("Dodawanie") : QStringLiteral("Edytowanie")) +
                       texts.headingSuffix);
     subheading_->setText(texts.subheading);
     try {

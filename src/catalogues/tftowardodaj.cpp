@@ -6,6 +6,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
+#include "ui/keyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ TFtowarDodaj::TFtowarDodaj(QWidget* parent)
     CBdopisz = new QCheckBox;
     LBdopisz = new QLabel;
     LBdopisz->setTextFormat(Qt::RichText);
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
     Bzapisz->setAutoDefault(false);
     auto* cancel = new QPushButton(QStringLiteral("Anuluj"));
     cancel->setAutoDefault(false);
@@ -124,6 +125,8 @@ TFtowarDodaj::TFtowarDodaj(QWidget* parent)
 
     connect(Bzapisz, &QPushButton::clicked, this, &TFtowarDodaj::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddSaveShortcut(this, Bzapisz);
+    GuardUnsavedChanges(this);
     connect(CBdopisz, &QCheckBox::clicked, this,
             [this](bool on) { logic_.setWritesCatalogue(on); });
     connect(CBszukaj, &QComboBox::activated, this,
@@ -159,7 +162,7 @@ void TFtowarDodaj::prepare() {
     limitPriceField(Ecena);
     CBdopisz->setChecked(logic_.writesCatalogue());
     const bool item = logic_.itemMode();
-    Bzapisz->setText(item ? QStringLiteral("Dodaj") : QStringLiteral("Zapisz"));
+    Bzapisz->setText(item ? QStringLiteral("&Dodaj") : QStringLiteral("&Zapisz"));
     Psearch->setVisible(item);
     Pquantity->setVisible(item);
     setFixedHeight(item ? 335 : 255);

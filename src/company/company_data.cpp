@@ -1,6 +1,7 @@
 #include "company/company_data.h"
 
 #include "company/company_settings.h"
+#include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/schema_tables.h"
@@ -87,6 +88,11 @@ int CompanyMissingFieldMessage(const CompanyData& d) {
             return message;
     }
     return 0;
+}
+
+QString CompanyMissingFieldText(const CompanyData& data) {
+    const int message = CompanyMissingFieldMessage(data);
+    return message == 4 ? QStringLiteral("Podaj nazwę firmy") : InfoMessageText(message);
 }
 
 bool CompanyRowExists() {

@@ -37,6 +37,9 @@ CompanyData CompanyFittedToColumns(const CompanyData& data);
 // The first save check that fails, as its message number (4 name, 9 NIP, 5 address,
 // 6 postcode, 7 city), or 0 when all pass.
 int CompanyMissingFieldMessage(const CompanyData& data);
+// The text of that check for the company window: the message's own text, except that the
+// name asked for is the company's ("Podaj nazwę firmy"); empty when all pass.
+QString CompanyMissingFieldText(const CompanyData& data);
 
 // Whether `firmy` holds a row. Throws DbError.
 bool CompanyRowExists();

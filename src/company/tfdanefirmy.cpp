@@ -9,6 +9,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "ui/form_fields.h"
+#include "ui/keyboard.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -114,6 +115,8 @@ TFDaneFirmy::TFDaneFirmy(QWidget* parent)
             Mnazwa->moveCursor(QTextCursor::End);
         }
     });
+    AddSaveShortcut(this, Bzapisz);
+    GuardUnsavedChanges(this);
     resize(860, 560);
 }
 
@@ -129,6 +132,7 @@ QWidget* TFDaneFirmy::buildCompanyGroup() {
     Enip = companyEdit("nip");
     ShowCharacters(Enip, kNipCharacters);
     Eregon = companyEdit("regon");
+    ShowCharacters(Eregon, kRegonCharacters);
     Eadres = companyEdit("adres");
     Ekod = companyEdit("kod");
     Ekod->setMaximumWidth(80);
@@ -203,7 +207,7 @@ QWidget* TFDaneFirmy::buildBottomRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     LpodlaczSiec = linkLabel(QStringLiteral("<a href=\"NET\">Podłącz do bazy sieciowej</a>"));
     connect(LpodlaczSiec, &QLabel::linkActivated, this, &TFDaneFirmy::openConnectionWizard);
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
     Bzapisz->setDefault(true);
     Banuluj = new QPushButton(QStringLiteral("Anuluj"));
     Banuluj->setAutoDefault(false);
@@ -274,14 +278,14 @@ CompanyData TFDaneFirmy::fieldData() const {
 
 bool TFDaneFirmy::save() {
     const CompanyData data = fieldData();
-    if (const int message = CompanyMissingFieldMessage(data)) {
-        ShowInfoMessage(message);
+    if (const QString missing = CompanyMissingFieldText(data); !missing.isEmpty()) {
+        ShowInfo(missing, QStringLiteral("UWAGA"));
         return false;
     }
     logic_.data() = data;
     bool firstSave = false;
     // A failed write keeps the window open with everything typed, so nothing is lost.
-    if (!showingDbErrors(QStringLiteral("Wystąpił bład zapisu do bazy\n"),
+    if (!showingDbErrors(QStringLiteral("Wystąpił błąd zapisu do bazy\n"),
                          [&] { firstSave = logic_.save(); }))
         return false;
     showingDbErrors(QString(), [] { LoadCompanySettings(); });

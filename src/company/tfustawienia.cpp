@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "db/database.h"
 #include "fiscal/fiscal_link.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +102,8 @@ TFustawienia::TFustawienia(QWidget* parent)
     const QDate today = clock().today();
     DraportOd->setDate(today.addDays(-5));
     DraportDo->setDate(today);
+    AddSaveShortcut(this, Bzapisz);
+    GuardUnsavedChanges(this);
     resize(900, 690);
 }
 
@@ -356,7 +359,7 @@ QWidget* TFustawienia::buildBottomRow() {
     LlokalizacjaBazy->setWordWrap(false);
     Banuluj = new QPushButton(QStringLiteral("Anuluj"));
     Banuluj->setAutoDefault(false);
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
+    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
     Bzapisz->setDefault(true);
     connect(Banuluj, &QPushButton::clicked, this, &TFustawienia::reject);
     connect(Bzapisz, &QPushButton::clicked, this, &TFustawienia::save);
@@ -481,7 +484,7 @@ bool TFustawienia::save() {
     try {
         StoreProgramSettings(Erejestr->text(), CBMC->isChecked(), shownOptions());
     } catch (const DbError& error) {
-        ShowInfo(QStringLiteral("Wystąpił bład zapisu do bazy\n") + error.text(), kCaption);
+        ShowInfo(QStringLiteral("Wystąpił błąd zapisu do bazy\n") + error.text(), kCaption);
         return false;
     }
     StoreFiscalSettings(shownFiscalSettings());

@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "documents/company_numbering.h"
 #include "ui/busy_cursor.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,6 +43,7 @@ constexpr int kHighestNumber = 10000000;
 QLineEdit* readOnlyField() {
     auto* field = new QLineEdit;
     field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus); // Tab goes to the fields that take input
     return field;
 }
 
@@ -69,8 +71,9 @@ TFdokument_Korekta::TFdokument_Korekta(QWidget* parent)
     Linfo = new QLabel;
     Linfo->setTextFormat(Qt::RichText);
 
-    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
-    Bpodglad = new QPushButton(QStringLiteral("Podgląd wydruku"));
+    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
+    Bzapisz->setToolTip(QStringLiteral("Zapisz (Ctrl+S)"));
+    Bpodglad = new QPushButton(QStringLiteral("&Podgląd wydruku"));
     Bzakoncz = new QPushButton(QStringLiteral("Zakończ"));
     for (QPushButton* button : {Bzapisz, Bpodglad, Bzakoncz})
         button->setAutoDefault(false);
@@ -101,6 +104,16 @@ TFdokument_Korekta::TFdokument_Korekta(QWidget* parent)
     lineDialog_ = new TFTowarDodajDoKorekty(this);
     askLine = [this](const CorrectionLineState& before) { return askWithDialog(before); };
     connectFields();
+    AddSaveShortcut(this, Bzapisz);
+    // The corrected lines count as typed work beside the fields.
+    GuardUnsavedChanges(this)->addState([this] {
+        QStringList cells;
+        for (int row = 0; row < SGkorekta->rowCount(); ++row)
+            for (int column = 0; column < SGkorekta->columnCount(); ++column)
+                if (const QTableWidgetItem* item = SGkorekta->item(row, column))
+                    cells << item->text();
+        return cells.join(QLatin1Char('|'));
+    });
     resize(1000, 740);
 }
 
@@ -201,6 +214,7 @@ QTableWidget* TFdokument_Korekta::buildGrid() {
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setTabKeyNavigation(false); // Tab goes on to the next field
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     QHeaderView* header = grid->horizontalHeader();
@@ -231,7 +245,20 @@ QWidget* TFdokument_Korekta::buildLists() {
 void TFdokument_Korekta::connectFields() {
     connect(Bzapisz, &QPushButton::clicked, this, [this] { saveCorrection(); });
     connect(Bpodglad, &QPushButton::clicked, this, &TFdokument_Korekta::previewCorrection);
-    connect(Bzakoncz, &QPushButton::clicked, this, &QDialog::reject);
+    // Closing asks first when the correction holds changes, as Escape does.
+    connect(Bzakoncz, &QPushButton::clicked, this, &QWidget::close);
+    // From the keyboard: Enter corrects the chosen line of the bill, Delete takes a
+    // corrected line away again.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        RunOnKey(SGrachunek, key, [this](const QModelIndex& index) {
+            if (index.isValid())
+                correctSourceRow(index.row());
+        });
+    }
+    RunOnKey(SGkorekta, Qt::Key_Delete, [this](const QModelIndex& index) {
+        if (index.isValid())
+            removeLine(index.row());
+    });
     connect(SGrachunek, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == ColOptions)
             correctSourceRow(row);

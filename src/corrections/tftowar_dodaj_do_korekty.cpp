@@ -27,7 +27,7 @@ QRegularExpressionValidator* numberValidator(int decimals, QObject* parent) {
 
 TFTowarDodajDoKorekty::TFTowarDodajDoKorekty(QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Dodawanie pozycji do korety"));
+    setWindowTitle(QStringLiteral("Dodawanie pozycji do korekty"));
     Enazwa = new QLineEdit;
     Epkwiu = new QLineEdit;
     Epkwiu->setMaxLength(kPkwiuLength);
@@ -52,7 +52,7 @@ TFTowarDodajDoKorekty::TFTowarDodajDoKorekty(QWidget* parent)
     fields->addRow(basic);
     fields->addRow(amounts);
     const EntryEditorButtons buttons =
-        LayOutEntryEditor(this, new QLabel(QStringLiteral("Dodawanie pozycji do korety")),
+        LayOutEntryEditor(this, new QLabel(QStringLiteral("Dodawanie pozycji do korekty")),
                           new QLabel(QStringLiteral("Tutaj możesz dodać pozycję do korekty")),
                           fields, [this] { save(); });
     Bzapisz = buttons.save;

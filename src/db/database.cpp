@@ -116,7 +116,7 @@ void Database::failConnection(const QString& error) {
     lastError_ = error;
     lastErrorCode_.clear();
     prompter().message(kCaption,
-                       QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n") + error,
+                       QStringLiteral("Wystąpił błąd z połączeniem do bazy.\n\n\n") + error,
                        MessageIcon::Information);
 }
 

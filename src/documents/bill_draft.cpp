@@ -3,6 +3,7 @@
 #include "catalogues/dictionaries.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/polish_collation.h"
 #include "db/sql_dialect.h"
 
 #include <QSqlQuery>
@@ -133,6 +134,16 @@ std::optional<BillLine> LineFromGoodsName(Database& database, const QString& nam
     if (!query.next())
         return std::nullopt;
     return lineFromGoodsRow(query);
+}
+
+QStringList GoodsNamesInOrder(Database& database) {
+    QSqlQuery query =
+        database.OpenQuery(QStringLiteral("SELECT nazwa FROM towary ORDER BY ") +
+                           PolishOrder(database, QStringLiteral("nazwa")) + QStringLiteral(", ID"));
+    QStringList names;
+    while (query.next())
+        names << ValueToText(query.value(0));
+    return names;
 }
 
 std::optional<double> ParseTypedNumber(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -96,6 +97,8 @@ struct BillLine {
 std::optional<BillLine> LineFromGoods(Database& database, qint64 goodsId);
 // The same for the first entry with exactly this (trimmed) name.
 std::optional<BillLine> LineFromGoodsName(Database& database, const QString& name);
+// The names of the goods catalogue in Polish order, for the new-item row's list.
+QStringList GoodsNamesInOrder(Database& database);
 
 // Bounds of typed numbers: beyond them the editor refuses the input with a message.
 constexpr double kLargestTypedNumber = 999999999999.0; // 12 digits

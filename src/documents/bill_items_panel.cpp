@@ -6,6 +6,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "documents/bill_items_model.h"
+#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,14 +24,22 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace kw {
 namespace {
 
-// The item grid's editors and the links of the "Opcje" column.
+using CellExit = BillItemsPanel::CellExit;
+
+// The item grid's editors and the links of the "Opcje" column. Enter and Tab in a cell
+// editor store what it holds and hand the move on to the panel.
 class BillItemsDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    BillItemsDelegate(QTableView* view,
+                      std::function<void(const QModelIndex&, CellExit)> cellFinished)
+        : QStyledItemDelegate(view)
+        , view_(view)
+        , cellFinished_(std::move(cellFinished)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -39,19 +48,33 @@ public:
         auto* combo = new QComboBox(parent);
         combo->addItem(kNewItemText);
         try {
-            QSqlQuery query =
-                db().OpenQuery(QStringLiteral("SELECT nazwa FROM towary ORDER BY nazwa"));
-            while (query.next())
-                combo->addItem(ValueToText(query.value(0)));
+            combo->addItems(GoodsNamesInOrder(db()));
         } catch (const DbError&) {
             // The list stays with its first item; nothing can be picked.
         }
         connect(combo, &QComboBox::activated, combo, [this, combo] {
-            auto* self = const_cast<BillItemsDelegate*>(this);
-            Q_EMIT self->commitData(combo);
-            Q_EMIT self->closeEditor(combo);
+            const_cast<BillItemsDelegate*>(this)->finish(combo, CellExit::Picked);
         });
         return combo;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            // Enter on the goods list with nothing chosen yet opens the list.
+            auto* combo = qobject_cast<QComboBox*>(editor);
+            if (combo && combo->currentIndex() <= 0 &&
+                (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+                combo->showPopup();
+                return true;
+            }
+            if (const std::optional<CellExit> exit = exitFor(key)) {
+                finish(editor, *exit);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -74,9 +97,24 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        paintCell(painter, option, index);
+        // The cell that has the keyboard shows a frame, also inside the selected row.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::WindowText), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
+    }
+
+    void paintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const {
         const QString text = index.data().toString();
         if (index.column() != BillItemsModel::ColOptions || text.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem plain = option;
+            plain.state &= ~QStyle::State_HasFocus;
+            QStyledItemDelegate::paint(painter, plain, index);
             return;
         }
         QStyleOptionViewItem plain = option;
@@ -95,6 +133,36 @@ public:
         document.drawContents(painter);
         painter->restore();
     }
+
+private:
+    // Enter stores the cell and goes on; Tab and Shift+Tab go on too, with Ctrl they
+    // leave the grid.
+    static std::optional<CellExit> exitFor(const QKeyEvent& key) {
+        const bool control = key.modifiers() & Qt::ControlModifier;
+        switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return CellExit::Next;
+        case Qt::Key_Tab:
+            if (!(key.modifiers() & Qt::ShiftModifier))
+                return control ? CellExit::LeaveForward : CellExit::Next;
+            [[fallthrough]];
+        case Qt::Key_Backtab:
+            return control ? CellExit::LeaveBackward : CellExit::Previous;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    void finish(QWidget* editor, CellExit exit) {
+        const QModelIndex index = view_->currentIndex();
+        Q_EMIT commitData(editor);
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+        cellFinished_(index, exit);
+    }
+
+    QTableView* view_;
+    std::function<void(const QModelIndex&, CellExit)> cellFinished_;
 };
 
 } // namespace
@@ -125,7 +193,10 @@ BillItemsPanel::BillItemsPanel(BillDraft& draft, const QString& title, int minim
 
     SG = new QTableView;
     SG->setModel(model_);
-    SG->setItemDelegate(new BillItemsDelegate(SG));
+    SG->setItemDelegate(new BillItemsDelegate(
+        SG, [this](const QModelIndex& index, CellExit exit) { cellFinished(index, exit); }));
+    // Tab moves through the editable cells and leaves the grid at its ends (see keyPressed).
+    SG->setTabKeyNavigation(false);
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->setSelectionMode(QAbstractItemView::SingleSelection);
     SG->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -202,8 +273,10 @@ void BillItemsPanel::addItem() {
     editor->setItem(fields, 0);
     if (!runDialog(*editor))
         return;
+    const int row = int(draft_.lines.size());
     draft_.addLine(lineFromGoodsEditor());
     model_->reload();
+    focusCell(row, BillItemsModel::ColQuantity);
 }
 
 void BillItemsPanel::editItem(int row) {
@@ -235,6 +308,7 @@ void BillItemsPanel::addItemsFromCatalogue() {
     picker->setGeometry(window()->geometry());
     if (!runDialog(*picker))
         return;
+    const int firstNew = int(draft_.lines.size());
     for (qint64 id : picker->chosenIds()) {
         try {
             if (const std::optional<BillLine> line = LineFromGoods(db(), id))
@@ -244,8 +318,10 @@ void BillItemsPanel::addItemsFromCatalogue() {
             break;
         }
     }
-    SG->setFocus();
     model_->reload();
+    // The first picked line's quantity takes the keyboard.
+    focusCell(model_->isItemRow(firstNew) ? firstNew : int(draft_.lines.size()),
+              model_->isItemRow(firstNew) ? BillItemsModel::ColQuantity : BillItemsModel::ColName);
 }
 
 void BillItemsPanel::deleteItem(int row) {
@@ -294,16 +370,118 @@ bool BillItemsPanel::eventFilter(QObject* watched, QEvent* event) {
     // The grid gets its size after the panel's own resize when the window is first shown.
     if (watched == SG->viewport() && event->type() == QEvent::Resize)
         widenNameColumn();
-    // Enter in the grid edits the cell instead of pressing "Zapisz".
-    if (watched == SG && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !editingCell() &&
-            SG->currentIndex().isValid()) {
-            SG->edit(SG->currentIndex());
-            return true;
+    if (watched == SG && event->type() == QEvent::KeyPress &&
+        keyPressed(*static_cast<QKeyEvent*>(event)))
+        return true;
+    // Coming in by Tab starts at the first editable cell, by Shift+Tab at the last one.
+    if (watched == SG && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            const QModelIndex start = editableCell(QModelIndex(), reason == Qt::TabFocusReason);
+            if (start.isValid())
+                SG->setCurrentIndex(start);
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The grid's own keys while no cell editor is open. Enter goes on to the next editable
+// cell and opens the goods list on the new-item row; Tab and Shift+Tab go through the
+// editable cells and leave the grid at its ends; Ctrl+Tab always leaves it.
+bool BillItemsPanel::keyPressed(const QKeyEvent& key) {
+    const QModelIndex current = SG->currentIndex();
+    const bool control = key.modifiers() & Qt::ControlModifier;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (editingCell())
+            return false;
+        if (current.isValid() && model_->isNewItemRow(current.row())) {
+            const QModelIndex name = model_->index(current.row(), BillItemsModel::ColName);
+            SG->setCurrentIndex(name);
+            SG->edit(name);
+        } else if (current.isValid() && model_->isItemRow(current.row())) {
+            goOn(current, true);
+        } else {
+            focusCell(int(draft_.lines.size()), BillItemsModel::ColName);
+        }
+        return true;
+    case Qt::Key_Tab:
+        if (!(key.modifiers() & Qt::ShiftModifier)) {
+            if (control)
+                MoveFocusOutOf(SG, true);
+            else
+                goOn(current, true);
+            return true;
+        }
+        [[fallthrough]];
+    case Qt::Key_Backtab:
+        if (control)
+            MoveFocusOutOf(SG, false);
+        else
+            goOn(current, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The editable cell after (or before) `from` in reading order; the first (or last) one
+// when `from` is not valid. Invalid when there is none.
+QModelIndex BillItemsPanel::editableCell(const QModelIndex& from, bool forward) const {
+    const int columns = model_->columnCount();
+    const int cells = model_->rowCount() * columns;
+    int at = from.isValid() ? from.row() * columns + from.column() : (forward ? -1 : cells);
+    for (at += forward ? 1 : -1; at >= 0 && at < cells; at += forward ? 1 : -1) {
+        const QModelIndex index = model_->index(at / columns, at % columns);
+        if (!SG->isColumnHidden(index.column()) && (model_->flags(index) & Qt::ItemIsEditable))
+            return index;
+    }
+    return {};
+}
+
+void BillItemsPanel::goOn(const QModelIndex& from, bool forward) {
+    const QModelIndex next = editableCell(from, forward);
+    if (next.isValid()) {
+        SG->setFocus();
+        SG->setCurrentIndex(next);
+    } else {
+        MoveFocusOutOf(SG, forward);
+    }
+}
+
+void BillItemsPanel::focusCell(int row, int column) {
+    SG->setFocus();
+    const QModelIndex index = model_->index(row, column);
+    SG->setCurrentIndex(index);
+    SG->scrollTo(index);
+}
+
+void BillItemsPanel::cellFinished(const QModelIndex& index, CellExit exit) {
+    if (!index.isValid())
+        return;
+    // A goods name picked from the new-item row's list: the quantity of the new line comes
+    // next; picking nothing leaves the keyboard on the list's cell.
+    if (exit == CellExit::Picked) {
+        if (model_->isItemRow(index.row()))
+            focusCell(index.row(), BillItemsModel::ColQuantity);
+        else
+            focusCell(index.row(), BillItemsModel::ColName);
+        return;
+    }
+    switch (exit) {
+    case CellExit::Next:
+    case CellExit::Previous:
+        goOn(index, exit == CellExit::Next);
+        break;
+    case CellExit::LeaveForward:
+    case CellExit::LeaveBackward:
+        SG->setCurrentIndex(index);
+        MoveFocusOutOf(SG, exit == CellExit::LeaveForward);
+        break;
+    case CellExit::Picked:
+        break;
+    }
 }
 
 } // namespace kw

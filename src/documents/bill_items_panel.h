@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QKeyEvent;
 class QModelIndex;
 class QPushButton;
 class QTableView;
@@ -27,6 +28,10 @@ public:
     BillItemsPanel(BillDraft& draft, const QString& title, int minimumRows,
                    QWidget* parent = nullptr);
 
+    // How the keyboard leaves a cell editor: on to the next or back to the previous
+    // editable cell, out of the grid, or by picking from the new-item row's goods list.
+    enum class CellExit { Next, Previous, LeaveForward, LeaveBackward, Picked };
+
     BillItemsModel* model() const { return model_; }
     // Runs the goods editor and picker modally; the owning editor supplies it.
     std::function<bool(QDialog& dialog)> runDialog;
@@ -39,6 +44,10 @@ public:
     bool editingCell() const;
     void finishEditing();
     void widenNameColumn();
+    // The cell editor at `index` stored its value and was closed by the keyboard.
+    void cellFinished(const QModelIndex& index, CellExit exit);
+    // Puts the keyboard on one cell of the grid.
+    void focusCell(int row, int column);
 
     TFtowarDodaj* goodsEditor();
     TFtowary_Lista* goodsPicker();
@@ -56,6 +65,9 @@ protected:
 
 private:
     void optionsClicked(const QModelIndex& index);
+    bool keyPressed(const QKeyEvent& key);
+    QModelIndex editableCell(const QModelIndex& from, bool forward) const;
+    void goOn(const QModelIndex& from, bool forward);
     BillLine lineFromGoodsEditor() const;
 
     BillDraft& draft_;

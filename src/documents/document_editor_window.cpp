@@ -1,6 +1,8 @@
 #include "documents/document_editor_window.h"
 
+#include "documents/bill_items_model.h"
 #include "documents/bill_items_panel.h"
+#include "ui/keyboard.h"
 
 #include <QTableView>
 
@@ -9,6 +11,17 @@ namespace kw {
 DocumentEditorWindow::DocumentEditorWindow(QWidget* parent)
     : QDialog(parent) {
     runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    guard_ = GuardUnsavedChanges(this);
+    // The fields do not show every line of the grid; its cells count as well.
+    guard_->addState([this] {
+        QStringList cells;
+        if (const BillItemsModel* model = itemsPanel_ ? itemsPanel_->model() : nullptr) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int column = 0; column < model->columnCount(); ++column)
+                    cells << model->index(row, column).data().toString();
+        }
+        return cells.join(QLatin1Char('|'));
+    });
 }
 
 BillItemsPanel* DocumentEditorWindow::createItemsPanel(BillDraft& draft, const QString& title,
@@ -32,8 +45,10 @@ bool DocumentEditorWindow::openFor(qint64 documentId, const QString& mode) {
 }
 
 void DocumentEditorWindow::showEvent(QShowEvent* event) {
-    if (!started_)
+    if (!started_) {
         startEditing();
+        guard_->markClean();
+    }
     QDialog::showEvent(event);
 }
 

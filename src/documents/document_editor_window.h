@@ -10,6 +10,7 @@ namespace kw {
 
 class BillItemsModel;
 class BillItemsPanel;
+class UnsavedChangesGuard;
 struct BillDraft;
 
 // The window side that the bill and sales document editors share. An editor is created
@@ -32,6 +33,8 @@ public:
     BillItemsModel* itemsModel() const;
 
     void done(int result) override;
+    // Asks before typed work is thrown away by Escape or by closing the window.
+    UnsavedChangesGuard* unsavedChanges() const { return guard_; }
 
     // The item grid and its two buttons.
     QTableView* SG = nullptr;
@@ -49,6 +52,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     BillItemsPanel* itemsPanel_ = nullptr;
+    UnsavedChangesGuard* guard_ = nullptr;
     bool started_ = false; // the opening ran for this showing
 };
 

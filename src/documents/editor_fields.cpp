@@ -1,5 +1,7 @@
 #include "documents/editor_fields.h"
 
+#include "ui/form_fields.h"
+
 #include <QDateEdit>
 #include <QDialog>
 #include <QGuiApplication>
@@ -51,18 +53,21 @@ QLabel* NewRightLabel(const QString& text) {
 QLineEdit* NewAmountField() {
     auto* edit = new QLineEdit(QStringLiteral("0,00"));
     edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(110);
     QFont bold = edit->font();
     bold.setBold(true);
     edit->setFont(bold);
+    // Room for the largest amount whole (12 digits with separators and grosze).
+    ShowCharacters(edit, kAmountCharacters);
+    edit->setMaximumWidth(edit->minimumWidth());
     return edit;
 }
 
 StoreButtons AddStoreButtons(QHBoxLayout* row) {
     StoreButtons buttons;
-    buttons.preview = new QPushButton(QStringLiteral("Podgląd wydruku"));
+    buttons.preview = new QPushButton(QStringLiteral("&Podgląd wydruku"));
     buttons.preview->setAutoDefault(false);
-    buttons.save = new QPushButton(QStringLiteral("Zapisz"));
+    buttons.save = new QPushButton(QStringLiteral("&Zapisz"));
+    buttons.save->setToolTip(QStringLiteral("Zapisz (Ctrl+S)"));
     buttons.save->setDefault(true);
     buttons.save->setMinimumWidth(120);
     row->addWidget(buttons.preview);
@@ -98,7 +103,8 @@ EditorHeading NewEditorHeading(QDialog* dialog) {
     row->addLayout(texts, 1);
     heading.closeButton = new QPushButton(QStringLiteral("Zakończ"));
     heading.closeButton->setAutoDefault(false);
-    QObject::connect(heading.closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
+    // Closing asks first when the document holds changes, as Escape does.
+    QObject::connect(heading.closeButton, &QPushButton::clicked, dialog, &QWidget::close);
     row->addWidget(heading.closeButton, 0, Qt::AlignTop);
     return heading;
 }

@@ -29,7 +29,8 @@ QLabel* NewRightLabel(const QString& text);
 
 // An amount field of the editors' bottom row: bold, right-aligned, showing "0,00".
 QLineEdit* NewAmountField();
-// Ends the editors' bottom row with "Podgląd wydruku" and "Zapisz" (the default button).
+// Ends the editors' bottom row with "Podgląd wydruku" (Alt+P) and "Zapisz" (Alt+Z, the
+// default button).
 struct StoreButtons {
     QPushButton* preview;
     QPushButton* save;
@@ -41,7 +42,7 @@ StoreButtons AddStoreButtons(QHBoxLayout* row);
 void SizeEditorWindow(QDialog* dialog);
 
 // The editors' heading: the big title, the line below it and "Zakończ" (which closes the
-// window with Cancel) at the right.
+// window with Cancel, asking first when it holds changes) at the right.
 struct EditorHeading {
     QWidget* panel;
     QLabel* title;

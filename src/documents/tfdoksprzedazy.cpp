@@ -12,6 +12,7 @@
 #include "documents/document_number_block.h"
 #include "documents/editor_fields.h"
 #include "ui/form_fields.h"
+#include "ui/keyboard.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -72,11 +73,8 @@ TFDokSprzedazy::TFDokSprzedazy(QWidget* parent)
         createItemsPanel(draft_, QStringLiteral("Pozycje na dokumencie sprzedaży"), kGridRows), 1);
     layout->addWidget(buildBottom());
 
-    // The caller opens it for sales documents only: the headings never change.
-    const QString title = QStringLiteral("Nowy Dokument Sprzedaży");
-    setWindowTitle(title);
-    Linfo->setText(title);
-    Linfo2->setText(QStringLiteral("Wystawianie nowego dokumentu sprzedaży"));
+    // The caller opens it for sales documents only; the titles say whether a new one is
+    // issued or a stored one edited (startEditing).
     Lnaglowek->setText(QStringLiteral("Dokument sprzedaży będzie wystawiony z numerem"));
     numberBlock_->LRej->setText(QStringLiteral("Rejestr rachunku:"));
 
@@ -87,6 +85,11 @@ TFDokSprzedazy::TFDokSprzedazy(QWidget* parent)
             [this] { draft_.note = Mnotatka->toPlainText().trimmed(); });
     connect(Bzapisz, &QPushButton::clicked, this, &TFDokSprzedazy::saveDocument);
     connect(btPodglad, &QPushButton::clicked, this, &TFDokSprzedazy::previewDocument);
+    AddSaveShortcut(this, Bzapisz);
+    // Tab goes round the window as it reads; the total is read-only.
+    EDoZaplaty->setFocusPolicy(Qt::ClickFocus);
+    ChainTabOrder({CBRej, EnrRej, DatWys, Muwagi, Mnotatka, AdvGlowButton4, AdvGlowButton5, SG,
+                   btPodglad, Bzapisz, btZakoncz});
     SizeEditorWindow(this);
 }
 
@@ -101,10 +104,10 @@ QWidget* TFDokSprzedazy::buildTexts() {
     Muwagi = newTextField("uwagi");
     Mnotatka = newTextField("notatka");
     grid->addWidget(
-        wrappedLabel(QStringLiteral("Uwagi na dokumencie sprzedaży (drukują sie na dokumencie)")),
+        wrappedLabel(QStringLiteral("Uwagi na dokumencie sprzedaży (drukują się na dokumencie)")),
         0, 0);
     grid->addWidget(wrappedLabel(QStringLiteral(
-                        "Notatka do dokumentu sprzedaży (nie drukuje sie na dokumencie)")),
+                        "Notatka do dokumentu sprzedaży (nie drukuje się na dokumencie)")),
                     0, 1);
     grid->addWidget(Muwagi, 1, 0);
     grid->addWidget(Mnotatka, 1, 1);
@@ -143,6 +146,12 @@ void TFDokSprzedazy::startEditing() {
         ShowInfo(error.text(), kCaption);
     }
     DocumentId = draft_.documentId;
+    const QString title = draft_.isNew() ? QStringLiteral("Nowy Dokument Sprzedaży")
+                                         : QStringLiteral("Edycja Dokumentu Sprzedaży");
+    setWindowTitle(title);
+    Linfo->setText(title);
+    Linfo2->setText(draft_.isNew() ? QStringLiteral("Wystawianie nowego dokumentu sprzedaży")
+                                   : QStringLiteral("Edytowanie zapisanego dokumentu sprzedaży"));
     showDraft();
     SG->setFocus();
 }

@@ -17,6 +17,7 @@
 #include "documents/document_number_block.h"
 #include "documents/editor_fields.h"
 #include "ui/form_fields.h"
+#include "ui/keyboard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -44,15 +45,19 @@ struct KindCaptions {
     const char* info2;
     const char* heading;
     const char* registerLabel;
+    const char* editInfo; // the title while a stored document is edited
+    const char* editInfo2;
 };
 
 const KindCaptions kCaptions[] = {
     {"RA", "Nowy Rachunek", "Wystawianie nowego rachunku", "Rachunek będzie wystawiony w rejestrze",
-     "Rejestr rachunku:"},
+     "Rejestr rachunku:", "Edycja Rachunku", "Edytowanie zapisanego rachunku"},
     {"RAPRO", "Nowy Rachunek PRO-FORMA", "Wystawianie nowego rachunku PRO-FORMA",
-     "Rachunek PRO-FORMA będzie wystawiony w rejestrze", "Rejestr proformy:"},
+     "Rachunek PRO-FORMA będzie wystawiony w rejestrze",
+     "Rejestr proformy:", "Edycja Rachunku PRO-FORMA", "Edytowanie zapisanego rachunku PRO-FORMA"},
     {"PAR", "Nowy Paragon fiskalny", "Wystawianie nowego Paragonu",
-     "Paragon będzie wystawiony w rejestrze", "Rejestr paragonu:"},
+     "Paragon będzie wystawiony w rejestrze", "Rejestr paragonu:", "Edycja Paragonu fiskalnego",
+     "Edytowanie zapisanego Paragonu"},
 };
 
 const KindCaptions& captionsFor(const QString& kind) {
@@ -106,6 +111,41 @@ TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     limitFields();
     connectFields();
 
+    AddSaveShortcut(this, Bzapisz);
+    // Tab goes round the window as it reads: register and payment, the buyer, the
+    // options, the items, the bottom row and "Zakończ". The total is read-only.
+    EDoZaplaty->setFocusPolicy(Qt::ClickFocus);
+    ChainTabOrder({CBRej,
+                   EnrRej,
+                   DatWys,
+                   DatSpr,
+                   CBSpoPla,
+                   GBSpoPla,
+                   Edni,
+                   DatPla,
+                   CBKonBan,
+                   GBKonBan,
+                   btDodajNabywce,
+                   btEdytujNabywce,
+                   btSzukajNabywcy,
+                   CBklienci,
+                   Mnazwa,
+                   Eprefix,
+                   Enip,
+                   Eregon,
+                   Eadres,
+                   Ekod,
+                   Emiasto,
+                   ENrZam,
+                   Muwagi,
+                   Mnotatka,
+                   AdvGlowButton4,
+                   AdvGlowButton5,
+                   SG,
+                   Ewplacono,
+                   btPodglad,
+                   Bzapisz,
+                   btZakoncz});
     SizeEditorWindow(this);
 }
 
@@ -210,6 +250,7 @@ QWidget* TFnowyRachunek::buildBuyer() {
     Enip = new QLineEdit;
     ShowCharacters(Enip, kNipCharacters);
     Eregon = new QLineEdit;
+    ShowCharacters(Eregon, kRegonCharacters);
     auto* nipRow = new QHBoxLayout;
     nipRow->addWidget(Eprefix);
     nipRow->addWidget(new QLabel(QStringLiteral("/")));
@@ -253,9 +294,9 @@ QWidget* TFnowyRachunek::buildOptions() {
         memo->setFixedHeight(40);
     }
     grid->addWidget(new QLabel(QStringLiteral("Nr zamówienia:")), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Uwagi na rachunku (drukują sie na rachunku)")), 0,
+    grid->addWidget(new QLabel(QStringLiteral("Uwagi na rachunku (drukują się na rachunku)")), 0,
                     1);
-    grid->addWidget(new QLabel(QStringLiteral("Notatka do rachunku (nie drukuje sie na rachunku)")),
+    grid->addWidget(new QLabel(QStringLiteral("Notatka do rachunku (nie drukuje się na rachunku)")),
                     0, 2);
     grid->addWidget(ENrZam, 1, 0, Qt::AlignTop);
     grid->addWidget(Muwagi, 1, 1);
@@ -369,11 +410,22 @@ void TFnowyRachunek::startEditing() {
     }
     DocumentId = draft_.documentId;
     DocKind = draft_.kind;
+    // A stored document is edited under its own kind's titles, never as a new one.
+    if (!draft_.isNew())
+        applyEditCaptions(draft_.kind);
     showDraft();
     if (draft_.isNew())
         CBklienci->setFocus();
     else
         Mnazwa->setFocus();
+}
+
+void TFnowyRachunek::applyEditCaptions(const QString& kind) {
+    applyCaptions(kind);
+    const KindCaptions& captions = captionsFor(kind);
+    Linfo->setText(QString::fromUtf8(captions.editInfo));
+    Linfo2->setText(QString::fromUtf8(captions.editInfo2));
+    setWindowTitle(QString::fromUtf8(captions.editInfo));
 }
 
 void TFnowyRachunek::done(int result) {

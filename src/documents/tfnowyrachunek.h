@@ -126,6 +126,7 @@ private:
     void connectFields();
 
     void applyCaptions(const QString& kind);
+    void applyEditCaptions(const QString& kind);
     void showDraft();
     void showDates();
     void showBuyer();

@@ -34,7 +34,7 @@ TFwplata::TFwplata(QWidget* parent)
     , Ewplata(moneyField(this, "Ewplata", false))
     , EDoZaplaty(moneyField(this, "EDoZaplaty", true)) {
     setObjectName(QStringLiteral("TFwplata"));
-    setWindowTitle(QStringLiteral("Wprowadzanie wpłata"));
+    setWindowTitle(QStringLiteral("Wprowadzanie wpłaty"));
     Ldok->setObjectName(QStringLiteral("Ldok"));
     QFont bold = Ldok->font();
     bold.setBold(true);
@@ -45,9 +45,9 @@ TFwplata::TFwplata(QWidget* parent)
     fields->addRow(QStringLiteral("Wartość dokumentu:"), Ewartosc);
     fields->addRow(kPaymentLabel, Ewplata);
     fields->addRow(QStringLiteral("Pozostało do zapłaty:"), EDoZaplaty);
-    auto* heading = new QLabel(QStringLiteral("Wprowadzanie wpłata"), this);
+    auto* heading = new QLabel(QStringLiteral("Wprowadzanie wpłaty"), this);
     auto* subheading =
-        new QLabel(QStringLiteral("Tutaj możesz wprowadzić wpłate za wystawiony dokument"), this);
+        new QLabel(QStringLiteral("Tutaj możesz wprowadzić wpłatę za wystawiony dokument"), this);
     const EntryEditorButtons buttons =
         LayOutEntryEditor(this, heading, subheading, fields, [this] { save(); });
     Bzapisz = buttons.save;

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QToolButton>
@@ -360,6 +361,9 @@ void TFPodglad::render() {
     printout_.render();
     pageView_->setPages(&printout_.pages());
     goToPage(0);
+    // The first page is shown from its top left corner, whatever was scrolled before.
+    scroll_->verticalScrollBar()->setValue(0);
+    scroll_->horizontalScrollBar()->setValue(0);
 }
 
 void TFPodglad::goToPage(int index) {

@@ -83,7 +83,7 @@ TFzestawienie::TFzestawienie(ShowStatement show, QWidget* parent)
     , show_(std::move(show)) {
     CBrejestr = new QComboBox;
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Dla Rejestu rachunku:"), CBrejestr);
+    form->addRow(QStringLiteral("Dla Rejestru rachunku:"), CBrejestr);
     form->addRow(QStringLiteral("Wystawione od dnia:"), DTPod);
     form->addRow(QStringLiteral("Wystawione do dnia:"), DTPdo);
     body()->addLayout(form);

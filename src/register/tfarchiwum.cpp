@@ -49,7 +49,7 @@ TFarchiwum::TFarchiwum(Database& db, std::function<void()> afterRestore, QWidget
     finish->setObjectName(QStringLiteral("BZakoncz"));
     connect(finish, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(TitleBand(QStringLiteral("Archiwizacja danych"),
-                                QStringLiteral("Tutaj możesz utworzyć archiwum lub przywróciić "
+                                QStringLiteral("Tutaj możesz utworzyć archiwum lub przywrócić "
                                                "dane z archiwum wczesniej utworzonego"),
                                 finish, this));
 

@@ -177,31 +177,69 @@ void TFrachunek::buildMenus() {
     auto hook = [this](std::function<void()> RegisterCommands::*member) {
         return [this, member] { runCommand(commands_.*member); };
     };
-    // "&" marks each entry's Alt+letter.
+    // "&" marks each entry's Alt+letter; the shortcuts show beside the entries (the
+    // README lists them).
+    auto add = [this](QMenu* menu, const QString& caption, const QKeySequence& keys,
+                      const std::function<void()>& action) {
+        QAction* entry = menu->addAction(caption, this, action);
+        entry->setShortcut(keys);
+        return entry;
+    };
     QMenu* program = menuBar()->addMenu(QStringLiteral("&Program"));
-    program->addAction(QStringLiteral("&Dane twojej Firmy"), this,
-                       hook(&RegisterCommands::companyData));
-    program->addAction(QStringLiteral("&Wybór bazy sieciowej"), this,
-                       hook(&RegisterCommands::connectionWizard));
-    program->addAction(QStringLiteral("&Koniec pracy"), this, &QWidget::close);
+    add(program, QStringLiteral("&Dane twojej Firmy"), {}, hook(&RegisterCommands::companyData));
+    add(program, QStringLiteral("&Wybór bazy sieciowej"), {},
+        hook(&RegisterCommands::connectionWizard));
+    add(program, QStringLiteral("&Koniec pracy"), QKeySequence(QStringLiteral("Ctrl+Q")),
+        [this] { close(); });
+
     QMenu* newDocumentMenu = menuBar()->addMenu(QStringLiteral("&Nowy dokument"));
-    newDocumentMenu->addAction(QStringLiteral("Nowy &Rachunek"), this,
-                               [this] { newDocument(QStringLiteral("RA")); });
+    const struct {
+        const char* caption;
+        const char* keys;
+        const char* anchor;
+    } newDocuments[] = {
+        {"Nowy &Rachunek", "Ctrl+N", "RA"},
+        {"Rachunek &Korygujący", "Ctrl+Shift+K", "RAKOR"},
+        {"Rachunek &PRO-forma", "Ctrl+Shift+F", "RAPRO"},
+        {"P&aragon fiskalny", "Ctrl+Shift+P", "PAR"},
+        {"&Dowód Sprzedaży", "Ctrl+Shift+D", "DS"},
+    };
+    for (const auto& entry : newDocuments) {
+        const QString anchor = QLatin1String(entry.anchor);
+        add(newDocumentMenu, QString::fromUtf8(entry.caption),
+            QKeySequence(QLatin1String(entry.keys)), [this, anchor] { runAnchor(anchor); });
+    }
+
+    // The chosen document's commands, also in the grid's own menu.
+    QMenu* documentMenu = menuBar()->addMenu(QStringLiteral("&Dokument"));
+    add(documentMenu, QStringLiteral("&Wprowadź wpłatę"),
+        QKeySequence(QStringLiteral("Ctrl+Shift+W")), [this] { enterPayment(); });
+    actShow->setShortcut(QKeySequence(Qt::Key_F3));
+    actEdit->setShortcut(QKeySequence(Qt::Key_F4));
+    // Delete works in the grid only: in the search fields it deletes text.
+    actDelete->setShortcut(QKeySequence(QKeySequence::Delete));
+    actDelete->setShortcutContext(Qt::WidgetShortcut);
+    for (QAction* action : {actShow, actEdit, actDelete})
+        documentMenu->addAction(action);
+
     QMenu* registers = menuBar()->addMenu(QStringLiteral("&Kartoteki"));
-    registers->addAction(QStringLiteral("Kartoteka &Towarów i usług"), this,
-                         hook(&RegisterCommands::goods));
-    registers->addAction(QStringLiteral("Kartoteka &Klientów"), this,
-                         hook(&RegisterCommands::clients));
+    add(registers, QStringLiteral("Kartoteka &Towarów i usług"),
+        QKeySequence(QStringLiteral("Ctrl+T")), hook(&RegisterCommands::goods));
+    add(registers, QStringLiteral("Kartoteka &Klientów"), QKeySequence(QStringLiteral("Ctrl+K")),
+        hook(&RegisterCommands::clients));
+    QMenu* reports = menuBar()->addMenu(QStringLiteral("&Zestawienia"));
+    add(reports, QStringLiteral("&Ewidencja sprzedaży"), QKeySequence(QStringLiteral("Ctrl+L")),
+        hook(&RegisterCommands::salesStatement));
+    add(reports, QStringLiteral("&Raport ilościowy sprzedanych towarów"),
+        QKeySequence(QStringLiteral("Ctrl+Shift+L")), hook(&RegisterCommands::goodsSalesReport));
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Ustawienia"));
-    settings->addAction(QStringLiteral("&Słowniki"), this, hook(&RegisterCommands::dictionaries));
-    settings->addAction(QStringLiteral("&Ustawienia programu"), this,
-                        hook(&RegisterCommands::settings));
+    add(settings, QStringLiteral("&Słowniki"), {}, hook(&RegisterCommands::dictionaries));
+    add(settings, QStringLiteral("&Ustawienia programu"), {}, hook(&RegisterCommands::settings));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Po&moc"));
-    help->addAction(QStringLiteral("&O programie"), this, hook(&RegisterCommands::about));
-    help->addAction(QStringLiteral("&Strona producenta"), this,
-                    hook(&RegisterCommands::makerWebPage));
-    help->addAction(QStringLiteral("&Lokalizacja bazy"), this,
-                    hook(&RegisterCommands::databaseLocation));
+    add(help, QStringLiteral("&O programie"), QKeySequence(Qt::Key_F1),
+        hook(&RegisterCommands::about));
+    add(help, QStringLiteral("&Strona producenta"), {}, hook(&RegisterCommands::makerWebPage));
+    add(help, QStringLiteral("&Lokalizacja bazy"), {}, hook(&RegisterCommands::databaseLocation));
     // F10 opens the first menu, as in the desktop's own programs.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this,
@@ -243,7 +281,7 @@ void TFrachunek::buildToolBar() {
 
     QToolButton* reports =
         toolButton(QStringLiteral("Zestawienia\r\nAnalizy"), QStringLiteral("zestawienia"), bar);
-    reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L)"));
+    reports->setToolTip(QStringLiteral("Zestawienia / Analizy (Ctrl+L, Ctrl+Shift+L)"));
     reports->setPopupMode(QToolButton::InstantPopup);
     auto* reportsMenu = new QMenu(reports);
     reportsMenu->addAction(QStringLiteral("Ewidencja sprzedaży"), this,
@@ -356,6 +394,7 @@ void TFrachunek::setUpGrid() {
     SGrachunki->setSelectionMode(QAbstractItemView::SingleSelection);
     SGrachunki->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGrachunki->setContextMenuPolicy(Qt::CustomContextMenu);
+    SGrachunki->addAction(actDelete); // its Delete key works while the grid has the focus
     SGrachunki->verticalHeader()->hide();
     SGrachunki->setWordWrap(false);
     QHeaderView* header = SGrachunki->horizontalHeader();

@@ -38,6 +38,9 @@ void LimitTextLength(QPlainTextEdit* edit, int width);
 // How many characters the usual values of a field have, for its least width.
 inline constexpr int kNipCharacters = 13;           // "526-104-08-28"
 inline constexpr int kAccountNumberCharacters = 34; // "PL61 1090 1014 0000 0712 1981 2874"
+inline constexpr int kRegonCharacters = 14;         // "12345678512347", the longer REGON
+inline constexpr int kAmountCharacters = 18;        // "999 999 999 999,99", 12 digits
+inline constexpr int kDateCharacters = 10;          // "2026-05-15"
 // Tab moves through `widgets` in the order given.
 void ChainTabOrder(std::initializer_list<QWidget*> widgets);
 

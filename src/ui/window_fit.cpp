@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -19,6 +20,7 @@ QPointer<WindowFitter> g_fitter;
 
 constexpr char kRestoredProperty[] = "kwGeometryRestored";
 constexpr char kProgramClassPrefix[] = "kw::";
+constexpr char kScrolledProperty[] = "kwContentScrolled";
 
 // Ordinary windows and dialogs; menus, tool tips and the splash look after themselves.
 bool isFittedWindow(const QObject* object) {
@@ -61,6 +63,30 @@ void letTabLeaveGrids(QWidget* window) {
         if (view->editTriggers() == QAbstractItemView::NoEditTriggers)
             view->setTabKeyNavigation(false);
     }
+}
+
+// A window laid out taller or wider than the screen (a small screen at 125 or 150 %)
+// gets its content, all but the bottom row (the buttons), in a scroll area, so that the
+// window fits and nothing in it is squeezed and cut. Only windows laid out in one column.
+void scrollWhenTooLarge(QWidget* window, const QSize& available) {
+    auto* column = qobject_cast<QBoxLayout*>(window->layout());
+    const QSize needed = window->minimumSizeHint();
+    if (!column || column->count() < 2 || window->property(kScrolledProperty).toBool() ||
+        (needed.width() <= available.width() && needed.height() <= available.height()))
+        return;
+    window->setProperty(kScrolledProperty, true);
+    auto* moved = new QBoxLayout(column->direction());
+    moved->setContentsMargins(column->contentsMargins());
+    moved->setSpacing(column->spacing());
+    const int kept = column->direction() == QBoxLayout::TopToBottom ? 1 : 0;
+    while (column->count() > kept) {
+        const int stretch = column->stretch(0);
+        moved->addItem(column->takeAt(0));
+        moved->setStretch(moved->count() - 1, stretch);
+    }
+    auto* content = new QWidget;
+    content->setLayout(moved); // takes the widgets of the moved rows as its children
+    column->insertWidget(0, ScrollableArea(content, window), 1);
 }
 
 } // namespace
@@ -135,6 +161,7 @@ void WindowFitter::fit(QWidget* window) {
     if (window->isMaximized() || window->isFullScreen())
         return;
     const QRect available = availableArea(window).marginsRemoved(frameMargins(window));
+    scrollWhenTooLarge(window, available.size());
     const QRect fitted = FitRectInside(window->geometry(), available);
     if (fitted != window->geometry())
         window->setGeometry(fitted);

@@ -1,5 +1,7 @@
-// Every window of the program on a 1024x768 screen: it fits, its buttons can be
-// reached, its grids show their data whole and the keyboard moves through it.
+// Every window of the program on a small screen: it fits, its buttons can be reached,
+// its texts, fields and grids show their data whole and the keyboard moves through it.
+// The screen is 1024x768 unless KW_TEST_SCREEN names another size; CTest runs it at
+// 1024x768 and 1366x768 with Qt's scale factor 1, 1.25 and 1.5 and at 1920x1080 with 2.
 #include "../register/register_fixture.h"
 #include "catalogues/tfklienci.h"
 #include "catalogues/tfklienciLista.h"
@@ -35,22 +37,26 @@
 #include "register/tfrachunek.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "support/test_screen.h"
 #include "ui/grid_columns.h"
 #include "ui/tfkomunikat.h"
 #include "ui/window_fit.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -64,10 +70,16 @@ using namespace kw::test;
 
 using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 Q_DECLARE_METATYPE(WindowFactory)
+// One field of a window made by a WindowFactory.
+using FieldOf = std::function<QWidget*(QWidget* window)>;
+Q_DECLARE_METATYPE(FieldOf)
 
 namespace {
 
-const QRect kScreen(0, 0, 1024, 768);
+// The screen the windows see, in Qt's (scaled) pixels.
+QRect screenRect() {
+    return QGuiApplication::primaryScreen()->geometry();
+}
 
 // The buttons of a window whose text (without "&") is `caption`.
 QList<QAbstractButton*> buttonsNamed(QWidget* window, const QString& caption) {
@@ -85,7 +97,7 @@ QRect globalRect(const QWidget* widget) {
 
 // A button lies inside the screen and is not hidden by the scroll of a parent.
 bool reachable(const QWidget* button) {
-    if (!kScreen.contains(globalRect(button)))
+    if (!screenRect().contains(globalRect(button)))
         return false;
     const QRect shown = button->visibleRegion().boundingRect();
     return shown.size() == button->size();
@@ -97,6 +109,34 @@ void saveScreenshot(QWidget* window, const QString& name) {
     if (!folder.isEmpty())
         window->grab().save(folder + QLatin1Char('/') + QString(name).replace(' ', '_') +
                             QStringLiteral(".png"));
+}
+
+// A button or one-line label narrower than its text shows it cut.
+QString cutText(QWidget* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() != window || !widget->isVisibleTo(window))
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+            text = label->text();
+        if (!text.isEmpty() && widget->width() < widget->minimumSizeHint().width())
+            return text + QStringLiteral(" (%1 < %2)")
+                              .arg(widget->width())
+                              .arg(widget->minimumSizeHint().width());
+    }
+    return QString();
+}
+
+// The width a line field needs to show `text` whole, with the style's frame and margins.
+int widthFor(QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const QSize content(edit->fontMetrics().horizontalAdvance(text), edit->fontMetrics().height());
+    return edit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, content + QSize(4, 0), edit)
+        .width();
 }
 
 const DocumentPrintout& emptyPrintout() {
@@ -152,7 +192,16 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry(), kScreen); }
+    void initTestCase() {
+        const QSize pixels = TestScreenPixels();
+        const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        const QSize seen = screenRect().size();
+        // The platform runs its own screen under a real X server.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QVERIFY(qAbs(seen.width() - pixels.width() / scale) <= 1);
+            QVERIFY(qAbs(seen.height() - pixels.height() / scale) <= 1);
+        }
+    }
     void init() {
         setClock(&clock_);
         dir_ = std::make_unique<TempDataDir>();
@@ -280,11 +329,11 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         const QRect frame = window->frameGeometry();
-        QVERIFY2(kScreen.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                                         .arg(frame.x())
-                                                         .arg(frame.y())
-                                                         .arg(frame.width())
-                                                         .arg(frame.height())));
+        QVERIFY2(screenRect().contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                              .arg(frame.x())
+                                                              .arg(frame.y())
+                                                              .arg(frame.width())
+                                                              .arg(frame.height())));
         for (const QString& caption : {defaultButton, cancelButton}) {
             if (caption.isEmpty())
                 continue;
@@ -293,6 +342,9 @@ private Q_SLOTS:
             for (QAbstractButton* button : buttons)
                 QVERIFY2(reachable(button), qPrintable(caption + QStringLiteral(" off screen")));
         }
+        // Every caption shows whole.
+        const QString cut = cutText(window.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("text cut: ") + cut));
         saveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
         // Escape cancels a dialog.
         if (qobject_cast<QDialog*>(window.get()) && !cancelButton.isEmpty()) {
@@ -302,6 +354,94 @@ private Q_SLOTS:
                             Qt::Key_Escape);
             QTRY_VERIFY2(!window->isVisible(), "Escape left the dialog open");
         }
+        window->close();
+    }
+
+    // Fields are as wide as the longest value their column holds: REGON, NIP, account
+    // numbers, dates and amounts of 12 digits.
+    void fieldsShowTheirValuesWhole_data() {
+        QTest::addColumn<WindowFactory>("create");
+        QTest::addColumn<FieldOf>("field");
+        QTest::addColumn<QString>("value");
+        const QString regon = QStringLiteral("12345678512347");
+        const QString nip = QStringLiteral("526-104-08-28");
+        const QString amount = QStringLiteral("999 999 999 999,99");
+        const QString account = QStringLiteral("PL61 1090 1014 0000 0712 1981 2874");
+        const QString date = QStringLiteral("2026-05-15");
+        auto row = [](const char* name, WindowFactory create, FieldOf field, const QString& value) {
+            QTest::newRow(name) << create << field << value;
+        };
+        const WindowFactory client = [](QWidget* p) { return new TFklientDodaj(p); };
+        const WindowFactory bill = [](QWidget* p) { return new TFnowyRachunek(p); };
+        const WindowFactory company = [](QWidget* p) { return new TFDaneFirmy(p); };
+        row(
+            "client REGON", client,
+            [](QWidget* w) { return static_cast<TFklientDodaj*>(w)->Eregon; }, regon);
+        row(
+            "client NIP", client, [](QWidget* w) { return static_cast<TFklientDodaj*>(w)->Enip; },
+            nip);
+        row(
+            "bill REGON", bill, [](QWidget* w) { return static_cast<TFnowyRachunek*>(w)->Eregon; },
+            regon);
+        row(
+            "bill NIP", bill, [](QWidget* w) { return static_cast<TFnowyRachunek*>(w)->Enip; },
+            nip);
+        row(
+            "bill value", bill,
+            [](QWidget* w) { return static_cast<TFnowyRachunek*>(w)->EDoZaplaty; }, amount);
+        row(
+            "bill paid", bill,
+            [](QWidget* w) { return static_cast<TFnowyRachunek*>(w)->Ewplacono; }, amount);
+        row(
+            "bill issue date", bill,
+            [](QWidget* w) { return static_cast<TFnowyRachunek*>(w)->DatWys; }, date);
+        row(
+            "bill due date", bill,
+            [](QWidget* w) { return static_cast<TFnowyRachunek*>(w)->DatPla; }, date);
+        row(
+            "sales document value", [](QWidget* p) { return new TFDokSprzedazy(p); },
+            [](QWidget* w) { return static_cast<TFDokSprzedazy*>(w)->EDoZaplaty; }, amount);
+        row(
+            "company REGON", company,
+            [](QWidget* w) { return static_cast<TFDaneFirmy*>(w)->Eregon; }, regon);
+        row(
+            "company NIP", company, [](QWidget* w) { return static_cast<TFDaneFirmy*>(w)->Enip; },
+            nip);
+        row(
+            "company account", company,
+            [](QWidget* w) { return static_cast<TFDaneFirmy*>(w)->EKonBanNr; }, account);
+        row(
+            "bank account", [](QWidget* p) { return new TFKonBan_Add(p); },
+            [](QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("Enr")); }, account);
+        row(
+            "payment", [](QWidget* p) { return new TFwplata(p); },
+            [](QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("Ewplata")); }, amount);
+        row(
+            "correction value", [](QWidget* p) { return new TFdokument_Korekta(p); },
+            [](QWidget* w) { return static_cast<TFdokument_Korekta*>(w)->valueField(); }, amount);
+        row(
+            "correction date", [](QWidget* p) { return new TFdokument_Korekta(p); },
+            [](QWidget* w) { return static_cast<TFdokument_Korekta*>(w)->issueDateField(); },
+            QStringLiteral("15.05.2026"));
+    }
+    void fieldsShowTheirValuesWhole() {
+        QFETCH(WindowFactory, create);
+        QFETCH(FieldOf, field);
+        QFETCH(QString, value);
+        db().ExecuteSql(QStringLiteral("INSERT INTO firmy (nazwa) VALUES ('Firma')"));
+        TFrachunek owner;
+        std::unique_ptr<QWidget> window(create(&owner));
+        window->setWindowFlag(Qt::Window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* shown = field(window.get());
+        auto* edit = qobject_cast<QLineEdit*>(shown);
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(shown))
+            edit = spin->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QVERIFY2(
+            edit->width() >= widthFor(edit, value),
+            qPrintable(QStringLiteral("%1 < %2").arg(edit->width()).arg(widthFor(edit, value))));
         window->close();
     }
 
@@ -345,8 +485,8 @@ private Q_SLOTS:
         TFslowniki again;
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
-        QVERIFY(kScreen.contains(again.frameGeometry()));
-        QCOMPARE(again.frameGeometry().width(), kScreen.width());
+        QVERIFY(screenRect().contains(again.frameGeometry()));
+        QCOMPARE(again.frameGeometry().width(), screenRect().width());
 
         // A window its caller places stays where it was put.
         TFslowniki placed;
@@ -368,7 +508,7 @@ private Q_SLOTS:
     void fitRectStaysInside() {
         QFETCH(QRect, wanted);
         QFETCH(QRect, fitted);
-        QCOMPARE(FitRectInside(wanted, kScreen), fitted);
+        QCOMPARE(FitRectInside(wanted, QRect(0, 0, 1024, 768)), fitted);
     }
 
     // The register shows its numbers, NIPs, bold overdue dates and payment methods whole.
@@ -530,21 +670,9 @@ private Q_SLOTS:
     }
 };
 
-// The tests run on an offscreen screen of 1024x768 pixels.
+// The tests run on an offscreen screen of the size KW_TEST_SCREEN names (1024x768).
 int main(int argc, char** argv) {
-    const QString config = QDir(qEnvironmentVariable("KW_TEST_TMP", QDir::tempPath()))
-                               .filePath(QStringLiteral("kw-screen-1024x768.json"));
-    QDir().mkpath(QFileInfo(config).path());
-    QFile file(config);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(R"({"windowFrameMargins": true, "screens": [{"name": "small", "x": 0, "y": 0,
-                   "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96,
-                   "dpr": 1}]})");
-    file.close();
-    // On a real X server (screenshots under xvfb-run) its own screen is used.
-    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) ==
-        QLatin1String("offscreen"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toUtf8());
+    PrepareTestScreen();
     QApplication app(argc, argv);
     TstSmallScreen test;
     return QTest::qExec(&test, argc, argv);

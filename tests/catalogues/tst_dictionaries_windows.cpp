@@ -62,7 +62,7 @@ private Q_SLOTS:
         editor.setKind(dict::kPaymentMethods);
         editor.setEntryId(-1);
         editor.show();
-        QCOMPARE(headingOf(&editor), QStringLiteral("Dodwanie - sposobu płatności"));
+        QCOMPARE(headingOf(&editor), QStringLiteral("Dodawanie - sposobu płatności"));
         QVERIFY(editor.findChild<QSpinBox*>(QStringLiteral("Edni"))->isVisible());
 
         typeAndSave(&editor, QStringLiteral("   "));

@@ -97,13 +97,16 @@ private Q_SLOTS:
     void checksRunInOrder_data() {
         QTest::addColumn<QStringList>("emptied");
         QTest::addColumn<int>("message");
-        QTest::newRow("all") << QStringList{"name", "nip", "address", "postcode", "city"} << 4;
-        QTest::newRow("blank name") << QStringList{"name"} << 4;
-        QTest::newRow("nip before address") << QStringList{"nip", "address", "city"} << 9;
-        QTest::newRow("address") << QStringList{"address", "postcode"} << 5;
-        QTest::newRow("postcode") << QStringList{"postcode", "city"} << 6;
-        QTest::newRow("city") << QStringList{"city"} << 7;
-        QTest::newRow("complete") << QStringList{} << 0;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << QStringList{"name", "nip", "address", "postcode", "city"} << 4
+                             << "Podaj nazwę firmy";
+        QTest::newRow("blank name") << QStringList{"name"} << 4 << "Podaj nazwę firmy";
+        QTest::newRow("nip before address")
+            << QStringList{"nip", "address", "city"} << 9 << "Podaj NIP";
+        QTest::newRow("address") << QStringList{"address", "postcode"} << 5 << "Podaj adres";
+        QTest::newRow("postcode") << QStringList{"postcode", "city"} << 6 << "Podaj kod pocztowy";
+        QTest::newRow("city") << QStringList{"city"} << 7 << "Podaj miasto";
+        QTest::newRow("complete") << QStringList{} << 0 << "";
     }
     void checksRunInOrder() {
         QFETCH(QStringList, emptied);
@@ -117,6 +120,7 @@ private Q_SLOTS:
         for (const QString& field : emptied)
             *fields.value(field) = QStringLiteral(" \r\n ");
         QCOMPARE(CompanyMissingFieldMessage(d), message);
+        QTEST(CompanyMissingFieldText(d), "text");
     }
 
     void firstSaveCreatesTheRowWithTheNumberingDefaults() {

@@ -201,7 +201,7 @@ private Q_SLOTS:
 
     void lineDialog() {
         TFTowarDodajDoKorekty dialog;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Dodawanie pozycji do korety"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Dodawanie pozycji do korekty"));
         QCOMPARE(dialog.pkwiuField()->maxLength(), 20);
         dialog.setLine({QStringLiteral("Śruba M6"), 2, 10, QStringLiteral("25.94")});
         QCOMPARE(dialog.quantityDecimals(), 0);

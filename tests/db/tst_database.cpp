@@ -24,7 +24,7 @@ void createSchemaForMode(Database& db) {
         CreateLocalSchema(db);
 }
 
-const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n");
+const QString kConnectionMessage = QStringLiteral("Wystąpił błąd z połączeniem do bazy.\n\n\n");
 
 QString uniqueName(const QString& prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);

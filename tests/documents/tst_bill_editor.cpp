@@ -7,6 +7,7 @@
 #include "documents/tfnowyrachunek.h"
 #include "support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,11 +91,12 @@ private Q_SLOTS:
                                      << "Wystawianie nowego Paragonu"
                                      << "Rejestr paragonu:" << false << true << "PAR"
                                      << "PAR/3/2024" << kToday << 0;
+        // A stored document is edited under titles that say so, those of its own kind.
         QTest::newRow("edit pro-forma") << 1 << ""
                                         << ""
-                                        << "Nowy Rachunek"
-                                        << "Wystawianie nowego rachunku"
-                                        << "Rejestr rachunku:" << true << false << "PRO"
+                                        << "Edycja Rachunku PRO-FORMA"
+                                        << "Edytowanie zapisanego rachunku PRO-FORMA"
+                                        << "Rejestr proformy:" << true << false << "PRO"
                                         << "PRO/4/2024" << QDate(2024, 3, 1) << 2;
         QTest::newRow("copy of receipt") << 2 << ""
                                          << "KLONUJ"
@@ -398,6 +400,81 @@ private Q_SLOTS:
         QTest::mouseClick(editor.SG->viewport(), Qt::LeftButton, {},
                           links.center() + QPoint(links.width() / 4, 0));
         QVERIFY(editor.draft().lines.isEmpty());
+    }
+
+    // The grid from the keyboard: Tab comes in at the first editable cell, Enter opens the
+    // goods list and the picked item's quantity comes next, Enter goes on cell by cell and
+    // row by row, Escape in a cell drops only what was typed there, Tab and Ctrl+Tab leave.
+    void gridByKeyboard() {
+        addGoods(QStringLiteral("Łańcuch"), 20);
+        addGoods(QStringLiteral("Usługa"), 100);
+        addGoods(QStringLiteral("Śruba"), 0.5);
+        TFnowyRachunek editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        BillItemsModel* model = editor.itemsModel();
+        const auto at = [&](int row, int column) { return model->index(row, column); };
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : QApplication::focusWidget(), k, m);
+        };
+        editor.Mnotatka->setFocus();
+        key(Qt::Key_Tab); // "Dodaj pozycję"
+        key(Qt::Key_Tab); // "Dodaj pozycję z kartoteki"
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), editor.SG);
+        QCOMPARE(editor.SG->currentIndex(), at(0, BillItemsModel::ColName));
+
+        key(Qt::Key_Return);
+        auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(list);
+        // The goods list is in Polish order.
+        QCOMPARE(list->itemText(1), QStringLiteral("Łańcuch"));
+        QCOMPARE(list->itemText(2), QStringLiteral("Śruba"));
+        QCOMPARE(list->itemText(3), QStringLiteral("Usługa"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(cell(editor, 0, BillItemsModel::ColName), QStringLiteral("Śruba"));
+        QCOMPARE(QApplication::focusWidget(), editor.SG);
+        QCOMPARE(editor.SG->currentIndex(), at(0, BillItemsModel::ColQuantity));
+
+        QTest::keyClicks(editor.SG, QStringLiteral("7"));
+        key(Qt::Key_Escape); // drops the typed 7, the editor stays open
+        QVERIFY(editor.isVisible());
+        QCOMPARE(cell(editor, 0, BillItemsModel::ColQuantity), QStringLiteral("1"));
+        QTest::keyClicks(editor.SG, QStringLiteral("4"));
+        key(Qt::Key_Return);
+        QCOMPARE(cell(editor, 0, BillItemsModel::ColQuantity), QStringLiteral("4"));
+        QCOMPARE(editor.SG->currentIndex(), at(0, BillItemsModel::ColDiscount));
+        key(Qt::Key_Return);
+        QCOMPARE(editor.SG->currentIndex(), at(0, BillItemsModel::ColPrice));
+        key(Qt::Key_Return); // the end of the row: the new-item row
+        QCOMPARE(editor.SG->currentIndex(), at(1, BillItemsModel::ColName));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.EDoZaplaty->text(), QStringLiteral("2,00"));
+
+        // Shift+Tab goes back cell by cell, Tab past the last editable cell leaves.
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(editor.SG->currentIndex(), at(0, BillItemsModel::ColPrice));
+        key(Qt::Key_Tab);
+        QCOMPARE(editor.SG->currentIndex(), at(1, BillItemsModel::ColName));
+        key(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != editor.SG);
+        key(Qt::Key_Backtab, Qt::ShiftModifier); // comes back in at the last editable cell
+        QCOMPARE(QApplication::focusWidget(), editor.SG);
+        QCOMPARE(editor.SG->currentIndex(), at(1, BillItemsModel::ColName));
+        // Ctrl+Tab leaves from any cell, also from an open cell editor.
+        editor.SG->setCurrentIndex(at(0, BillItemsModel::ColQuantity));
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(QApplication::focusWidget() != editor.SG);
+        editor.SG->setFocus();
+        editor.SG->setCurrentIndex(at(0, BillItemsModel::ColQuantity));
+        QTest::keyClicks(editor.SG, QStringLiteral("5"));
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(!editor.SG->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(QApplication::focusWidget() != editor.SG);
+        QCOMPARE(cell(editor, 0, BillItemsModel::ColQuantity), QStringLiteral("5"));
     }
 
     void saveHookClosesWithOk() {

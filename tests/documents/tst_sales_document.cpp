@@ -154,6 +154,8 @@ private Q_SLOTS:
         const qint64 clientId = addClient(s("Stały Klient"));
         const qint64 id = addStoredBill(storedSalesDocument(clientId));
         open(id);
+        QCOMPARE(editor_->Linfo->text(), s("Edycja Dokumentu Sprzedaży"));
+        QCOMPARE(editor_->windowTitle(), s("Edycja Dokumentu Sprzedaży"));
         QVERIFY(!editor_->EnrRej->isEnabled());
         QVERIFY(!editor_->CBRej->isEnabled());
         QCOMPARE(editor_->Lrej->text(), QStringLiteral("DS/7/2024"));

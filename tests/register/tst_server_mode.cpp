@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(prompter.shown.first().caption, QStringLiteral("UWAGA"));
         if (problem != QLatin1String("createdb"))
             QVERIFY(prompter.shown.first().text.startsWith(
-                QStringLiteral("Wystąpił bład z połączeniem do bazy.")));
+                QStringLiteral("Wystąpił błąd z połączeniem do bazy.")));
         db.Disconnect();
         if (problem == QLatin1String("createdb"))
             admin.exec(QStringLiteral("DROP ROLE %1").arg(role));
