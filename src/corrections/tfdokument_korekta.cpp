@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "documents/company_numbering.h"
 #include "ui/busy_cursor.h"
+#include "ui/form_fields.h"
 #include "ui/keyboard.h"
 
 #include <QApplication>
@@ -177,7 +178,8 @@ QWidget* TFdokument_Korekta::buildDocumentPanel() {
     Eprzyczyna->setMaxLength(kReasonLength);
     Ewartosc = readOnlyField();
     Ewartosc->setAlignment(Qt::AlignRight);
-    Ewartosc->setMaximumWidth(110);
+    ShowCharacters(Ewartosc, kAmountCharacters); // the largest amount whole
+    Ewartosc->setMaximumWidth(Ewartosc->minimumWidth());
 
     auto* number = new QHBoxLayout;
     number->addWidget(CBRej);

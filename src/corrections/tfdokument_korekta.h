@@ -63,6 +63,8 @@ public:
     QDateEdit* issueDateField() const { return DTdataWystawienia; }
     QDateEdit* paymentDateField() const { return DTdataPlatnosci; }
     QLineEdit* daysField() const { return Edni; }
+    QPushButton* daysButton() const { return BTdniPlus; }
+    QPushButton* paymentMethodButton() const { return BTSpoPlaPlus; }
     QComboBox* paymentMethodList() const { return CBSpoPla; }
     QComboBox* bankAccountList() const { return CBKonBan; }
     QLineEdit* reasonField() const { return Eprzyczyna; }

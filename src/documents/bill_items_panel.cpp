@@ -157,7 +157,9 @@ private:
     void finish(QWidget* editor, CellExit exit) {
         const QModelIndex index = view_->currentIndex();
         Q_EMIT commitData(editor);
-        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+        // A stored goods name reloads the grid, which has closed its editors already.
+        if (editor->isVisible())
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
         cellFinished_(index, exit);
     }
 

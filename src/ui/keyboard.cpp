@@ -71,7 +71,7 @@ protected:
         if (watched == view_ && event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             // Only the grid's own key: a key an open cell editor passed on is not meant.
-            if (key->key() == key_ && key->modifiers() == Qt::NoModifier &&
+            if (key->key() == key_ && (key->modifiers() & ~Qt::KeypadModifier) == 0 &&
                 QApplication::focusWidget() == view_) {
                 action_(view_->currentIndex());
                 return true;
@@ -131,7 +131,7 @@ private:
 } // namespace
 
 void InstallFocusFrames() {
-    if (!qobject_cast<FocusFrameStyle*>(QApplication::style()))
+    if (!dynamic_cast<FocusFrameStyle*>(QApplication::style()))
         QApplication::setStyle(new FocusFrameStyle(QApplication::style()->name()));
 }
 

@@ -87,6 +87,7 @@ void scrollWhenTooLarge(QWidget* window, const QSize& available) {
     auto* content = new QWidget;
     content->setLayout(moved); // takes the widgets of the moved rows as its children
     column->insertWidget(0, ScrollableArea(content, window), 1);
+    column->activate(); // the window's least size is now the scroll area's
 }
 
 } // namespace

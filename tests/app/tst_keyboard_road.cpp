@@ -23,12 +23,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -70,14 +72,22 @@ void type(const QString& text) {
     }
 }
 
+// The field that has the keyboard: a spin or date field rather than its inner line.
+QWidget* focusedField() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && qobject_cast<QAbstractSpinBox*>(focus->parentWidget()))
+        return focus->parentWidget();
+    return focus;
+}
+
 // Presses Tab until `widget` has the keyboard; false when it never comes.
 bool tabTo(const QWidget* widget) {
     for (int presses = 0; presses < 80; ++presses) {
-        if (QApplication::focusWidget() == widget)
+        if (focusedField() == widget)
             return true;
         QTest::keyClick(keyTarget(), Qt::Key_Tab);
     }
-    return QApplication::focusWidget() == widget;
+    return focusedField() == widget;
 }
 
 void picture(const QString& name) {
@@ -119,8 +129,13 @@ private:
         if (finished() && !failed_)
             return;
         if (failed_ || QTest::currentTestFailed() || started_.hasExpired(60000)) {
-            if (!failed_ && !QTest::currentTestFailed())
-                QTest::qFail("the road stopped before its end", __FILE__, __LINE__);
+            if (!failed_ && !QTest::currentTestFailed()) {
+                QWidget* modal = QApplication::activeModalWidget();
+                const QByteArray where = QByteArray("the road stopped before step ") +
+                                         QByteArray::number(done_ + 1) + ", in " +
+                                         (modal ? modal->metaObject()->className() : "no window");
+                QTest::qFail(where.constData(), __FILE__, __LINE__);
+            }
             failed_ = true;
             giveUp();
             return;
@@ -128,8 +143,13 @@ private:
         if (running_)
             return;
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isActiveWindow() || !steps_[done_].ready(modal))
+        if (!modal || !steps_[done_].ready(modal))
             return;
+        // The window manager hands the keyboard to the modal window on top.
+        if (!modal->isActiveWindow()) {
+            modal->activateWindow();
+            return;
+        }
         running_ = true;
         QTimer::singleShot(0, [this, modal] {
             const int step = done_++;
@@ -359,6 +379,7 @@ private Q_SLOTS:
         press(Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(road.finished());
         QVERIFY(prompter_->shown.isEmpty());
+        backInTheRegister();
 
         Road typed({
             when<TFnowyRachunek>([&keptOpen, this](TFnowyRachunek* editor) {
@@ -452,10 +473,11 @@ private Q_SLOTS:
             return correction;
         }) << Chain([](QWidget* w) {
             auto* e = static_cast<TFdokument_Korekta*>(w);
-            return QList<QWidget*>{e->registerList(),     e->numberField(), e->issueDateField(),
-                                   e->paymentDateField(), e->daysField(),   e->paymentMethodList(),
-                                   e->bankAccountList(),  e->reasonField(), e->sourceGrid(),
-                                   e->correctionGrid()};
+            return QList<QWidget*>{
+                e->registerList(),      e->numberField(),         e->issueDateField(),
+                e->paymentDateField(),  e->daysField(),           e->daysButton(),
+                e->paymentMethodList(), e->paymentMethodButton(), e->bankAccountList(),
+                e->reasonField(),       e->sourceGrid(),          e->correctionGrid()};
         });
         QTest::newRow("goods editor") << WindowFactory([](QWidget* p) {
             return new TFtowarDodaj(p);
@@ -477,14 +499,17 @@ private Q_SLOTS:
             if (widget->isVisible() && widget->isEnabled())
                 expected << widget;
         expected.first()->setFocus(Qt::OtherFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), expected.first());
+        QTRY_COMPARE(focusedField(), expected.first());
         QStringList reached;
         for (qsizetype i = 1; i < expected.size(); ++i) {
-            press(Qt::Key_Tab);
-            QWidget* focus = QApplication::focusWidget();
-            // A spin or date field has the keyboard in its own line.
-            if (focus && qobject_cast<QAbstractSpinBox*>(focus->parentWidget()))
-                focus = focus->parentWidget();
+            // Tab walks the sections of a date (year, month, day) before it leaves.
+            QWidget* focus = focusedField();
+            for (int section = 0; section < 3; ++section) {
+                press(Qt::Key_Tab);
+                if (focusedField() != focus || !qobject_cast<QDateTimeEdit*>(focus))
+                    break;
+            }
+            focus = focusedField();
             reached << (focus ? QString::fromLatin1(focus->metaObject()->className()) +
                                     QLatin1Char(' ') + focus->objectName()
                               : QStringLiteral("nothing"));

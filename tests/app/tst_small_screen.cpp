@@ -1,7 +1,8 @@
 // Every window of the program on a small screen: it fits, its buttons can be reached,
 // its texts, fields and grids show their data whole and the keyboard moves through it.
-// The screen is 1024x768 unless KW_TEST_SCREEN names another size; CTest runs it at
-// 1024x768 and 1366x768 with Qt's scale factor 1, 1.25 and 1.5 and at 1920x1080 with 2.
+// The screen is 1024x768 unless KW_TEST_SCREEN names another size; QT_SCALE_FACTOR
+// scales it as a desktop set to 125 or 150 % does (tests/app/CMakeLists.txt lists the
+// screens CTest runs it on).
 #include "../register/register_fixture.h"
 #include "catalogues/tfklienci.h"
 #include "catalogues/tfklienciLista.h"
@@ -42,21 +43,24 @@
 #include "ui/tfkomunikat.h"
 #include "ui/window_fit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
-#include <QStyleOptionFrame>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -70,9 +74,9 @@ using namespace kw::test;
 
 using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 Q_DECLARE_METATYPE(WindowFactory)
-// One field of a window made by a WindowFactory.
+// One field of a window made by a WindowFactory (the same function type, registered
+// above).
 using FieldOf = std::function<QWidget*(QWidget* window)>;
-Q_DECLARE_METATYPE(FieldOf)
 
 namespace {
 
@@ -111,20 +115,23 @@ void saveScreenshot(QWidget* window, const QString& name) {
                             QStringLiteral(".png"));
 }
 
-// A button or one-line label narrower than its text shows it cut.
+// A button narrower than its caption, or a one-line label narrower than its text, shows
+// it cut.
 QString cutText(QWidget* window) {
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->window() != window || !widget->isVisibleTo(window))
             continue;
         QString text;
-        if (auto* button = qobject_cast<QPushButton*>(widget))
-            text = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+        int needed = 0;
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            text = button->text().remove(QLatin1Char('&'));
+            needed = button->fontMetrics().horizontalAdvance(text) + 8;
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
             text = label->text();
-        if (!text.isEmpty() && widget->width() < widget->minimumSizeHint().width())
-            return text + QStringLiteral(" (%1 < %2)")
-                              .arg(widget->width())
-                              .arg(widget->minimumSizeHint().width());
+            needed = label->minimumSizeHint().width();
+        }
+        if (!text.isEmpty() && widget->width() < needed)
+            return text + QStringLiteral(" (%1 < %2)").arg(widget->width()).arg(needed);
     }
     return QString();
 }
@@ -580,6 +587,51 @@ private Q_SLOTS:
         window.activateWindow();
         QTest::keyClick(&window, Qt::Key_F10);
         QTRY_VERIFY(window.menuBar()->activeAction());
+    }
+
+    // The main window's commands have shortcuts, each shown beside its menu entry and
+    // none given twice; Ctrl+N opens a new bill.
+    void commandsHaveShortcutsInTheirMenus() {
+        TFrachunek window;
+        QHash<QString, QString> entries; // shortcut -> entry
+        for (QAction* menu : window.menuBar()->actions()) {
+            for (QAction* entry : menu->menu()->actions()) {
+                const QString keys = entry->shortcut().toString(QKeySequence::PortableText);
+                if (keys.isEmpty())
+                    continue;
+                QVERIFY2(!entries.contains(keys), qPrintable(keys + QStringLiteral(" twice")));
+                entries.insert(keys, entry->text().remove(QLatin1Char('&')));
+            }
+        }
+        const QHash<QString, QString> expected{
+            {"Ctrl+N", "Nowy Rachunek"},
+            {"Ctrl+Shift+K", "Rachunek Korygujący"},
+            {"Ctrl+Shift+F", "Rachunek PRO-forma"},
+            {"Ctrl+Shift+P", "Paragon fiskalny"},
+            {"Ctrl+Shift+D", "Dowód Sprzedaży"},
+            {"Ctrl+Shift+W", "Wprowadź wpłatę"},
+            {"F3", "Pokaż"},
+            {"F4", "Edytuj"},
+            {"Del", "Usuń"},
+            {"Ctrl+T", "Kartoteka Towarów i usług"},
+            {"Ctrl+K", "Kartoteka Klientów"},
+            {"Ctrl+L", "Ewidencja sprzedaży"},
+            {"Ctrl+Shift+L", "Raport ilościowy sprzedanych towarów"},
+            {"F1", "O programie"},
+            {"Ctrl+Q", "Koniec pracy"},
+        };
+        QCOMPARE(entries, expected);
+
+        QStringList opened;
+        window.commands().billEditor = [&opened](qint64 id, const QString& kind, const QString&) {
+            opened << kind + QString::number(id);
+            return false;
+        };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(opened, QStringList({"RA-1", "PAR-1"}));
     }
 
     // The toolbar shows an icon over every caption.

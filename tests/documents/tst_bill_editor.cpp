@@ -415,7 +415,10 @@ private Q_SLOTS:
         BillItemsModel* model = editor.itemsModel();
         const auto at = [&](int row, int column) { return model->index(row, column); };
         const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            // An open drop-down list takes the keys, as on the desktop.
             QWidget* popup = QApplication::activePopupWidget();
+            if (popup && popup->focusWidget())
+                popup = popup->focusWidget();
             QTest::keyClick(popup ? popup : QApplication::focusWidget(), k, m);
         };
         editor.Mnotatka->setFocus();
