@@ -333,7 +333,7 @@ QString QuotedDatabaseName(const QString& name) {
     const bool control = std::any_of(name.begin(), name.end(),
                                      [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name.trimmed().isEmpty() || name.toUtf8().size() > 63 || control)
-        throw DbError(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
+        throw DbError::refusal(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');

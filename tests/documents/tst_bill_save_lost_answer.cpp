@@ -10,6 +10,7 @@
 #include "support/cutting_proxy.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "support/typed_bill.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -22,23 +23,10 @@ const QDate kToday(2024, 5, 20);
 const QString kBuyer = QStringLiteral("Hurtownia Żółw");
 
 BillDraft readyDraft() {
-    BillDraft draft;
-    draft.open(db(), -1, QStringLiteral("RA"), QString(), kToday, CompanyNumberingRules());
-    draft.buyer = {kBuyer,
-                   QString(),
-                   QString(),
-                   QString(),
-                   QStringLiteral("ul. Krótka 2"),
-                   QStringLiteral("00-950"),
-                   QStringLiteral("Warszawa")};
-    for (const char* name : {"Śruba", "Nakrętka"}) {
-        BillLine line;
-        line.name = QString::fromUtf8(name);
-        line.quantity = 3;
-        line.basePrice = 1.5;
-        draft.addLine(line);
-    }
-    return draft;
+    return TypedBill(kToday,
+                     {kBuyer, QStringLiteral("ul. Krótka 2"), QStringLiteral("00-950"),
+                      QStringLiteral("Warszawa")},
+                     {QStringLiteral("Śruba"), QStringLiteral("Nakrętka")}, 1.5);
 }
 
 qint64 count(const QString& sql, const QVariantList& params = {}) {

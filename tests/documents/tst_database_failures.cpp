@@ -12,6 +12,7 @@
 #include "documents/company_numbering.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "support/typed_bill.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,16 +33,8 @@ QString u(const char* text) {
 }
 
 BillDraft readyDraft() {
-    BillDraft draft;
-    draft.open(db(), -1, QStringLiteral("RA"), QString(), kToday, CompanyNumberingRules());
-    draft.buyer = {u("Kwiaciarnia Róża"), QString(),   QString(),  QString(),
-                   u("ul. Polna 3"),      u("31-001"), u("Kraków")};
-    BillLine line;
-    line.name = u("Bukiet");
-    line.quantity = 1;
-    line.basePrice = 80;
-    draft.addLine(line);
-    return draft;
+    return TypedBill(kToday, {u("Kwiaciarnia Róża"), u("ul. Polna 3"), u("31-001"), u("Kraków")},
+                     {u("Bukiet")}, 80);
 }
 
 qint64 documents() {

@@ -15,6 +15,7 @@
 #include "support/cutting_proxy.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "support/typed_bill.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -85,20 +86,10 @@ private Q_SLOTS:
         window->afterDatabaseOpened();
         QCOMPARE(window->registerModel()->rowCount(), 1);
         TFklienci clients;
-        BillDraft draft;
-        draft.open(db(), -1, QStringLiteral("RA"), QString(), kToday, CompanyNumberingRules());
-        draft.buyer = {kBuyer,
-                       {},
-                       {},
-                       {},
-                       QStringLiteral("ul. Leśna 5"),
-                       QStringLiteral("15-001"),
-                       QStringLiteral("Białystok")};
-        BillLine line;
-        line.name = QStringLiteral("Stół dębowy");
-        line.quantity = 1;
-        line.basePrice = 1200;
-        draft.addLine(line);
+        BillDraft draft = TypedBill(kToday,
+                                    {kBuyer, QStringLiteral("ul. Leśna 5"),
+                                     QStringLiteral("15-001"), QStringLiteral("Białystok")},
+                                    {QStringLiteral("Stół dębowy")}, 1200);
         TFwplata payment;
         payment.setPaymentDocumentId(firstId);
         payment.show();
