@@ -84,6 +84,10 @@ private Q_SLOTS:
     // success; a wrong option prints the usage line of the help and ends with code 2.
     void helpAndVersion() {
         test::TempDataDir data;
+        const auto dataFiles = [&data] {
+            return QDir(data.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        };
+        const QStringList filesBefore = dataFiles();
         for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
             const Run help = runProgram(data.path(), {option});
             QCOMPARE(help.exitCode, 0);
@@ -109,8 +113,8 @@ private Q_SLOTS:
                                                    .arg(KW_VERSION_PATCH)
                                                    .arg(KW_VERSION_TWEAK));
         }
-        // Nothing was started: the data folder stays empty.
-        QVERIFY(QDir(data.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        // Nothing was started: the data folder stays as it was (no database, no settings).
+        QCOMPARE(dataFiles(), filesBefore);
 
         const Run wrong = runProgram(data.path(), {QStringLiteral("--pomoc")});
         QCOMPARE(wrong.exitCode, 2);

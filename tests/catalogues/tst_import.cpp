@@ -574,8 +574,8 @@ private Q_SLOTS:
         QCOMPARE(outcome.cut, 1);
         QCOMPARE(outcome.firstCut[0].row, 9);
         QCOMPARE(outcome.firstCut[0].field, QStringLiteral("PKWiU"));
-        // "komplet", "mb" and "kg" were added once each; "szt" was found.
-        QCOMPARE(count("slowniki"), unitsBefore + 3);
+        // "komplet" and "mb" were added once each; "szt" and "kg" were found.
+        QCOMPARE(count("slowniki"), unitsBefore + 2);
         const qint64 kilograms = DictionaryIdByTypeAndName(QStringLiteral("kg"), dict::kUnits);
         QVERIFY(kilograms > 0);
         const qint64 set = DictionaryIdByTypeAndName(QStringLiteral("komplet"), dict::kUnits);
