@@ -101,7 +101,8 @@ private Q_SLOTS:
                     return l.trimmed().startsWith(QLatin1String(synopsis));
                 });
                 QVERIFY2(line != lines.end(), synopsis);
-                QVERIFY2(line->trimmed().size() > qstrlen(synopsis) + 10, qPrintable(*line));
+                QVERIFY2(line->trimmed().size() > qsizetype(qstrlen(synopsis)) + 10,
+                         qPrintable(*line));
             }
         }
         for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-V")}) {
