@@ -8,8 +8,8 @@
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
-#include "ui/keyboard.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -56,19 +56,19 @@ QLabel* linkLabel(const QString& html) {
 }
 
 // Runs a database step and shows its error; false when it failed.
-template <typename Step> bool showingDbErrors(const QString& prefix, Step step) {
+template <typename Step> bool showingDbErrors(DbTask task, Step step) {
     try {
         step();
         return true;
     } catch (const DbError& error) {
-        ShowInfo(prefix + error.text(), kCaption);
+        ShowDbFailure(error, task);
         return false;
     }
 }
 
 bool companyRowExists() {
     bool exists = true; // a failed query must not trap the user in the window
-    showingDbErrors(QString(), [&] { exists = CompanyRowExists(); });
+    showingDbErrors(DbTask::Read, [&] { exists = CompanyRowExists(); });
     return exists;
 }
 
@@ -115,8 +115,6 @@ TFDaneFirmy::TFDaneFirmy(QWidget* parent)
             Mnazwa->moveCursor(QTextCursor::End);
         }
     });
-    AddSaveShortcut(this, Bzapisz);
-    GuardUnsavedChanges(this);
     resize(860, 560);
 }
 
@@ -132,7 +130,6 @@ QWidget* TFDaneFirmy::buildCompanyGroup() {
     Enip = companyEdit("nip");
     ShowCharacters(Enip, kNipCharacters);
     Eregon = companyEdit("regon");
-    ShowCharacters(Eregon, kRegonCharacters);
     Eadres = companyEdit("adres");
     Ekod = companyEdit("kod");
     Ekod->setMaximumWidth(80);
@@ -207,7 +204,7 @@ QWidget* TFDaneFirmy::buildBottomRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     LpodlaczSiec = linkLabel(QStringLiteral("<a href=\"NET\">Podłącz do bazy sieciowej</a>"));
     connect(LpodlaczSiec, &QLabel::linkActivated, this, &TFDaneFirmy::openConnectionWizard);
-    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
+    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
     Bzapisz->setDefault(true);
     Banuluj = new QPushButton(QStringLiteral("Anuluj"));
     Banuluj->setAutoDefault(false);
@@ -234,7 +231,7 @@ void TFDaneFirmy::load() {
     ClearFormFields(this, true, true);
     paintBase(Enip, kMandatoryColour);
     Mnazwa->setFocus();
-    showingDbErrors(QString(), [this] { logic_.load(); });
+    showingDbErrors(DbTask::Read, [this] { logic_.load(); });
     fillFields(logic_.data());
     showLogo();
 }
@@ -278,17 +275,16 @@ CompanyData TFDaneFirmy::fieldData() const {
 
 bool TFDaneFirmy::save() {
     const CompanyData data = fieldData();
-    if (const QString missing = CompanyMissingFieldText(data); !missing.isEmpty()) {
-        ShowInfo(missing, QStringLiteral("UWAGA"));
+    if (const int message = CompanyMissingFieldMessage(data)) {
+        ShowInfoMessage(message);
         return false;
     }
     logic_.data() = data;
     bool firstSave = false;
     // A failed write keeps the window open with everything typed, so nothing is lost.
-    if (!showingDbErrors(QStringLiteral("Wystąpił błąd zapisu do bazy\n"),
-                         [&] { firstSave = logic_.save(); }))
+    if (!showingDbErrors(DbTask::SaveData, [&] { firstSave = logic_.save(); }))
         return false;
-    showingDbErrors(QString(), [] { LoadCompanySettings(); });
+    showingDbErrors(DbTask::Read, [] { LoadCompanySettings(); });
     if (firstSave && afterFirstSave_) {
         hide();
         afterFirstSave_();

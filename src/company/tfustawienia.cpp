@@ -5,8 +5,8 @@
 #include "core/clock.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "fiscal/fiscal_link.h"
-#include "ui/keyboard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,8 +102,6 @@ TFustawienia::TFustawienia(QWidget* parent)
     const QDate today = clock().today();
     DraportOd->setDate(today.addDays(-5));
     DraportDo->setDate(today);
-    AddSaveShortcut(this, Bzapisz);
-    GuardUnsavedChanges(this);
     resize(900, 690);
 }
 
@@ -359,7 +357,7 @@ QWidget* TFustawienia::buildBottomRow() {
     LlokalizacjaBazy->setWordWrap(false);
     Banuluj = new QPushButton(QStringLiteral("Anuluj"));
     Banuluj->setAutoDefault(false);
-    Bzapisz = new QPushButton(QStringLiteral("&Zapisz"));
+    Bzapisz = new QPushButton(QStringLiteral("Zapisz"));
     Bzapisz->setDefault(true);
     connect(Banuluj, &QPushButton::clicked, this, &TFustawienia::reject);
     connect(Bzapisz, &QPushButton::clicked, this, &TFustawienia::save);
@@ -474,7 +472,7 @@ void TFustawienia::priceChanged() {
     try {
         warn = PriceChangeNeedsWarning();
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     if (warn)
         AskQuestion(4); // the answer changes nothing: the new choice stays
@@ -484,14 +482,14 @@ bool TFustawienia::save() {
     try {
         StoreProgramSettings(Erejestr->text(), CBMC->isChecked(), shownOptions());
     } catch (const DbError& error) {
-        ShowInfo(QStringLiteral("Wystąpił błąd zapisu do bazy\n") + error.text(), kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
         return false;
     }
     StoreFiscalSettings(shownFiscalSettings());
     try {
         LoadCompanySettings();
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     accept();
     return true;
