@@ -476,6 +476,36 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Dziękujemy i zapraszamy ponownie")));
     }
 
+    // An item name and remarks of any length print whole, in order, on as many pages
+    // as they need; the rows around them keep their places.
+    void longTextsPrintWhole_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("3 000 characters") << 3000;
+        QTest::newRow("10 000 characters") << 10000;
+        QTest::newRow("100 000 characters") << 100000;
+    }
+
+    void longTextsPrintWhole() {
+        QFETCH(int, length);
+        KW_REQUIRE_TOOL("pdftotext");
+        const QString name = test::longTypedText(length);
+        const QString remarks = test::longTypedText(length / 2);
+        const qint64 id = insertDocument(*db_, {{QStringLiteral("uwagi"), remarks}});
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Pierwszy towar")}});
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Ostatni towar")}});
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        const report::LaidOutReport& pages = printout.render();
+        QVERIFY(pages.problems.isEmpty());
+        const QString text = test::pdfText(pages, dir_->file(QStringLiteral("dlugi.PDF")));
+        const QString missing =
+            test::missingInOrder(text, QStringLiteral("Pierwszy towar") + name +
+                                           QStringLiteral("Ostatni towar") + remarks);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QVERIFY(text.contains(QStringLiteral("Strona %1 z %1").arg(pages.pageCount())));
+    }
+
     // Texts holding what row records were once built of (tags), and tabs, line breaks,
     // "|" and ";", print as typed: no line or field is added, none is lost.
     void separatorsPrintAsTyped_data() {

@@ -4,9 +4,11 @@
 #include "core/clock.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <vector>
 
 namespace kw::report {
 
@@ -44,10 +46,55 @@ QByteArray xmpMetadata(const PdfInfo& info) {
         .toUtf8();
 }
 
+// One object of an incremental update: its number and its new body.
+struct UpdatedObject {
+    int number;
+    QByteArray body;
+};
+
+// Qt names an embedded font subset with its subset tag in the font descriptor only
+// ("/FontName /AAAAAA+DejaVuSans"); the font dictionaries say "/BaseFont /DejaVuSans",
+// so readers take the fonts for whole ones. Returns those dictionaries with the tagged
+// name.
+std::vector<UpdatedObject> taggedFontDictionaries(const QByteArray& pdf) {
+    static const QRegularExpression descriptorRe(
+        QStringLiteral(R"(/FontName\s*/([A-Z]{6})\+([^\s/<>\[\]()]+))"));
+    QHash<QByteArray, QByteArray> tagged; // name -> tag+name
+    const QString latin = QString::fromLatin1(pdf);
+    for (auto it = descriptorRe.globalMatch(latin); it.hasNext();) {
+        const auto m = it.next();
+        tagged.insert(m.captured(2).toLatin1(),
+                      (m.captured(1) + QLatin1Char('+') + m.captured(2)).toLatin1());
+    }
+    std::vector<UpdatedObject> updated;
+    if (tagged.isEmpty())
+        return updated;
+    static const QRegularExpression objectRe(QStringLiteral(R"((?:^|[\r\n])(\d+) 0 obj\b)"));
+    for (auto it = objectRe.globalMatch(latin); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype start = m.capturedEnd();
+        const qsizetype end = pdf.indexOf("endobj", start);
+        if (end < 0)
+            break;
+        QByteArray body = pdf.mid(start, end - start);
+        if (body.contains("stream") || !body.contains("/BaseFont"))
+            continue;
+        static const QRegularExpression baseFontRe(
+            QStringLiteral(R"(/BaseFont\s*/([^\s/<>\[\]()]+))"));
+        const auto base = baseFontRe.match(QString::fromLatin1(body));
+        const QByteArray name = base.captured(1).toLatin1();
+        if (!base.hasMatch() || !tagged.contains(name))
+            continue;
+        body.replace(base.capturedStart(1), base.capturedLength(1), tagged.value(name));
+        updated.push_back({m.captured(1).toInt(), body.trimmed()});
+    }
+    return updated;
+}
+
 // QPdfWriter sets only the title and creator of the document information. This adds
 // an incremental update with a complete information dictionary (title, author,
-// subject, creator) that replaces the first one.
-bool appendDocumentInfo(QByteArray& pdf, const PdfInfo& info) {
+// subject, creator) that replaces the first one, and with the objects in `updated`.
+bool appendUpdate(QByteArray& pdf, const PdfInfo& info, const std::vector<UpdatedObject>& updated) {
     static const QRegularExpression trailerRe(
         QStringLiteral(R"(trailer\s*<<(.*?)>>\s*startxref\s*(\d+)\s*%%EOF\s*$)"),
         QRegularExpression::DotMatchesEverythingOption);
@@ -66,14 +113,20 @@ bool appendDocumentInfo(QByteArray& pdf, const PdfInfo& info) {
 
     if (!pdf.endsWith('\n'))
         pdf += '\n';
-    const qsizetype infoOffset = pdf.size();
+    QByteArray xref;
+    for (const UpdatedObject& object : updated) {
+        xref += QByteArray::number(object.number) + " 1\n" +
+                QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(object.number) + " 0 obj\n" + object.body + "\nendobj\n";
+    }
+    xref += QByteArray::number(infoObject) + " 1\n" +
+            QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
     pdf += QByteArray::number(infoObject) + " 0 obj\n<<\n/Title " + pdfTextString(info.title) +
            "\n/Author " + pdfTextString(info.author) + "\n/Subject " + pdfTextString(info.subject) +
            "\n/Creator " + pdfTextString(info.creator) + "\n/Producer " +
            pdfTextString(info.creator) + "\n/CreationDate (" + created + ")\n>>\nendobj\n";
     const qsizetype xrefOffset = pdf.size();
-    pdf += "xref\n" + QByteArray::number(infoObject) + " 1\n" +
-           QByteArray::number(infoOffset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "xref\n" + xref;
     pdf += "trailer\n<<\n/Size " + QByteArray::number(infoObject + 1) + "\n/Root " +
            root.captured(1).toLatin1() + "\n/Info " + QByteArray::number(infoObject) +
            " 0 R\n/Prev " + trailer.captured(2).toLatin1() + "\n>>\nstartxref\n" +
@@ -103,7 +156,7 @@ QByteArray renderPdf(const LaidOutReport& report, const PdfInfo& info) {
         }
     }
     buffer.close();
-    appendDocumentInfo(pdf, info);
+    appendUpdate(pdf, info, taggedFontDictionaries(pdf));
     return pdf;
 }
 
