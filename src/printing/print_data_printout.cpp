@@ -99,6 +99,9 @@ bool DocumentPrintout::previewOnly(const Database& db) const {
 
 void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
     data_ = std::move(data);
+    // The kind line the preview starts with, so that showing it changes nothing.
+    if (data_->variable(QStringLiteral("rodzaj")).isEmpty())
+        data_->setVariable(QStringLiteral("rodzaj"), QString::fromUtf8(kKindOriginal));
     template_ = std::move(tmpl);
     documentId_ = -1;
     tables_ = DocumentTables::Stored;

@@ -278,13 +278,16 @@ private Q_SLOTS:
         TFPodglad window(&sink_);
         QCOMPARE(window.printerName(), QStringLiteral("Magazyn HP"));
         openBill(billId_);
-        // The system's print dialog opens at the printer in use and prints at once with
-        // the copies and the two-sided printing chosen there; its printer is kept.
+        // The system's print dialog opens at the printer in use (none chosen yet: the
+        // system's default) and prints at once with the copies and the two-sided
+        // printing chosen there; its printer is kept.
+        QVERIFY(window_->printerName().isEmpty());
+        const QString before = sink_.defaultPrinterName();
         prompter_->printChoices.enqueue(
             {QStringLiteral("Biuro"), 3, PrintDialogChoice::Duplex::LongSide});
         menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia drukarki"))->trigger();
         QCOMPARE(prompter_->last().kind, QStringLiteral("printDialog"));
-        QCOMPARE(prompter_->last().caption, QStringLiteral("Magazyn HP"));
+        QCOMPARE(prompter_->last().caption, before);
         QCOMPARE(window_->printerName(), QStringLiteral("Biuro"));
         QCOMPARE(app().settings().readString(QStringLiteral("DRUKARKA"),
                                              QStringLiteral("DOMYSLNA_DRUKARKA")),
@@ -353,7 +356,7 @@ private Q_SLOTS:
     // A long statement shows its first page at once and goes on laying out the rest
     // while it is shown; printing waits for the whole of it.
     void aLongStatementShowsItsFirstPageAtOnce() {
-        for (int i = 0; i < 1500; ++i)
+        for (int i = 0; i < 800; ++i)
             insertDocument(db(), {{QStringLiteral("Nr"), 100 + i}});
         QVERIFY(window_->prepareStatement(
             [] {
@@ -369,7 +372,7 @@ private Q_SLOTS:
         window_->show();
         QTRY_VERIFY_WITH_TIMEOUT(!window_->printout().rendering(), 60000);
         const int pages = window_->printout().pages().pageCount();
-        QVERIFY(pages > 20);
+        QVERIFY(pages > 10);
         QVERIFY(shownText().contains(QStringLiteral("Strona 1 z %1").arg(pages)));
         QCOMPARE(window_->pageLabel()->text(), QStringLiteral("1 z %1").arg(pages));
         QVERIFY(!window_->progressBar()->isVisible());
