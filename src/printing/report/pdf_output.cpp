@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace kw::report {
@@ -52,41 +53,57 @@ struct UpdatedObject {
     QByteArray body;
 };
 
+// The PDF name that starts after `at` (blanks skipped): "DejaVuSans" for " /DejaVuSans".
+QByteArray pdfNameAt(const QByteArray& pdf, qsizetype at, qsizetype* nameStart = nullptr) {
+    while (at < pdf.size() && (pdf[at] == ' ' || pdf[at] == '\n' || pdf[at] == '\r'))
+        ++at;
+    if (at >= pdf.size() || pdf[at] != '/')
+        return {};
+    const qsizetype start = ++at;
+    static const QByteArray delimiters(" \t\r\n/<>[]()");
+    while (at < pdf.size() && !delimiters.contains(pdf[at]))
+        ++at;
+    if (nameStart)
+        *nameStart = start;
+    return pdf.mid(start, at - start);
+}
+
+bool isSubsetTag(const QByteArray& name) {
+    if (name.size() < 8 || name[6] != '+')
+        return false;
+    return std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 // Qt names an embedded font subset with its subset tag in the font descriptor only
 // ("/FontName /AAAAAA+DejaVuSans"); the font dictionaries say "/BaseFont /DejaVuSans",
 // so readers take the fonts for whole ones. Returns those dictionaries with the tagged
 // name.
 std::vector<UpdatedObject> taggedFontDictionaries(const QByteArray& pdf) {
-    static const QRegularExpression descriptorRe(
-        QStringLiteral(R"(/FontName\s*/([A-Z]{6})\+([^\s/<>\[\]()]+))"));
     QHash<QByteArray, QByteArray> tagged; // name -> tag+name
-    const QString latin = QString::fromLatin1(pdf);
-    for (auto it = descriptorRe.globalMatch(latin); it.hasNext();) {
-        const auto m = it.next();
-        tagged.insert(m.captured(2).toLatin1(),
-                      (m.captured(1) + QLatin1Char('+') + m.captured(2)).toLatin1());
+    for (qsizetype at = pdf.indexOf("/FontName"); at >= 0; at = pdf.indexOf("/FontName", at + 1)) {
+        const QByteArray name = pdfNameAt(pdf, at + 9);
+        if (isSubsetTag(name))
+            tagged.insert(name.mid(7), name);
     }
     std::vector<UpdatedObject> updated;
-    if (tagged.isEmpty())
-        return updated;
-    static const QRegularExpression objectRe(QStringLiteral(R"((?:^|[\r\n])(\d+) 0 obj\b)"));
-    for (auto it = objectRe.globalMatch(latin); it.hasNext();) {
-        const auto m = it.next();
-        const qsizetype start = m.capturedEnd();
-        const qsizetype end = pdf.indexOf("endobj", start);
-        if (end < 0)
-            break;
-        QByteArray body = pdf.mid(start, end - start);
-        if (body.contains("stream") || !body.contains("/BaseFont"))
+    for (qsizetype at = pdf.indexOf("/BaseFont"); at >= 0 && !tagged.isEmpty();
+         at = pdf.indexOf("/BaseFont", at + 1)) {
+        qsizetype nameStart = 0;
+        const QByteArray name = pdfNameAt(pdf, at + 9, &nameStart);
+        const qsizetype objectKeyword = pdf.lastIndexOf(" 0 obj", at);
+        const qsizetype end = pdf.indexOf("endobj", at);
+        if (!tagged.contains(name) || objectKeyword < 0 || end < 0)
             continue;
-        static const QRegularExpression baseFontRe(
-            QStringLiteral(R"(/BaseFont\s*/([^\s/<>\[\]()]+))"));
-        const auto base = baseFontRe.match(QString::fromLatin1(body));
-        const QByteArray name = base.captured(1).toLatin1();
-        if (!base.hasMatch() || !tagged.contains(name))
+        qsizetype numberStart = objectKeyword;
+        while (numberStart > 0 && pdf[numberStart - 1] >= '0' && pdf[numberStart - 1] <= '9')
+            --numberStart;
+        const qsizetype bodyStart = objectKeyword + 6;
+        QByteArray body = pdf.mid(bodyStart, end - bodyStart);
+        if (numberStart == objectKeyword || body.contains("stream"))
             continue;
-        body.replace(base.capturedStart(1), base.capturedLength(1), tagged.value(name));
-        updated.push_back({m.captured(1).toInt(), body.trimmed()});
+        body.replace(nameStart - bodyStart, name.size(), tagged.value(name));
+        updated.push_back(
+            {pdf.mid(numberStart, objectKeyword - numberStart).toInt(), body.trimmed()});
     }
     return updated;
 }
