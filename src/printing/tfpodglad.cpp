@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "printing/export.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
@@ -44,7 +45,7 @@ constexpr qint64 kLayoutSliceMs = 40;
 constexpr qint64 kProgressDelayMs = 500;
 
 void showDatabaseError(const DbError& error) {
-    prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
+    ShowDbFailure(error, DbTask::Read);
 }
 
 } // namespace
