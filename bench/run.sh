@@ -95,6 +95,7 @@ echo
 "$B/bench/bench_search"
 "$B/bench/bench_bill_pdf" 5
 "$B/bench/bench_import"
+"$B/bench/bench_ini"
 pg_cluster_start "$work/pg-save" >/dev/null ||
   echo "bill save on PostgreSQL: no server could be started, left out"
 "$B/bench/bench_bill_save"
