@@ -7,7 +7,7 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev
   fonts-dejavu-core
-  postgresql socat xvfb xauth poppler-utils unzip
+  postgresql openssl socat xvfb xauth poppler-utils unzip
   dpkg-dev file)
 
 missing_packages() {

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/polish_collation.h"
+#include "db/server_tls.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -170,7 +171,7 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     conn.setUserName(server.login);
     conn.setPassword(server.password);
     conn.setDatabaseName(databaseName);
-    conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    conn.setConnectOptions(ServerConnectOptions(server));
     if (conn.open()) {
         // Notices ("already exists, skipping") are not for the user's terminal.
         QSqlQuery(conn).exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -178,6 +179,10 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
         return true;
     }
     *error = errorText(conn.lastError());
+    // A refusal by the encryption is said in the user's words, the driver's text after.
+    const QString tlsFailure = TlsFailureText(*error, server);
+    if (!tlsFailure.isEmpty())
+        *error = tlsFailure + QStringLiteral("\n\n") + *error;
     return false;
 }
 
