@@ -7,6 +7,24 @@
 #include <QSaveFile>
 
 namespace kw {
+namespace {
+
+// Sections of fewer keys are searched one by one; from this many on a section has a hash
+// table of its case-folded keys.
+constexpr qsizetype kIndexFrom = 16;
+
+// Appends an entry to `section`, keeping its hash table (made once it is large enough).
+template <typename Section>
+void addEntry(Section& section, const QString& key, const QString& value) {
+    section.entries.push_back({key, value});
+    if (!section.keyIndex.isEmpty())
+        section.keyIndex.insert(key.toCaseFolded(), section.entries.size() - 1);
+    else if (section.entries.size() == kIndexFrom)
+        for (qsizetype i = 0; i < section.entries.size(); ++i)
+            section.keyIndex.insert(section.entries[i].key.toCaseFolded(), i);
+}
+
+} // namespace
 
 IniFile::IniFile(QString path)
     : path_(std::move(path)) {
@@ -64,14 +82,10 @@ void IniFile::parse(QStringView text) {
         // A key that comes again takes its last value, in its first place.
         const QString key = line.left(eq).trimmed().toString();
         const QString value = line.sliced(eq + 1).toString();
-        const QString foldedKey = folded(key);
-        const auto found = current->keyIndex.constFind(foldedKey);
-        if (found != current->keyIndex.cend()) {
-            current->entries[*found].value = value;
-        } else {
-            current->keyIndex.insert(foldedKey, current->entries.size());
-            current->entries.push_back({key, value});
-        }
+        if (Entry* found = const_cast<Entry*>(findEntry(*current, key)))
+            found->value = value;
+        else
+            addEntry(*current, key, value);
     }
 }
 
@@ -81,6 +95,12 @@ const IniFile::Section* IniFile::findSection(const QString& name) const {
 }
 
 const IniFile::Entry* IniFile::findEntry(const Section& section, const QString& key) {
+    if (section.keyIndex.isEmpty()) {
+        for (const Entry& e : section.entries)
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+                return &e;
+        return nullptr;
+    }
     const auto found = section.keyIndex.constFind(folded(key));
     return found == section.keyIndex.cend() ? nullptr : &section.entries[*found];
 }
@@ -97,6 +117,8 @@ IniFile::Section& IniFile::sectionForWrite(const QString& name) {
 
 void IniFile::reindex(Section& section) {
     section.keyIndex.clear();
+    if (section.entries.size() < kIndexFrom)
+        return;
     for (qsizetype i = 0; i < section.entries.size(); ++i)
         section.keyIndex.insert(folded(section.entries[i].key), i);
 }
@@ -171,14 +193,10 @@ void IniFile::setValue(Section& section, const QString& key, const QString& valu
     // A value is one line in the file: line breaks would split it.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString foldedKey = folded(key);
-    const auto found = section.keyIndex.constFind(foldedKey);
-    if (found != section.keyIndex.cend()) {
-        section.entries[*found].value = clean;
-        return;
-    }
-    section.keyIndex.insert(foldedKey, section.entries.size());
-    section.entries.push_back({key, clean});
+    if (Entry* found = const_cast<Entry*>(findEntry(section, key)))
+        found->value = clean;
+    else
+        addEntry(section, key, clean);
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
@@ -216,8 +234,8 @@ bool IniFile::eraseKey(const QString& section, const QString& key) {
         if (found == sectionIndex_.cend())
             return;
         Section& s = sections_[*found];
-        if (s.keyIndex.contains(folded(key))) {
-            s.entries.removeIf([&](const Entry& e) { return folded(e.key) == folded(key); });
+        if (const Entry* entry = findEntry(s, key)) {
+            s.entries.removeAt(entry - s.entries.constData());
             reindex(s);
         }
     });

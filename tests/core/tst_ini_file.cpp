@@ -149,6 +149,34 @@ private Q_SLOTS:
         QVERIFY(!ini.hasKey(s("Środek"), QStringLiteral("X")));
     }
 
+    // A section of many keys (a grid's column widths) is found through its hash table:
+    // repeated keys, erasing and adding keep order and lookups right.
+    void largeSectionKeepsOrderAndLookups() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ustawienia_grid.ini"));
+        QByteArray text("[grid]\n");
+        for (int i = 0; i < 40; ++i)
+            text += "Col" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        text += "COL7=77\n";
+        writeBytes(path, text);
+        IniFile ini(path);
+        QCOMPARE(ini.keys(QStringLiteral("GRID")).size(), 40);
+        QCOMPARE(ini.readInteger(QStringLiteral("grid"), QStringLiteral("col7"), 0), 77);
+        QVERIFY(ini.eraseKey(QStringLiteral("grid"), QStringLiteral("cOL20")));
+        QVERIFY(ini.writeInteger(QStringLiteral("grid"), QStringLiteral("Col40"), 40));
+        QVERIFY(ini.writeInteger(QStringLiteral("grid"), QStringLiteral("col39"), 390));
+        const IniFile after(path);
+        const QStringList keys = after.keys(QStringLiteral("grid"));
+        QCOMPARE(keys.size(), 40);
+        QCOMPARE(keys.at(19), QStringLiteral("Col19"));
+        QCOMPARE(keys.at(20), QStringLiteral("Col21"));
+        QCOMPARE(keys.last(), QStringLiteral("Col40"));
+        QVERIFY(!after.hasKey(QStringLiteral("grid"), QStringLiteral("Col20")));
+        QCOMPARE(after.readInteger(QStringLiteral("grid"), QStringLiteral("COL21"), 0), 21);
+        QCOMPARE(after.readInteger(QStringLiteral("grid"), QStringLiteral("Col39"), 0), 390);
+        QCOMPARE(after.readInteger(QStringLiteral("grid"), QStringLiteral("Col7"), 0), 77);
+    }
+
     // A file beyond the limit is neither read nor written over, and the message names it.
     void oversizedFileIsRefusedAndLeftAlone() {
         QTemporaryDir dir;
