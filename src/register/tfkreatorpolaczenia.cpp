@@ -123,7 +123,7 @@ QWidget* TFkreatorPolaczenia::buildEncryptionGroup() {
     CBszyfrowanie->setToolTip(
         QStringLiteral("Przy sprawdzaniu certyfikatu program łączy się tylko z serwerem, którego "
                        "certyfikat podpisał wskazany urząd certyfikacji (CA), wystawionym na "
-                       "nazwę wpisaną w polu " Nazwa serwera "."));
+                       "nazwę wpisaną w polu \"Nazwa serwera\"."));
     EplikCA = new QLineEdit(group);
     EplikCA->setObjectName(QStringLiteral("EplikCA"));
     BplikCA = new QPushButton(QStringLiteral("Wybierz..."), group);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
