@@ -162,11 +162,15 @@ QVariantList valueList(const ColumnValues& values) {
 }
 
 // Texts cut to their column's width (never inside a character), so that a long company
-// or buyer text never makes the server refuse the whole correction.
+// or buyer text never makes the server refuse the whole correction; an absent text is
+// stored as empty text, as every other writer stores it, never as NULL.
 ColumnValues fitted(const QString& table, ColumnValues values) {
     for (auto& [column, value] : values) {
-        if (value.typeId() == QMetaType::QString)
-            value = CutToWidth(value.toString(), schema::textWidth(table, column));
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        value =
+            CutToWidth(text.isNull() ? QStringLiteral("") : text, schema::textWidth(table, column));
     }
     return values;
 }
@@ -268,7 +272,7 @@ ColumnValues lineColumns(const Database& db, qint64 documentId, const Correction
         {QStringLiteral("Korekta_pkwiu"), line.before.pkwiu.trimmed()},
         {QStringLiteral("JedMia_nazwa"), line.unit},
         {QStringLiteral("ID_towaru"), line.goodsId},
-        {QStringLiteral("nrKat"), QString()},
+        {QStringLiteral("nrKat"), QStringLiteral("")},
     };
 }
 
