@@ -77,9 +77,10 @@ int main(int argc, char** argv) {
         const double write = writeOneKeyMs(path, runs);
         if (megabytes == 1)
             openOneMb = open;
-        std::printf("settings file %d MB: reading the bytes %.1f ms, opening and reading the "
-                    "start's keys %.1f ms, writing one key %.1f ms\n",
-                    megabytes, read, open, write);
+        std::printf("settings file %d MB: reading the bytes %s ms, opening and reading the "
+                    "start's keys %s ms, writing one key %s ms\n",
+                    megabytes, kw::bench::fixed(read).constData(),
+                    kw::bench::fixed(open).constData(), kw::bench::fixed(write).constData());
         const QByteArray name = "ini_open_" + QByteArray::number(megabytes) + "mb";
         kw::bench::printFigure(name.constData(), open, "ms", read);
         const QByteArray writeName = "ini_write_" + QByteArray::number(megabytes) + "mb";
