@@ -56,7 +56,7 @@ pg_cluster_start() {
   "${run_as[@]}" "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; return 1; }
   pg_make_certificates "$dir/ssl" >"$dir/openssl.log" 2>&1 || { cat "$dir/openssl.log" >&2; return 1; }
-  [ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$dir/ssl"
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$dir/ssl"; fi
   KW_TEST_PG_PORT=$(pg_free_port)
   local tls="-c ssl=on -c ssl_cert_file=$dir/ssl/server.crt -c ssl_key_file=$dir/ssl/server.key"
   "${run_as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \

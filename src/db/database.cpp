@@ -93,6 +93,10 @@ DbFailureKind ClassifyDbFailure(const QString& code, const QString& text) {
         return DbFailureKind::Damaged;
     if (containsAny(text, {"database or disk is full", "No space left"}))
         return DbFailureKind::DiskFull;
+    // Checked before the connection texts: the driver's text of a refusal by the
+    // encryption also names the connection.
+    if (text.startsWith(kTlsRefusalLead))
+        return DbFailureKind::TlsRefused;
     if (containsAny(text, {"password authentication failed", "no password supplied",
                            "authentication failed", "role \"", "hasło"}))
         return DbFailureKind::LoginRefused;

@@ -55,7 +55,7 @@ QString TlsSettingsProblem(const ServerSettings& server) {
 }
 
 QString TlsFailureText(const QString& driverText, const ServerSettings& server) {
-    const QString lead = QStringLiteral("Połączenie z serwerem PostgreSQL zostało odrzucone: ");
+    const QString& lead = kTlsRefusalLead;
     if (mentions(driverText, "certificate verify failed"))
         return lead + QStringLiteral("certyfikat serwera nie jest podpisany przez wybrany urząd "
                                      "certyfikacji (CA). Może to nie być właściwy serwer. "

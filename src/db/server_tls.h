@@ -23,6 +23,10 @@ QString ServerConnectOptions(const ServerSettings& server);
 // ("verify-full" without a readable CA file).
 QString TlsSettingsProblem(const ServerSettings& server);
 
+// How the user's text of a refusal by the encryption begins.
+inline const QString kTlsRefusalLead =
+    QStringLiteral("Połączenie z serwerem PostgreSQL zostało odrzucone: ");
+
 // For a driver text that tells of a TLS failure (a certificate not signed by the chosen
 // CA, one issued for another name, a server without encryption while it is required, an
 // unreadable CA file): what happened and what to do, in Polish. Empty for any other text.

@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/server_tls.h"
 #include "support/test_env.h"
 
@@ -127,6 +128,15 @@ private Q_SLOTS:
         QVERIFY(TlsSettingsProblem(server).contains(s("zawiera znak \";\"")));
         QCOMPARE(TlsFailureText(QStringLiteral("password authentication failed"), server),
                  QString());
+
+        // The message shown: the explanation as the text, the driver's words in its details.
+        const QString driver = QStringLiteral("connection to server at \"127.0.0.1\", port 5432 "
+                                              "failed: SSL error: certificate verify failed");
+        const DbError refused(TlsFailureText(driver, server) + QStringLiteral("\n\n") + driver);
+        QCOMPARE(refused.kind(), DbFailureKind::TlsRefused);
+        const DbFailureMessage message = DescribeDbFailure(refused, DbTask::Connect, true);
+        QCOMPARE(message.text, TlsFailureText(driver, server));
+        QCOMPARE(message.details, driver);
     }
 };
 
