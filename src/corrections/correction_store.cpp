@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/schema_tables.h"
 #include "db/sql_dialect.h"
 #include "documents/company_numbering.h"
@@ -194,12 +195,12 @@ void updateRow(Database& db, const QString& table, qint64 id, const ColumnValues
                            columnList(db, values, QStringLiteral("=?")) +
                            QStringLiteral(" WHERE ID=?"),
                        params))
-        throw DbError(db.lastError());
+        throw db.lastFailure();
 }
 
 void execute(Database& db, const QString& sql, const QVariantList& params = {}) {
     if (!db.ExecuteSql(sql, params))
-        throw DbError(db.lastError());
+        throw db.lastFailure();
 }
 
 QVariant dateValue(const Database& db, const QDate& day) {
@@ -458,7 +459,7 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
         refused.show();
         return false;
     } catch (const DbError& error) {
-        ShowInfo(QStringLiteral("Korekta nie została zapisana: ") + error.text(), kWarningCaption);
+        ShowDbFailure(error, DbTask::SaveDocument);
         return false;
     }
     if (tables == DocumentTables::Stored)
