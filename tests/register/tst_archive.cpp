@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <unistd.h>
@@ -240,6 +241,8 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
         setClock(&clock);
+        // Undone also when a check fails and the function returns early.
+        const auto restoreClock = qScopeGuard([] { setClock(nullptr); });
         insertDocument(db(), {.client = QStringLiteral("Pierwszy")});
         int reloads = 0;
         TFarchiwum window(db(), [&] { ++reloads; });
@@ -283,7 +286,6 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(folder + file));
             QCOMPARE(window.copiesGrid()->rowCount(), 1);
         }
-        setClock(nullptr);
     }
 };
 
