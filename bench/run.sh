@@ -98,6 +98,7 @@ echo
 # The sales register: its first page in the preview beside its whole layout, the
 # preview's largest memory, then the whole layout and the PDF.
 "$B/bench/bench_statements"
+"$B/bench/bench_ini"
 pg_cluster_start "$work/pg-save" >/dev/null ||
   echo "bill save on PostgreSQL: no server could be started, left out"
 "$B/bench/bench_bill_save"

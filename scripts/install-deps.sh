@@ -8,7 +8,7 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libzip-dev libsqlite3-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-noto-color-emoji
   cups-daemon cups-client
-  postgresql socat xvfb xauth poppler-utils unzip
+  postgresql openssl socat xvfb xauth poppler-utils unzip
   dpkg-dev file locales lintian
   libreoffice-calc-nogui)
 

@@ -717,10 +717,10 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 %2").arg(baselineMm(*label)).arg(baselineMm(*amount))));
         QVERIFY(qAbs(baselineMm(*paid) - baselineMm(*amount)) < 0.05);
         const report::PageItem* wordsLabel = itemWithText(page, QStringLiteral("Słownie :"));
-        QVERIFY(wordsLabel);
-        QCOMPARE(
-            wordsLabel->rectMm.top(),
-            itemWithText(page, QStringLiteral("sto dwadzieścia trzy  zł i 45/100"))->rectMm.top());
+        const report::PageItem* words =
+            itemWithText(page, QStringLiteral("sto dwadzieścia trzy  zł i 45/100"));
+        QVERIFY(wordsLabel && words);
+        QCOMPARE(wordsLabel->rectMm.top(), words->rectMm.top());
     }
 
     // Letter pairs that fonts like to join ("fi", "fl", "ff", "ffi") come back from the
