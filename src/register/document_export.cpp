@@ -37,10 +37,11 @@ bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
     printout.setColourPrinting(company.colourPrinting);
     printout.setKindText(DocumentKindText(0, clock().today()));
     report::PdfInfo info;
-    info.title = info.subject = printout.data().documentNumber;
+    info.title = DocumentNameAndNumber(printout.data());
+    info.subject = printout.data().documentNumber;
     const report::WriteResult result = format == StoredDocumentFormat::Pdf
                                            ? report::writePdf(printout.render(), path, info)
-                                           : report::writeHtml(printout.render(), path);
+                                           : report::writeHtml(printout.render(), path, info.title);
     if (!result.ok)
         *error = result.error;
     return result.ok;
