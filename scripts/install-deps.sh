@@ -8,7 +8,8 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev
   fonts-dejavu-core
   postgresql socat xvfb xauth poppler-utils unzip
-  dpkg-dev file)
+  dpkg-dev file
+  libqrencode-dev zbar-tools)
 
 missing_packages() {
   missing=()

@@ -152,6 +152,7 @@ QWidget* TFustawienia::buildPrintGroup() {
     CBPozDoZapl =
         checkBox(QStringLiteral("Drukuj informacje na rachunku ile pozostało do zapłaty"));
     CBDrukNrKat = checkBox(QStringLiteral("Drukuj nr katalogowy na rachunku"));
+    CBkodQR = checkBox(QStringLiteral("Drukuj kod QR do zapłaty przelewem na rachunku"));
     // The two VAT notes exclude each other; both may stay unticked.
     connect(CBzwolniony, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -183,6 +184,7 @@ QWidget* TFustawienia::buildPrintGroup() {
     layout->addWidget(CBPodOdb);
     layout->addWidget(CBPozDoZapl);
     layout->addWidget(CBDrukNrKat);
+    layout->addWidget(CBkodQR);
     layout->addLayout(lists);
     layout->addStretch();
     return group;
@@ -397,6 +399,7 @@ void TFustawienia::loadGeneralPage() {
     setFlag(CBPodOdb, o.PodOdb);
     setFlag(CBPozDoZapl, o.PozDoZap);
     setFlag(CBDrukNrKat, o.wydruk_NrKat);
+    setFlag(CBkodQR, o.kodQR);
     setFlag(CBstopka, o.stopka);
     CBCenZaok->setCurrentText(ListItemOr(kPricePrecisions, o.CenZaok));
     CBwaluta->setCurrentText(ListItemOr(kCurrencies, o.wal));
@@ -434,6 +437,7 @@ PrintOptions TFustawienia::shownOptions() const {
     o.PozDoZap = flagOf(CBPozDoZapl);
     o.CenZaok = CBCenZaok->currentText();
     o.wydruk_NrKat = flagOf(CBDrukNrKat);
+    o.kodQR = flagOf(CBkodQR);
     return o;
 }
 

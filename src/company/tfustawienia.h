@@ -50,6 +50,7 @@ public:
     QCheckBox* CBniejestplatnikiem;
     QCheckBox* CBPodOdb;
     QCheckBox* CBPozDoZapl;
+    QCheckBox* CBkodQR;
     QCheckBox* CBDrukNrKat;
     QComboBox* CBCenZaok;
     QLabel* Lwaluta;

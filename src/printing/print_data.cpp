@@ -8,6 +8,7 @@
 #include "documents/company_numbering.h"
 #include "printing/export.h"
 #include "printing/report/report.h"
+#include "printing/transfer_qr.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -128,7 +129,24 @@ void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
     data.setVisible(QStringLiteral("Muwagi"), remarks.size() >= 2);
 }
 
-// Payment method, amount in words, amount paid and due, and the bank lines of a bill.
+// The transfer code of a bill paid by transfer into a bank account, in złoty, when the
+// company prints it; empty otherwise (the code object then draws nothing).
+QString transferCode(const QSqlQuery& header, const CompanySettings& company, double amountDue,
+                     const QString& documentNumber) {
+    if (!isYes(company.print.kodQR) || company.print.wal != QLatin1String("PLN") ||
+        !IsTransferPaymentMethod(text(header, "SpoPla_nazwa")))
+        return {};
+    TransferQrFields fields;
+    fields.recipientNip = text(header, "firma_nip");
+    fields.account = text(header, "KonBan_nr");
+    fields.amountDue = amountDue;
+    fields.recipientName = text(header, "firma_nazwa");
+    fields.title = documentNumber;
+    return TransferQrText(fields);
+}
+
+// Payment method, amount in words, amount paid and due, the bank lines and the transfer
+// code of a bill.
 void readBillPayment(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
     const double total = ParseMoney(header.value(QStringLiteral("wartosc")));
     const double paid = ParseMoney(header.value(QStringLiteral("wplacono")));
@@ -140,6 +158,8 @@ void readBillPayment(const QSqlQuery& header, const CompanySettings& company, Pr
     data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.print.PozDoZap));
 
     ApplyBankLines(header, data);
+    data.setVariable(QStringLiteral("kodQR"),
+                     transferCode(header, company, total - paid, data.documentNumber));
 }
 
 // The switches of a bill that follow the company's print options.
