@@ -9,7 +9,7 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   fonts-dejavu-core
   postgresql socat xvfb xauth poppler-utils unzip
   dpkg-dev file
-  libqrencode-dev zbar-tools)
+  libqrencode-dev zbar-tools libcurl4-openssl-dev python3-aiosmtpd openssl)
 
 missing_packages() {
   missing=()

@@ -5,9 +5,11 @@
 #include "core/app_context.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "mail/document_mail.h"
 #include "register/document_export.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace kw {
 
@@ -41,6 +43,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                       ? StoredDocumentFormat::Pdf
                                       : StoredDocumentFormat::Html;
             i += 2;
+        } else if (argument == QLatin1String("--send-email")) {
+            bool ok = false;
+            const qint64 id = arguments.value(i + 1).toLongLong(&ok);
+            if (!ok) {
+                result.error = QStringLiteral("Użycie: --send-email ID [ADRES]");
+                return result;
+            }
+            result.sendEmailDocumentId = id;
+            ++i;
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1String("--")))
+                result.sendEmailAddress = arguments.at(++i);
         } else {
             result.error = QStringLiteral("Nieznana opcja: ") + argument;
             return result;
@@ -49,29 +62,58 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-int RunDocumentExport(const QString& programDir, const CommandLine& commandLine) {
+namespace {
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Runs `task` on the program's database with the company settings loaded, without any
+// window; 1 when the database cannot be opened or fails.
+int runOnDatabase(const QString& programDir, const std::function<int()>& task) {
     ConsolePrompter console;
     setPrompter(&console);
     app().initialise(programDir);
     int exitCode = 1;
     if (OpenProgramDatabase(db())) {
         try {
-            // A script's export must not take the fiscal printer's port from a running
-            // program.
+            // A script must not take the fiscal printer's port from a running program.
             LoadCompanySettings(false);
-            QString error;
-            if (ExportStoredDocument(db(), *commandLine.exportDocumentId, commandLine.exportFile,
-                                     commandLine.exportFormat, companySettings(), &error))
-                exitCode = 0;
-            else
-                std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            exitCode = task();
         } catch (const DbError& error) {
-            std::fprintf(stderr, "%s\n", error.text().toLocal8Bit().constData());
+            printError(error.text());
         }
         db().Disconnect();
     }
     setPrompter(nullptr);
     return exitCode;
+}
+
+} // namespace
+
+int RunDocumentExport(const QString& programDir, const CommandLine& commandLine) {
+    return runOnDatabase(programDir, [&] {
+        QString error;
+        if (ExportStoredDocument(db(), *commandLine.exportDocumentId, commandLine.exportFile,
+                                 commandLine.exportFormat, companySettings(), &error))
+            return 0;
+        printError(error);
+        return 1;
+    });
+}
+
+int RunSendEmail(const QString& programDir, const CommandLine& commandLine) {
+    return runOnDatabase(programDir, [&] {
+        const SmtpResult result =
+            SendStoredDocument(db(), *commandLine.sendEmailDocumentId, commandLine.sendEmailAddress,
+                               companySettings(), ReadMailSettings(app().settings()));
+        if (result.accepted())
+            return 0;
+        printError(result.detail.isEmpty()
+                       ? result.message
+                       : result.message + QStringLiteral(" (") + result.detail + QLatin1Char(')'));
+        return 1;
+    });
 }
 
 } // namespace kw

@@ -25,13 +25,15 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    if (commandLine.exportDocumentId) {
+    if (commandLine.exportDocumentId || commandLine.sendEmailDocumentId) {
         // No window is shown: a display is not needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
         nameApplication();
-        return kw::RunDocumentExport(QGuiApplication::applicationDirPath(), commandLine);
+        const QString programDir = QGuiApplication::applicationDirPath();
+        return commandLine.exportDocumentId ? kw::RunDocumentExport(programDir, commandLine)
+                                            : kw::RunSendEmail(programDir, commandLine);
     }
 
     QApplication application(argc, argv);

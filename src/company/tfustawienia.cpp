@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "db/database.h"
 #include "fiscal/fiscal_link.h"
+#include "mail/mail_settings_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,6 +92,8 @@ TFustawienia::TFustawienia(QWidget* parent)
     pages = new QTabWidget;
     pages->addTab(buildGeneralPage(), QStringLiteral("Ustawienia ogólne"));
     pages->addTab(buildFiscalPage(), QStringLiteral("Drukarki fiskalne"));
+    mailPage = new MailSettingsPage;
+    pages->addTab(mailPage, QStringLiteral("E-mail"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(pages, 1);
@@ -381,6 +384,7 @@ void TFustawienia::showEvent(QShowEvent* event) {
     loading_ = true;
     loadGeneralPage();
     loadFiscalPage();
+    mailPage->load(ReadMailSettings(app().settings()));
     loading_ = false;
     redrawFooter();
     statusTimer_.start();
@@ -482,6 +486,12 @@ void TFustawienia::priceChanged() {
 }
 
 bool TFustawienia::save() {
+    QString mailError;
+    if (!mailPage->save(app().settings(), &mailError)) {
+        pages->setCurrentWidget(mailPage);
+        ShowInfo(mailError, kCaption);
+        return false;
+    }
     try {
         StoreProgramSettings(Erejestr->text(), CBMC->isChecked(), shownOptions());
     } catch (const DbError& error) {

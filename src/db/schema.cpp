@@ -134,6 +134,15 @@ const Column kOdswiezanieTabel[] = {
     {"data", "@date"},
 };
 
+// Every e-mail sending of a document (db/send_log.h); the whole table came with step 24.
+const Column kWysylkiEmail[] = {
+    {"ID_rachunki", "integer", 24},
+    {"adresy", "VARCHAR(1000)", 24},
+    {"data", "VARCHAR(19)", 24}, // "yyyy-MM-dd HH:mm:ss", local time
+    {"wyslano", "@boolean NOT NULL DEFAULT 0", 24},
+    {"wynik", "VARCHAR(255)", 24},
+};
+
 template <std::size_t N> std::vector<Column> columnsOf(const Column (&columns)[N]) {
     return std::vector<Column>(columns, columns + N);
 }
@@ -165,6 +174,7 @@ std::vector<Table> buildTables() {
         {QStringLiteral("rachunki_pozycje"), columnsOf(kRachunkiPozycje)},
         {QStringLiteral("rachunki_pozycje_tmp"), columnsOf(kRachunkiPozycje)},
         {QStringLiteral("odswiezanie_tabel"), columnsOf(kOdswiezanieTabel)},
+        {QStringLiteral("wysylki_email"), columnsOf(kWysylkiEmail)},
     };
 }
 

@@ -126,6 +126,14 @@ void addNextNumberIndex(Database& db) {
                  "CREATE INDEX IF NOT EXISTS ix_rachunki_rok_nr ON rachunki (Rej, Rok, Nr)"));
 }
 
+// The record of e-mail sendings: a new table with an index by document.
+void addSendLog(Database& db) {
+    if (!db.hasTable(QStringLiteral("wysylki_email")))
+        exec(db, CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 24));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
+                            "ON wysylki_email (ID_rachunki)"));
+}
+
 struct Step {
     int number;
     void (*data)(Database&);
@@ -155,6 +163,7 @@ constexpr Step kSteps[] = {
     {21, addIndexes},
     {22, addDocumentNumberIndex},
     {23, addNextNumberIndex},
+    {24, addSendLog},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);

@@ -425,6 +425,8 @@ bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hoo
         PrintFiscalReceipt(receiptItems(draft), *cash);
     if (draft.kind != doc::kReceipt && AskQuestion(2) && hooks.showPrint)
         hooks.showPrint(draft.documentId);
+    if (draft.kind != doc::kReceipt && hooks.offerEmail)
+        hooks.offerEmail(draft.documentId);
     return true;
 }
 

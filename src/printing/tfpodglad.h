@@ -168,6 +168,7 @@ private:
     QSlider* TBzoom = nullptr;
     QLabel* Lzoom = nullptr;
     QPushButton* BTpdf = nullptr;
+    QPushButton* BTemail = nullptr;
     QPushButton* BThtml = nullptr;
     QPushButton* BTjpg = nullptr;
     QScrollArea* scroll_ = nullptr;

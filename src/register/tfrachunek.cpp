@@ -8,6 +8,7 @@
 #include "corrections/correction_store.h"
 #include "db/database.h"
 #include "db/schema_tables.h"
+#include "db/send_log.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
 #include "ui/busy_cursor.h"
@@ -169,6 +170,8 @@ void TFrachunek::buildActions() {
     actClone =
         PMrachunki->addAction(QStringLiteral("Klonuj Rachunek"), this, &TFrachunek::cloneDocument);
     PMrachunki->addSeparator();
+    actSendEmail =
+        PMrachunki->addAction(QStringLiteral("Wyślij e-mailem"), this, &TFrachunek::sendEmail);
     actColor =
         PMrachunki->addAction(QStringLiteral("Zaznacz kolorem"), this, &TFrachunek::markWithColor);
 }
@@ -225,6 +228,9 @@ void TFrachunek::buildToolBar() {
     };
     add(QStringLiteral("Nowy\r\nRachunek"), QStringLiteral("nowy_rachunek"),
         [this] { newDocument(QStringLiteral("RA")); });
+    add(QStringLiteral("Wyślij\r\ne-mailem"), QStringLiteral("email"), [this] {
+        sendEmail();
+    })->setObjectName(QStringLiteral("btWyslijEmail"));
     add(QStringLiteral("Klienci"), QStringLiteral("klienci"), hook(&RegisterCommands::clients));
     add(QStringLiteral("Towary\r\ni Usługi"), QStringLiteral("towary"),
         hook(&RegisterCommands::goods));
@@ -493,6 +499,7 @@ void TFrachunek::LoadRegister() {
         RegisterTotals totals;
         std::vector<RegisterRow> rows = DocumentRegister::load(db(), currentQuery(), &totals);
         model_->setRows(std::move(rows), totals);
+        model_->setSentTimes(SentDocuments(db()));
     } catch (const DbError& error) {
         QApplication::restoreOverrideCursor();
         prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
@@ -666,6 +673,12 @@ void TFrachunek::showDocument() {
         runCommand(commands_.showSalesDocumentPrint, row->id);
     else
         runCommand(commands_.showBillPrint, row->id);
+}
+
+void TFrachunek::sendEmail() {
+    const RegisterRow* row = selectedRow();
+    if (row && runCommand(commands_.sendEmail, row->id))
+        LoadRegister();
 }
 
 void TFrachunek::editDocument() {

@@ -81,7 +81,9 @@ bool appendDocumentInfo(QByteArray& pdf, const PdfInfo& info) {
     return true;
 }
 
-QByteArray renderPdf(const LaidOutReport& report, const PdfInfo& info) {
+} // namespace
+
+QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -107,12 +109,10 @@ QByteArray renderPdf(const LaidOutReport& report, const PdfInfo& info) {
     return pdf;
 }
 
-} // namespace
-
 WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info) {
     detail::FileSet files;
     if (QSaveFile* file = files.open(path)) {
-        if (file->write(renderPdf(report, info)) < 0)
+        if (file->write(pdfBytes(report, info)) < 0)
             files.fail(path);
     }
     files.commitAll();
