@@ -81,6 +81,21 @@ bool appendDocumentInfo(QByteArray& pdf, const PdfInfo& info) {
     return true;
 }
 
+// QPdfWriter stamps its information dictionary with the system's time,
+// "/CreationDate (D:yyyyMMddhhmmssZ)". The same digits from the program's clock take
+// their place (the length stays, so every offset of the file stays right): the same
+// pages give the same bytes, the export and an e-mail's attachment alike.
+void stampCreationDate(QByteArray& pdf) {
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    const QByteArray digits =
+        clock().now().toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    if (at < 0 || pdf.size() < at + key.size() + digits.size() + 1 ||
+        pdf.at(at + key.size() + digits.size()) != 'Z')
+        return;
+    pdf.replace(at + key.size(), digits.size(), digits);
+}
+
 } // namespace
 
 QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
@@ -105,6 +120,7 @@ QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
         }
     }
     buffer.close();
+    stampCreationDate(pdf);
     appendDocumentInfo(pdf, info);
     return pdf;
 }
