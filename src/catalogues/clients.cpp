@@ -118,7 +118,7 @@ std::optional<ClientData> LoadClient(qint64 id) {
 qint64 StoreClient(qint64 id, const ClientData& data) {
     const ClientData d = TrimmedClient(data);
     if (const ClientField tooLong = ClientFieldTooLong(d); tooLong != ClientField::None)
-        throw DbError(ClientTooLongText(tooLong));
+        throw DbError::refusal(ClientTooLongText(tooLong));
     const QVariantList values = {d.name, d.nipPrefix, d.nip, d.regon, d.address,       d.postcode,
                                  d.city, d.phone,     d.fax, d.mail,  d.contactPerson, d.note};
     Database& base = db();
@@ -136,7 +136,7 @@ qint64 StoreClient(qint64 id, const ClientData& data) {
                            "notatka=? WHERE ID=?")
                 .arg(prefix);
         if (!base.ExecuteSql(sql, params))
-            throw DbError(base.lastError());
+            throw base.lastFailure();
     } else {
         storedId =
             base.insert(QStringLiteral("INSERT INTO klienci (nazwa, %1, nip, regon, adres, kod, "

@@ -66,7 +66,7 @@ qint64 firstId(const QString& sql, const QVariantList& params) {
 
 void executeOrThrow(const QString& sql, const QVariantList& params) {
     if (!db().ExecuteSql(sql, params))
-        throw DbError(db().lastError());
+        throw db().lastFailure();
 }
 
 bool rowExists(qint64 id) {
@@ -91,7 +91,7 @@ int newEntryDefaultMark(const QString& kind) {
 // be typed).
 void refuseLonger(const QString& text, int width) {
     if (width > 0 && text.size() > width)
-        throw DbError(QStringLiteral("Nazwa może mieć najwyżej %1 znaków.").arg(width));
+        throw DbError::refusal(QStringLiteral("Nazwa może mieć najwyżej %1 znaków.").arg(width));
 }
 
 DictionaryColumn defaultColumn(const QString& header) {

@@ -79,7 +79,7 @@ QString GoodsTooLongText(GoodsField field) {
 
 qint64 StoreGoods(qint64 id, const GoodsData& data) {
     if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None)
-        throw DbError(GoodsTooLongText(tooLong));
+        throw DbError::refusal(GoodsTooLongText(tooLong));
     Database& base = db();
     const QVariant now = base.dialect().dateTimeValue(clock().now());
     const QVariantList values = {data.name.trimmed(), data.nrKat.trimmed(), data.pkwiu.trimmed(),
@@ -94,7 +94,7 @@ qint64 StoreGoods(qint64 id, const GoodsData& data) {
         if (!base.ExecuteSql(QStringLiteral("UPDATE towary SET nazwa=?, nrKat=?, PKWiU=?, cena=?, "
                                             "ID_JedMia=?, data_edit=? WHERE ID=?"),
                              params))
-            throw DbError(base.lastError());
+            throw base.lastFailure();
     } else {
         QVariantList params = values;
         params.append(now);

@@ -35,7 +35,7 @@ QString text(const QSqlQuery& q, const char* column) {
 
 void executeOrThrow(Database& base, const QString& sql, const QVariantList& params = {}) {
     if (!base.ExecuteSql(sql, params))
-        throw DbError(base.lastError());
+        throw base.lastFailure();
 }
 
 // "a=?, b=?, ..." or "a, b, ..." over the company columns, names quoted as needed.

@@ -129,7 +129,7 @@ void StoreProgramSettings(const QString& numberTemplate, bool byMonth,
         if (!base.ExecuteSql(QStringLiteral("UPDATE firmy SET Def_UkladRej=?, Def_UkladMcRok=?, "
                                             "ustawienia_print=? WHERE ID=?"),
                              {templateText, period, record, companyId}))
-            throw DbError(base.lastError());
+            throw base.lastFailure();
     } else {
         base.insert(QStringLiteral("INSERT INTO firmy (Def_UkladRej, Def_UkladMcRok, "
                                    "ustawienia_print) VALUES (?,?,?)"),

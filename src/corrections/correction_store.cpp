@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/schema_tables.h"
 #include "db/sql_dialect.h"
 #include "documents/company_numbering.h"
@@ -162,11 +163,15 @@ QVariantList valueList(const ColumnValues& values) {
 }
 
 // Texts cut to their column's width (never inside a character), so that a long company
-// or buyer text never makes the server refuse the whole correction.
+// or buyer text never makes the server refuse the whole correction; an absent text is
+// stored as empty text, as every other writer stores it, never as NULL.
 ColumnValues fitted(const QString& table, ColumnValues values) {
     for (auto& [column, value] : values) {
-        if (value.typeId() == QMetaType::QString)
-            value = CutToWidth(value.toString(), schema::textWidth(table, column));
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        value =
+            CutToWidth(text.isNull() ? QStringLiteral("") : text, schema::textWidth(table, column));
     }
     return values;
 }
@@ -190,12 +195,12 @@ void updateRow(Database& db, const QString& table, qint64 id, const ColumnValues
                            columnList(db, values, QStringLiteral("=?")) +
                            QStringLiteral(" WHERE ID=?"),
                        params))
-        throw DbError(db.lastError());
+        throw db.lastFailure();
 }
 
 void execute(Database& db, const QString& sql, const QVariantList& params = {}) {
     if (!db.ExecuteSql(sql, params))
-        throw DbError(db.lastError());
+        throw db.lastFailure();
 }
 
 QVariant dateValue(const Database& db, const QDate& day) {
@@ -268,7 +273,7 @@ ColumnValues lineColumns(const Database& db, qint64 documentId, const Correction
         {QStringLiteral("Korekta_pkwiu"), line.before.pkwiu.trimmed()},
         {QStringLiteral("JedMia_nazwa"), line.unit},
         {QStringLiteral("ID_towaru"), line.goodsId},
-        {QStringLiteral("nrKat"), QString()},
+        {QStringLiteral("nrKat"), QStringLiteral("")},
     };
 }
 
@@ -454,7 +459,7 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
         refused.show();
         return false;
     } catch (const DbError& error) {
-        ShowInfo(QStringLiteral("Korekta nie została zapisana: ") + error.text(), kWarningCaption);
+        ShowDbFailure(error, DbTask::SaveDocument);
         return false;
     }
     if (tables == DocumentTables::Stored)

@@ -107,6 +107,8 @@ const Column kRachunki[] = {
     {"Paragon_DoRaNr", "VARCHAR(100)", 17},
     {"Paragon_IDRachunku", "integer DEFAULT -1", 17},
     {"kolor", "integer", 20},
+    // The save key of the draft the document was stored from (empty for older rows).
+    {"klucz_zapisu", "VARCHAR(40)", 24},
 };
 
 const Column kRachunkiPozycje[] = {
@@ -134,13 +136,13 @@ const Column kOdswiezanieTabel[] = {
     {"data", "@date"},
 };
 
-// Every e-mail sending of a document (db/send_log.h); the whole table came with step 24.
+// Every e-mail sending of a document (db/send_log.h); the whole table came with step 25.
 const Column kWysylkiEmail[] = {
-    {"ID_rachunki", "integer", 24},
-    {"adresy", "VARCHAR(1000)", 24},
-    {"data", "VARCHAR(19)", 24}, // "yyyy-MM-dd HH:mm:ss", local time
-    {"wyslano", "@boolean NOT NULL DEFAULT 0", 24},
-    {"wynik", "VARCHAR(255)", 24},
+    {"ID_rachunki", "integer", 25},
+    {"adresy", "VARCHAR(1000)", 25},
+    {"data", "VARCHAR(19)", 25}, // "yyyy-MM-dd HH:mm:ss", local time
+    {"wyslano", "@boolean NOT NULL DEFAULT 0", 25},
+    {"wynik", "VARCHAR(255)", 25},
 };
 
 template <std::size_t N> std::vector<Column> columnsOf(const Column (&columns)[N]) {
@@ -203,7 +205,7 @@ const char* const kSharedTables[] = {"rachunki", "towary", "klienci"};
 
 void exec(Database& db, const QString& sql, const QVariantList& params = {}) {
     if (!db.ExecuteSql(sql, params))
-        throw DbError(db.lastError());
+        throw db.lastFailure();
 }
 
 bool createMissingTables(Database& db) {
@@ -259,9 +261,9 @@ void createServerDatabase(const ConnectionSettings& settings) {
     maintenance.server.database = QStringLiteral("postgres");
     Database admin(QStringLiteral("kw_create_") + QUuid::createUuid().toString(QUuid::Id128));
     if (!admin.open(maintenance))
-        throw DbError(admin.lastError());
+        throw admin.lastFailure();
     if (!admin.ExecuteSql(statement))
-        throw DbError(admin.lastError());
+        throw admin.lastFailure();
 }
 
 } // namespace
@@ -341,7 +343,7 @@ QString QuotedDatabaseName(const QString& name) {
     const bool control = std::any_of(name.begin(), name.end(),
                                      [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name.trimmed().isEmpty() || name.toUtf8().size() > 63 || control)
-        throw DbError(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
+        throw DbError::refusal(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
@@ -360,7 +362,7 @@ void CreateServerSchema(Database& db) {
             schema::createServerDatabase(settings);
             isNew = true;
             if (!db.open(settings))
-                throw DbError(db.lastError());
+                throw db.lastFailure();
         }
     }
     if (!isNew && db.hasTable(QStringLiteral("firmy")))

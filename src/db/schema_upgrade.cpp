@@ -10,7 +10,7 @@ namespace {
 
 void exec(Database& db, const QString& sql, const QVariantList& params = {}) {
     if (!db.ExecuteSql(sql, params))
-        throw DbError(db.lastError());
+        throw db.lastFailure();
 }
 
 // Adds the columns that step `step` brings and gives the changed columns their new
@@ -126,10 +126,18 @@ void addNextNumberIndex(Database& db) {
                  "CREATE INDEX IF NOT EXISTS ix_rachunki_rok_nr ON rachunki (Rej, Rok, Nr)"));
 }
 
+// Each stored document carries the key of the save that stored it, so a save whose
+// answer was lost is looked up instead of stored twice: the key is unique (older rows
+// have none, and NULLs never collide).
+void addSaveKeyIndex(Database& db) {
+    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_klucz_zapisu "
+                            "ON rachunki (klucz_zapisu)"));
+}
+
 // The record of e-mail sendings: a new table with an index by document.
 void addSendLog(Database& db) {
     if (!db.hasTable(QStringLiteral("wysylki_email")))
-        exec(db, CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 24));
+        exec(db, CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
     exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
                             "ON wysylki_email (ID_rachunki)"));
 }
@@ -163,7 +171,8 @@ constexpr Step kSteps[] = {
     {21, addIndexes},
     {22, addDocumentNumberIndex},
     {23, addNextNumberIndex},
-    {24, addSendLog},
+    {24, addSaveKeyIndex},
+    {25, addSendLog},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);

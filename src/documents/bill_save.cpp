@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/schema_tables.h"
 #include "documents/bill_draft.h"
 #include "documents/company_numbering.h"
@@ -13,13 +14,14 @@
 #include "documents/numbering.h"
 #include "fiscal/fiscal_settings.h"
 
+#include <QSqlQuery>
 #include <QStringList>
+#include <QUuid>
 #include <QVariantList>
 
 namespace kw {
 namespace {
 
-const QString kCaption = QStringLiteral("UWAGA");
 // The unique index that keeps two documents of a register and period from sharing a
 // number (added by a schema upgrade step).
 const QString kNumberIndex = QStringLiteral("ux_rachunki_numer");
@@ -73,11 +75,16 @@ void checkWidths(const QString& table, const QStringList& columns, const QVarian
         const QString text = values[i].toString();
         const int width = schema::textWidth(table, columns[i]);
         if (width > 0 && text.size() > width)
-            throw DbError(QStringLiteral("Tekst \"%1\" jest za długi: w polu %2 mieści się "
-                                         "najwyżej %3 znaków.")
-                              .arg(text, columns[i])
-                              .arg(width));
+            throw DbError::refusal(
+                QStringLiteral("Tekst \"%1\" jest za długi: w polu %2 mieści się "
+                               "najwyżej %3 znaków.")
+                    .arg(text, columns[i])
+                    .arg(width));
     }
+}
+
+QString NewSaveKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 qint64 insertRow(Database& database, const QString& table, const ColumnValues& row) {
@@ -90,7 +97,7 @@ qint64 insertRow(Database& database, const QString& table, const ColumnValues& r
 
 void execute(Database& database, const QString& sql, const QVariantList& params = {}) {
     if (!database.ExecuteSql(sql, params))
-        throw DbError(database.lastError());
+        throw database.lastFailure();
 }
 
 void updateRow(Database& database, const QString& table, qint64 id, const ColumnValues& row) {
@@ -261,7 +268,10 @@ struct SaveInput {
     NumberingRules rules;
     qint64 paymentMethodId = -1;
     QDateTime now;
+    QString saveKey; // stored with the document: the save can be looked up by it
 };
+
+const QString kSaveKeyColumn = QStringLiteral("klucz_zapisu");
 
 // Rewrites a stored document in place. False (nothing written) when its row is gone.
 bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input) {
@@ -270,8 +280,9 @@ bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input)
              .isValid())
         return false;
     addTypedBuyer(database, draft);
-    updateRow(database, QStringLiteral("rachunki"), draft.documentId,
-              headerColumns(database, draft, input.paymentMethodId, input.now));
+    ColumnValues row = headerColumns(database, draft, input.paymentMethodId, input.now);
+    row.add(kSaveKeyColumn, input.saveKey);
+    updateRow(database, QStringLiteral("rachunki"), draft.documentId, row);
     execute(database, QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"),
             {draft.documentId});
     insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft, input.now);
@@ -293,6 +304,7 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
             headerColumns(database, draft, input.paymentMethodId, input.now);
         row.columns += always.columns;
         row.values += always.values;
+        row.add(kSaveKeyColumn, input.saveKey);
         draft.documentId = insertRow(database, QStringLiteral("rachunki"), row);
         insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft,
                     input.now);
@@ -307,9 +319,42 @@ bool isDuplicateNumber(const DbError& error) {
            error.text().contains(QLatin1String("UNIQUE constraint failed: rachunki.Rej"));
 }
 
+void touchMarks(Database& database, bool clientAdded) {
+    database.TouchRefreshMark(QStringLiteral("rachunki"));
+    if (clientAdded)
+        database.TouchRefreshMark(QStringLiteral("klienci"));
+}
+
+// Settles a save whose connection broke before its answer came: once the server has
+// ended the old session, the save key tells whether the document was stored. True when
+// it was: the draft then names the stored document, its number and its client. False
+// when nothing was stored. Throws DbError (a lost connection) while the server cannot
+// be reached; the draft keeps the key and the next save asks again.
+bool settlePendingSave(Database& database, BillDraft& draft) {
+    if (!database.settleLostSession(draft.pendingSaveSession))
+        throw DbError(database.lastError(), QString(), DbFailureKind::ConnectionLost);
+    QSqlQuery row = database.OpenQuery(
+        QStringLiteral("SELECT ID, Nr, ID_klienta FROM rachunki WHERE klucz_zapisu=?"),
+        {draft.pendingSaveKey});
+    draft.pendingSaveKey.clear();
+    if (!row.next())
+        return false;
+    draft.documentId = row.value(0).toLongLong();
+    draft.number = int(ValueToInteger(row.value(1)));
+    const qint64 clientId = ValueToInteger(row.value(2));
+    const bool clientAdded = clientId != draft.clientId;
+    draft.clientId = clientId;
+    touchMarks(database, clientAdded);
+    return true;
+}
+
 qint64 saveDocument(Database& database, BillDraft& draft) {
+    // A save in doubt is settled first: a document it stored is rewritten with what
+    // the window holds now, never stored again.
+    if (!draft.pendingSaveKey.isEmpty())
+        settlePendingSave(database, draft);
     const SaveInput input{CompanyNumberingRules(), DictionaryIdByName(draft.paymentMethodName),
-                          clock().now()};
+                          clock().now(), NewSaveKey()};
     for (int attempt = 1;; ++attempt) {
         BillDraft saved = draft;
         try {
@@ -317,16 +362,27 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
                 storeNew(database, saved, input);
         } catch (const DbError& error) {
             if (isDuplicateNumber(error))
-                throw DbError(DuplicateNumberMessage());
+                throw DbError::refusal(DuplicateNumberMessage());
             if (attempt < kSaveAttempts && error.isConcurrencyFailure())
                 continue;
+            if (error.isConnectionLost()) {
+                if (database.commitInDoubt()) {
+                    draft.pendingSaveKey = input.saveKey;
+                    draft.pendingSaveSession = database.lostSession();
+                    if (settlePendingSave(database, draft))
+                        return draft.documentId;
+                } else if (!database.settleLostSession(database.lostSession())) {
+                    throw; // nothing was stored and the server is away
+                }
+                // Nothing was stored and the server answers again: the save runs anew.
+                if (attempt < kSaveAttempts)
+                    continue;
+            }
             throw;
         }
         const bool clientAdded = saved.clientId != draft.clientId;
         draft = saved;
-        database.TouchRefreshMark(QStringLiteral("rachunki"));
-        if (clientAdded)
-            database.TouchRefreshMark(QStringLiteral("klienci"));
+        touchMarks(database, clientAdded);
         return draft.documentId;
     }
 }
@@ -418,7 +474,8 @@ bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hoo
     try {
         SaveBill(database, draft, BillSaveTarget::Document);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error,
+                      draft.pendingSaveKey.isEmpty() ? DbTask::SaveDocument : DbTask::SaveUnknown);
         return false;
     }
     if (printsReceipt)

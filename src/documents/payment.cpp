@@ -32,7 +32,7 @@ bool SavePayment(Database& database, qint64 documentId, double paid) {
         return false;
     if (!database.ExecuteSql(QStringLiteral("UPDATE rachunki SET wplacono=? WHERE ID=?"),
                              {RoundToStep(2, paid), documentId}))
-        throw DbError(database.lastError());
+        throw database.lastFailure();
     database.TouchRefreshMark(QStringLiteral("rachunki"));
     return true;
 }

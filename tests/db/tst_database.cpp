@@ -24,7 +24,7 @@ void createSchemaForMode(Database& db) {
         CreateLocalSchema(db);
 }
 
-const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n");
+const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n");
 
 QString uniqueName(const QString& prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         Database db(uniqueName(QStringLiteral("kw")));
         QVERIFY(!OpenProgramDatabase(db));
         verifyConnectionMessage(prompter);
-        QVERIFY(prompter.last().text.contains(QStringLiteral("odmowa")));
+        QVERIFY(prompter.last().details.contains(QStringLiteral("odmowa")));
     }
 
     void unreachableServerIsReported_data() {
