@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLocale>
 #include <cstdio>
 
 namespace {
@@ -11,6 +12,10 @@ namespace {
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Kwitolan"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kwitolan Biuro Plus"));
+    // Qt's own widgets (calendar pop-ups, spin boxes) show Polish month names and digits
+    // whatever the desktop's locale is. The program's numbers and dates never go through
+    // QLocale; they come from its own helpers.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 } // namespace

@@ -325,6 +325,13 @@ Startup::~Startup() {
 }
 
 void Startup::run() {
+    // A settings file too large to be read is said at once; the program goes on with the
+    // defaults and leaves the file as it is.
+    for (const QString& path : {app().settings().path(), app().gridIniPath()}) {
+        const QString problem = IniFile::sizeProblem(path);
+        if (!problem.isEmpty())
+            ShowInfo(problem, QStringLiteral("UWAGA"));
+    }
     splash_ = new TFintro();
     splash_->setAttribute(Qt::WA_DeleteOnClose);
     splash_->show();

@@ -2,6 +2,7 @@
 
 #include "company/company_data.h"
 #include "core/app_context.h"
+#include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "fiscal/fiscal_link.h"
@@ -167,7 +168,10 @@ ConnectOutcome ToggleFiscalConnection(const QString& model, const QString& port,
         return ConnectOutcome::Closed;
     }
     fiscalSettings().usb = usb;
-    return OpenFiscalLink(port, model) ? ConnectOutcome::Opened : ConnectOutcome::OpenFailed;
+    if (OpenFiscalLink(port, model))
+        return ConnectOutcome::Opened;
+    ShowInfo(fiscalLink().openProblem(), QStringLiteral("UWAGA"));
+    return ConnectOutcome::OpenFailed;
 }
 
 void SendDailyReport(const QString& model) {

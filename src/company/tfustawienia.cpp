@@ -536,10 +536,11 @@ void TFustawienia::toggleConnection() {
         ShowInfo(QStringLiteral("Wybierz rodzaj drukarki"), kCaption);
         return;
     }
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     GBpolacz->setEnabled(false);
+    // A port that cannot be opened is told at once, under the normal cursor.
     ToggleFiscalConnection(model, CBDrukFis_port->currentText().trimmed(),
                            CBDrukFis_usb->isChecked());
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     // A short pause before the button may be used again; the window stays responsive.
     QTimer::singleShot(kConnectPauseMs, this, [this] {
         GBpolacz->setEnabled(true);

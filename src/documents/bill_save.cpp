@@ -464,13 +464,15 @@ qint64 SaveBill(Database& database, BillDraft& draft, BillSaveTarget target) {
 bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hooks) {
     if (!passesChecks(draft))
         return false;
+    bool printsReceipt = PrintsFiscalReceipt(fiscalSettings(), draft.kind, draft.isNew());
+    if (printsReceipt && !ReadyForFiscalReceipt(&printsReceipt))
+        return false;
     std::optional<double> cash;
     if (AsksForTillCash(fiscalSettings(), draft.kind)) {
         cash = hooks.askTillCash ? hooks.askTillCash(RoundToStep(2, draft.total)) : std::nullopt;
         if (!cash)
             return false;
     }
-    const bool printsReceipt = PrintsFiscalReceipt(fiscalSettings(), draft.kind, draft.isNew());
     try {
         SaveBill(database, draft, BillSaveTarget::Document);
     } catch (const DbError& error) {

@@ -100,6 +100,19 @@ QString placeOfIssue(const QSqlQuery& header) {
     return place.isEmpty() ? text(header, "firma_miasto") : place;
 }
 
+} // namespace
+
+QString DocumentNameAndNumber(const PrintData& data) {
+    if (data.documentNumber.isEmpty())
+        return data.exportFileName;
+    QString name = data.variable(QStringLiteral("TYPDOK"));
+    if (name.isEmpty() && data.printKind == QLatin1String(kPrintKindCorrection))
+        name = QStringLiteral("Rachunek korygujący");
+    return name.isEmpty() ? data.documentNumber : name + QLatin1Char(' ') + data.documentNumber;
+}
+
+namespace {
+
 QString documentNumber(const QSqlQuery& header) {
     return FormatStoredDocumentNumber(text(header, "rej"), text(header, "nr"), text(header, "mc"),
                                       text(header, "Rej_uklad"), text(header, "rok"));

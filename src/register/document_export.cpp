@@ -45,7 +45,8 @@ bool loadOriginal(Database& db, qint64 documentId, const CompanySettings& compan
 
 report::PdfInfo pdfInfo(const DocumentPrintout& printout) {
     report::PdfInfo info;
-    info.title = info.subject = printout.data().documentNumber;
+    info.title = DocumentNameAndNumber(printout.data());
+    info.subject = printout.data().documentNumber;
     return info;
 }
 
@@ -76,7 +77,7 @@ bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
     const report::WriteResult result =
         format == StoredDocumentFormat::Pdf
             ? report::writePdf(printout.render(), path, pdfInfo(printout))
-            : report::writeHtml(printout.render(), path);
+            : report::writeHtml(printout.render(), path, pdfInfo(printout).title);
     if (!result.ok)
         *error = result.error;
     return result.ok;

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "fiscal/fiscal_settings.h"
 #include "support/local_test_database.h"
+#include "support/scripted_prompter.h"
 
 #include <QTest>
 
@@ -199,10 +200,17 @@ private Q_SLOTS:
     }
 
     void connectingWithoutAModelDoesNothing() {
+        test::ScriptedPrompter prompter;
         QCOMPARE(ToggleFiscalConnection(kNoFiscalModel, QStringLiteral("/dev/null"), false),
                  ConnectOutcome::NoModel);
-        QCOMPARE(ToggleFiscalConnection(kPosNet, data_->file(QStringLiteral("nie-ma")), false),
-                 ConnectOutcome::OpenFailed);
+        QVERIFY(prompter.shown.isEmpty());
+        const QString missing = data_->file(QStringLiteral("nie-ma"));
+        QCOMPARE(ToggleFiscalConnection(kPosNet, missing, false), ConnectOutcome::OpenFailed);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
+        QVERIFY2(prompter.last().text.startsWith(QStringLiteral("Nie można otworzyć portu ") +
+                                                 missing + QStringLiteral(": nie ma takiego")),
+                 qPrintable(prompter.last().text));
     }
 
     void statusTextsAreEscaped() {
