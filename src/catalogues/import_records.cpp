@@ -44,15 +44,6 @@ QString captionWithoutColon(const QString& caption) {
     return caption.endsWith(QLatin1Char(':')) ? caption.chopped(1) : caption;
 }
 
-// Number of characters as the database counts them (a surrogate pair is one).
-qsizetype characterCount(const QString& text) {
-    qsizetype count = text.size();
-    for (QChar c : text)
-        if (c.isLowSurrogate())
-            --count;
-    return count;
-}
-
 // The texts of one record, taken as the field table says (trimmed or as in the file).
 class RecordValues {
 public:
@@ -75,7 +66,7 @@ public:
             const int width = widths[f];
             if (width <= 0 || values_[f].size() <= width)
                 continue;
-            const qsizetype length = characterCount(values_[f]);
+            const int length = CharacterCount(values_[f]);
             if (length > width)
                 return QStringLiteral("\"%1\" ma %2 znaków, a mieści się %3")
                     .arg(captionWithoutColon(fields[f].caption))
@@ -148,8 +139,8 @@ public:
         mapping_.resize(ImportFields(kind).size(), -1);
         const FieldTarget* targets = targetsOf(kind);
         for (int f = 0; f < mapping_.size(); ++f)
-            widths_.append(schema::textWidth(QLatin1String(targets[f].table),
-                                             QLatin1String(targets[f].column)));
+            widths_.append(schema::inputWidth(QLatin1String(targets[f].table),
+                                              QLatin1String(targets[f].column)));
     }
 
     ImportOutcome run(const ImportProgress& progress) {
