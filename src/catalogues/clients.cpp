@@ -99,9 +99,12 @@ std::optional<ClientData> LoadClient(qint64 id) {
     if (!q.next())
         return std::nullopt;
     ClientData d;
-    for (const FieldColumn& f : fieldColumns())
-        d.*f.value = trim(ColumnText(q, QLatin1String(f.column)));
-    return d;
+    static_cast<Party&>(d) = ReadParty(q);
+    d.contactPerson = ColumnText(q, QStringLiteral("imie_nazwisko"));
+    d.phone = ColumnText(q, QStringLiteral("nrtel"));
+    d.fax = ColumnText(q, QStringLiteral("nrfax"));
+    d.note = ColumnText(q, QStringLiteral("notatka"));
+    return TrimmedClient(d);
 }
 
 qint64 StoreClient(qint64 id, const ClientData& data) {

@@ -210,20 +210,29 @@ private Q_SLOTS:
         company.data() = fullCompany();
         company.data().regon = QString();
         QVERIFY(company.save());
-        QVERIFY(db().ExecuteSql(QStringLiteral("UPDATE firmy SET regon=?"), {s("12345678901234")}));
         LoadCompanySettings(false);
         ClientEditorLogic client;
         client.data() = fullClient();
         client.data().nip = QString();
         QVERIFY(client.save());
+        BillDraft issued = billFor(client.id());
+        QVERIFY(SubmitBill(db(), issued, {}));
 
-        BillDraft bill = billFor(client.id());
-        QVERIFY(!SubmitBill(db(), bill, {}));
+        QVERIFY(db().ExecuteSql(QStringLiteral("UPDATE firmy SET regon=?"), {s("12345678901234")}));
+        LoadCompanySettings(false);
         const QString expected =
             s("Tekst \"12345678901234\" jest za długi: pole \"Regon\" (Dane twojej firmy) "
               "mieści najwyżej 10 znaków. Skróć go i zapisz ponownie.");
+        BillDraft bill = billFor(client.id());
+        QVERIFY(!SubmitBill(db(), bill, {}));
         QCOMPARE(prompter_->last().text, expected);
-        QCOMPARE(documentCount(), 0);
+        QCOMPARE(documentCount(), 1);
+
+        CorrectionDocument correction = correctionOf(issued.documentId);
+        QVERIFY(!SaveCorrection(db(), correction, DocumentTables::Stored, companySettings(),
+                                CompanyNumberingRules(), kNow));
+        QCOMPARE(prompter_->last().text, s("Korekta nie została zapisana: ") + expected);
+        QCOMPARE(documentCount(), 1);
 
         // The company window shows the stored value whole and refuses it the same way.
         company.load();

@@ -18,13 +18,6 @@ QString s(const char* text) {
 
 const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
 
-void createSchema(Database& db) {
-    if (db.serverMode())
-        CreateServerSchema(db);
-    else
-        CreateLocalSchema(db);
-}
-
 int countOf(Database& db, const QString& table) {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
@@ -126,7 +119,7 @@ private slots:
         if (!empty.open(currentBackend()))
             KW_PG_UNAVAILABLE();
         Database& db = empty.db();
-        createSchema(db);
+        createSchemaForMode(db);
         const QString table = QStringLiteral("klienci");
         const QString name = kEmoji.repeated(255);
         ColumnValues row;
@@ -170,7 +163,7 @@ private slots:
         if (!empty.open(currentBackend()))
             KW_PG_UNAVAILABLE();
         Database& db = empty.db();
-        createSchema(db);
+        createSchemaForMode(db);
         const Party buyer{s(" Kowalski\nsp. j. "), s("PL"),     s("526-104-08-28"), s("123456789"),
                           s("ul. Długa 1"),        s("90-001"), s("Łódź"),          s("k@k.pl")};
         Party trimmed = buyer;
