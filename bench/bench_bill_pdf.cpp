@@ -2,6 +2,7 @@
 // headless Chromium printing the equivalent HTML page, and prints both times.
 // Run by hand: build/bench/bench_bill_pdf [repetitions]; KW_BENCH_KEEP=/tmp/x also
 // writes the pages to /tmp/x.pdf and /tmp/x.jpg for a look.
+#include "bench_common.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/report.h"
 #include "printing/report/report_output.h"
@@ -128,8 +129,8 @@ int main(int argc, char** argv) {
                  QString::fromLocal8Bit(qgetenv("KW_BENCH_KEEP")) + QStringLiteral(".pdf"),
                  PdfInfo());
     }
-    std::printf("engine   : 100-line bill, %d pages, layout + PDF: median %.1f ms (%d runs)\n",
-                pages, median(engineMs), repetitions);
+    std::printf("engine   : 100-line bill, %d pages, layout + PDF: median %s ms (%d runs)\n", pages,
+                kw::bench::fixed(median(engineMs)).constData(), repetitions);
 
     QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
         }
         chromiumMs.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("chromium : same pages as HTML, headless print to PDF: median %.1f ms (%d runs)\n",
-                median(chromiumMs), chromiumRuns);
+    std::printf("chromium : same pages as HTML, headless print to PDF: median %s ms (%d runs)\n",
+                kw::bench::fixed(median(chromiumMs)).constData(), chromiumRuns);
     return 0;
 }

@@ -72,9 +72,10 @@ void writeInAutocommit() {
 void compare(const char* backend, const char* figure) {
     const double transaction = bench::medianMs(kRuns, saveInOneTransaction);
     const double autocommit = bench::medianMs(kRuns, writeInAutocommit);
-    std::printf("%-10s bill of %d lines: one transaction %.1f ms, autocommit %.1f ms, %.1fx "
-                "faster\n",
-                backend, kLines, transaction, autocommit, autocommit / std::max(transaction, 0.01));
+    std::printf("%-10s bill of %d lines: one transaction %s ms, autocommit %s ms, %sx faster\n",
+                backend, kLines, bench::fixed(transaction).constData(),
+                bench::fixed(autocommit).constData(),
+                bench::fixed(autocommit / std::max(transaction, 0.01)).constData());
     bench::printFigure(figure, transaction, "ms", autocommit);
 }
 } // namespace

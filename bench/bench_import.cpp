@@ -77,9 +77,9 @@ int main(int argc, char* argv[]) {
     std::printf("%-45s %6lld ms (goal: under 3000 ms)\n", "file to database",
                 static_cast<long long>(total.elapsed()));
     bench::printFigure("import_100k_clients_csv", double(total.elapsed()), "ms");
-    std::printf("file %.1f MB, imported %d, skipped %d, table %d rows x %d columns\n",
-                csv.size() / 1048576.0, outcome.imported, outcome.skipped, table.rowCount(),
-                table.columnCount());
+    std::printf("file %s MB, imported %d, skipped %d, table %d rows x %d columns\n",
+                bench::fixed(csv.size() / 1048576.0).constData(), outcome.imported, outcome.skipped,
+                table.rowCount(), table.columnCount());
     db().Disconnect();
     return outcome.imported == kClients ? 0 : 1;
 }

@@ -35,8 +35,9 @@ double nextNumberUs(const QString& file, const char* name) {
         detail += plan.value(3).toString() + QLatin1Char(' ');
     const long long documents =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM rachunki")).toLongLong();
-    std::printf("next number: %lld documents, next RA/2024 number %d, %.1f us a call (%s)\n",
-                documents, number, ms * 1000 / kCalls, qPrintable(detail.trimmed()));
+    std::printf("next number: %lld documents, next RA/2024 number %d, %s us a call (%s)\n",
+                documents, number, bench::fixed(ms * 1000 / kCalls).constData(),
+                qPrintable(detail.trimmed()));
     return ms * 1000 / kCalls;
 }
 

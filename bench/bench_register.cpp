@@ -67,7 +67,8 @@ double programMs(Database& db, const RegisterQuery& query) {
         std::vector<RegisterRow> rows = DocumentRegister::load(db, query, &totals);
         rowCount = rows.size();
     });
-    std::printf("register: %zu documents loaded, sorted and totalled: %.1f ms\n", rowCount, ms);
+    std::printf("register: %zu documents loaded, sorted and totalled: %s ms\n", rowCount,
+                bench::fixed(ms).constData());
     return ms;
 }
 
@@ -87,7 +88,8 @@ void compareWithTool(const char* figure, double program, const QString& tool, QS
         bench::printFigure(figure, program, "ms");
         return;
     }
-    std::printf("%s: the same query, whole command: %.1f ms\n", qPrintable(tool), baseline);
+    std::printf("%s: the same query, whole command: %s ms\n", qPrintable(tool),
+                bench::fixed(baseline).constData());
     bench::printFigure(figure, program, "ms", baseline);
 }
 
@@ -108,7 +110,8 @@ int onFile(const QString& file) {
         DocumentRegister::sortRows(rows, column, false);
     });
     rows = {};
-    std::printf("register: the rows held sorted by another column: %.1f ms\n", resort);
+    std::printf("register: the rows held sorted by another column: %s ms\n",
+                bench::fixed(resort).constData());
     bench::printFigure("register_sort_100k", resort, "ms", program);
 
     compareWithTool("register_load_100k", program, QStringLiteral("sqlite3"), {file},

@@ -142,9 +142,10 @@ QStringList keysOf(const QString& word, bool erase) {
 }
 
 void printTyping(const char* label, const Typing& typing, qsizetype keys, int visible) {
-    std::printf("%-34s keys: %2lld  first %6.2f ms  mean %6.2f ms  worst %6.2f ms  visible %d\n",
-                label, static_cast<long long>(keys), typing.firstMs, typing.meanMs, typing.worstMs,
-                visible);
+    std::printf("%-34s keys: %2lld  first %6s ms  mean %6s ms  worst %6s ms  visible %d\n", label,
+                static_cast<long long>(keys), bench::fixed(typing.firstMs, 2).constData(),
+                bench::fixed(typing.meanMs, 2).constData(),
+                bench::fixed(typing.worstMs, 2).constData(), visible);
 }
 
 // Types `word` key by key into a field whose text was empty.
@@ -166,10 +167,11 @@ void run(const char* what, IncrementalSearch& search, QVector<QVector<QVariant>>
     QElapsedTimer timer;
     timer.start();
     search.setRows(std::move(rows));
-    std::printf("%s: load %.1f ms\n", what, timer.nsecsElapsed() / 1e6);
+    std::printf("%s: load %s ms\n", what, bench::fixed(timer.nsecsElapsed() / 1e6).constData());
     timer.start();
     search.enterField(nameField);
-    std::printf("%s: sort by name %.1f ms\n", what, timer.nsecsElapsed() / 1e6);
+    std::printf("%s: sort by name %s ms\n", what,
+                bench::fixed(timer.nsecsElapsed() / 1e6).constData());
     search.setFilterMode(true);
     // The very first key after the load (search_first_key_100k is that key of the first
     // run, not a median): nothing may be left to build lazily.

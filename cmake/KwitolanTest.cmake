@@ -2,8 +2,23 @@
 # Builds one Qt Test executable and registers it with CTest. Tests run on the
 # offscreen platform with a private data folder under the build tree; the per-user data
 # and cache folders point there too, so no test touches the user's own.
+# The tests of numbers, amounts and dates that test.sh runs once more under German and
+# C (label "locales"), besides the whole suite under Polish: values, bills, corrections,
+# payments, statements, import, export and the fiscal printer.
+set(KW_LOCALE_TESTS
+  tst_values tst_amount_words
+  tst_bill_draft tst_bill_editor tst_bill_save tst_sales_document tst_payment
+  tst_fiscal_receipt tst_fiscal_protocol tst_fiscal_reply tst_fiscal_link
+  tst_corrections tst_correction_windows
+  tst_print_data tst_statements tst_report_export
+  tst_import tst_import_windows tst_export_grid tst_goods
+  tst_locale_entry)
+
 function(kw_test)
   cmake_parse_arguments(T "WIDGETS" "NAME;TIMEOUT" "SOURCES;LABELS;LIBS" ${ARGN})
+  if(T_NAME IN_LIST KW_LOCALE_TESTS)
+    list(APPEND T_LABELS locales)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_WIDGETS)
     target_link_libraries(${T_NAME} PRIVATE kwitolan_widgets kw_test_support_widgets)

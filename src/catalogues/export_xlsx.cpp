@@ -1,5 +1,6 @@
 #include "catalogues/export_xlsx.h"
 
+#include "core/c_numeric_scope.h"
 #include "core/values.h"
 
 #include <QDir>
@@ -36,6 +37,9 @@ QString ExportGridToXlsx(const GridExport& grid, const QString& path) {
     if (path.isEmpty() || !target.absoluteDir().exists() ||
         (target.exists() && !target.isWritable()))
         return ExportWriteErrorText(path);
+    // libxlsxwriter writes numbers and column widths with printf ("%.16G", "%g"): under a
+    // locale with a decimal comma the sheet would hold "89,99", which is no number.
+    const CNumericScope numbersWithPoint;
     const QByteArray fileName = QFile::encodeName(path);
     lxw_workbook* workbook = workbook_new(fileName.constData());
     if (!workbook)

@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace kw {
 namespace {
@@ -51,10 +51,13 @@ struct DecimalDigits {
     int pointPos = 0;
 };
 
+// std::to_chars writes the same digits whatever the process locale is (printf's "%e"
+// would write the locale's decimal mark).
 DecimalDigits toDecimalDigits(double x) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, x);
-    const QString text = QString::fromLatin1(buffer);
+    const std::to_chars_result written = std::to_chars(
+        buffer, buffer + sizeof buffer, x, std::chars_format::scientific, kSignificantDigits - 1);
+    const QString text = QString::fromLatin1(buffer, written.ptr - buffer);
     DecimalDigits result;
     int i = 0;
     if (text.startsWith(QLatin1Char('-'))) {
@@ -154,16 +157,48 @@ QString doubleToText(double x) {
            QString::number(exponent);
 }
 
+// Whether the plain decimal number `c` ("-12.5e-3" form, not zero) has a magnitude
+// below one: its first significant digit's place plus its exponent is below one.
+bool isBelowOne(const QByteArray& c) {
+    const qsizetype ePos = c.indexOf('e');
+    const QByteArray mantissa = ePos < 0 ? c : c.left(ePos);
+    const qsizetype point = mantissa.indexOf('.');
+    const QByteArray whole = point < 0 ? mantissa : mantissa.left(point);
+    qsizetype place = 0; // 1 for a first significant digit in the ones place, 0 for tenths...
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        if (whole[i] >= '1' && whole[i] <= '9') {
+            place = whole.size() - i;
+            break;
+        }
+    if (place == 0 && point >= 0) {
+        const QByteArray fraction = mantissa.mid(point + 1);
+        for (qsizetype i = 0; i < fraction.size() && fraction[i] == '0'; ++i)
+            --place;
+    }
+    // Digits beyond what a long long holds only come with exponents far out of range.
+    const QByteArray exponent = ePos < 0 ? QByteArray() : c.mid(ePos + 1);
+    bool ok = false;
+    const qint64 power = exponent.isEmpty() ? 0 : exponent.toLongLong(&ok);
+    if (!exponent.isEmpty() && !ok)
+        return exponent.startsWith('-');
+    return place + power < 1;
+}
+
 // The conversion of the format settings: optional blanks, an optional sign, digits with
 // at most one decimal comma, an optional exponent. Nothing when the text is not such a
-// number or lies outside the range of a double.
+// number or lies beyond the range of a double; a value too small for a double is 0.
+// std::from_chars reads a decimal point whatever the process locale is (strtod would
+// stop at the point under a locale with a decimal comma).
 std::optional<double> convertNumber(const QString& text) {
     const QString t = text.trimmed();
     int i = 0;
     const int n = static_cast<int>(t.size());
     QByteArray c;
-    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        c += t[i++].toLatin1();
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        if (t[i] == QLatin1Char('-'))
+            c += '-'; // std::from_chars takes no plus sign
+        ++i;
+    }
     int mantissaDigits = 0;
     bool seenSeparator = false;
     for (; i < n; ++i) {
@@ -192,9 +227,12 @@ std::optional<double> convertNumber(const QString& text) {
     }
     if (i != n)
         return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(c.constData(), &end);
-    if (!std::isfinite(value))
+    double value = 0;
+    const std::from_chars_result read =
+        std::from_chars(c.constData(), c.constData() + c.size(), value);
+    if (read.ec == std::errc::result_out_of_range)
+        return isBelowOne(c) ? std::optional<double>(0.0) : std::nullopt;
+    if (read.ec != std::errc() || read.ptr != c.constData() + c.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

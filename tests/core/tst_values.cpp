@@ -319,7 +319,9 @@ private Q_SLOTS:
             for (double fraction : fractions)
                 for (double sign : {1.0, -1.0}) {
                     const double amount = sign * (whole + fraction);
-                    QTest::addRow("%.6f", amount) << amount;
+                    // The row's name with a decimal point under any locale (addRow's
+                    // printf would write the locale's mark).
+                    QTest::newRow(qPrintable(QString::number(amount, 'f', 6))) << amount;
                 }
     }
     void moneyAgreesWithRounding() {

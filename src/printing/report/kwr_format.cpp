@@ -1,10 +1,10 @@
 #include "printing/report/kwr_format.h"
 
+#include "core/values.h"
 #include "printing/report/rich_text.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -25,12 +25,9 @@ QString tooLargeMessage(qint64 bytes) {
         .arg(kMaxTemplateBytes / 1024);
 }
 
-// "10 000": Polish digit groups, with a plain space.
+// "10 000": a whole number in Polish digit groups, with a plain space.
 QString limitText(double value) {
-    return QLocale(QLocale::Polish)
-        .toString(value, 'f', 0)
-        .replace(QChar::Nbsp, QLatin1Char(' '))
-        .replace(QChar(0x202F), QLatin1Char(' '));
+    return FormatQuantity(std::round(value));
 }
 
 // Reads one template document, collecting what it had to skip. A fault that makes the
