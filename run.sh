@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kwitolan and starts it on its embedded database.
+# Installs what is missing, builds the program (not the tests) and starts it; arguments
+# go to the program (./run.sh --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh kwitolan
 exec "${KW_BUILD_DIR:-build}/src/kwitolan" "$@"

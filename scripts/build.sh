@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Kwitolan into build/ (or $KW_BUILD_DIR).
+# Usage: scripts/build.sh [TARGET...]: without targets everything (the program, the tests
+# and the benchmarks) is built; with targets only those and what they need, e.g.
+# "scripts/build.sh kwitolan" builds the program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${KW_BUILD_DIR:-build}
@@ -8,4 +11,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"

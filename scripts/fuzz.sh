@@ -45,5 +45,7 @@ run_target() {
 # a few bytes.
 run_target fiscal_reply_fuzzer fuzz/corpus -max_len=65536 -len_control=0
 run_target import_csv_fuzzer fuzz/corpus_import_csv
+# Workbooks written by spreadsheet programs (LibreOffice, a Python writer).
+run_target import_xls_fuzzer fuzz/corpus_import_xls -max_len=65536
 # Seeded with the built-in templates; the reader refuses files over 1 MB itself.
 run_target template_fuzzer data/templates -max_len=131072 -len_control=0

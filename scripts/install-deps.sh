@@ -5,10 +5,11 @@ set -euo pipefail
 
 PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev
+  libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libzip-dev libsqlite3-dev
   fonts-dejavu-core
   postgresql socat xvfb xauth poppler-utils unzip
-  dpkg-dev file locales)
+  dpkg-dev file locales lintian
+  libreoffice-calc-nogui)
 
 # The suite runs under Polish and, in part, under German (decimal comma, dot grouping)
 # and US English, so these locales must exist.

@@ -14,7 +14,9 @@ namespace kw {
 namespace {
 const QString kProgramName = QStringLiteral("Kwitolan");
 const QString kLicence = QStringLiteral(
-    "Program jest udostępniany na warunkach licencji dołączonej do programu przez producenta.");
+    "GNU General Public License w wersji 3 lub dowolnej późniejszej (GPL-3.0-or-later). "
+    "Program jest wolnym oprogramowaniem, dostarczanym bez jakiejkolwiek gwarancji; "
+    "ikony paska narzędzi: CC0 1.0.");
 const QString kHelpSection = QStringLiteral("Pomoc");
 const QString kMakerPageKey = QStringLiteral("StronaProducenta");
 const QString kDefaultMakerPage = QStringLiteral("https://kwitolan.pl/");

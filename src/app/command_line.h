@@ -22,12 +22,26 @@ struct CommandLine {
     // of the comma-separated column numbers once it shows, before ending (measuring the
     // memory a re-sorted register takes).
     QList<int> sortAfterShow;
+    // --help (-h) or --version (-V): prints the text and exits, nothing else is done.
+    bool showHelp = false;
+    bool showVersion = false;
     // A Polish message when the arguments could not be read.
     QString error;
 };
 
 // Reads the arguments after the program name.
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The first line of the help: how the program is called.
+QString CommandLineUsage();
+// The whole help: the usage line, what the program does, every option on a line of its
+// own and the environment variables it reads.
+QString CommandLineHelp();
+// The program's name and version, e.g. "Kwitolan 1.0.0.0".
+QString CommandLineVersion();
+// The answer to arguments that could not be read: the error, the usage line and where
+// to find the help.
+QString CommandLineErrorText(const CommandLine& commandLine);
 
 // Runs the command-line export with the data folder of a normal start; the exit code.
 int RunDocumentExport(const QString& programDir, const CommandLine& commandLine);

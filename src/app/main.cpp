@@ -21,8 +21,15 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     const kw::CommandLine commandLine = kw::ParseCommandLine(arguments);
     if (!commandLine.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", commandLine.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     kw::CommandLineErrorText(commandLine).toLocal8Bit().constData());
         return 2;
+    }
+    if (commandLine.showHelp || commandLine.showVersion) {
+        const QString text =
+            commandLine.showHelp ? kw::CommandLineHelp() : kw::CommandLineVersion() + u'\n';
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
     }
 
     if (commandLine.exportDocumentId) {

@@ -32,9 +32,11 @@ const FieldTarget kClientTargets[client_field::Count] = {
     {"klienci", "kod"},   {"klienci", "miasto"},     {"klienci", "nrtel"}, {"klienci", "nrfax"},
     {"klienci", "mail"},  {"klienci", "notatka"}};
 
-const FieldTarget kGoodsTargets[goods_field::Count] = {{"towary", "nazwa"}, {"slowniki", "nazwa"},
-                                                       {"towary", "PKWiU"}, {"towary", "nrKat"},
-                                                       {"towary", "opis"},  {"towary", "cena"}};
+// The unit is taken as in the file: its length rule counts the text as written there;
+// the trimmed name is looked up in (or added to) the units.
+const FieldTarget kGoodsTargets[goods_field::Count] = {
+    {"towary", "nazwa"}, {"slowniki", "nazwa", false}, {"towary", "PKWiU"},
+    {"towary", "nrKat"}, {"towary", "opis"},           {"towary", "cena"}};
 
 const FieldTarget* targetsOf(ImportKind kind) {
     return kind == ImportKind::Clients ? kClientTargets : kGoodsTargets;
@@ -42,6 +44,22 @@ const FieldTarget* targetsOf(ImportKind kind) {
 
 QString captionWithoutColon(const QString& caption) {
     return caption.endsWith(QLatin1Char(':')) ? caption.chopped(1) : caption;
+}
+
+// The first `width` characters as the database counts them; a combining mark is never
+// parted from the letter before it, nor a surrogate pair split.
+QString firstCharacters(const QString& text, int width) {
+    qsizetype end = 0;
+    for (int kept = 0; kept < width && end < text.size(); ++kept)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    while (end > 0 && end < text.size() && text.at(end).isMark())
+        end -= text.at(end - 1).isLowSurrogate() && end > 1 ? 2 : 1;
+    return text.left(end);
+}
+
+// A value's text for the database: empty text, never NULL, when the file gives none.
+QString storedText(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 // The texts of one record, taken as the field table says (trimmed or as in the file).
@@ -53,32 +71,44 @@ public:
         values_.reserve(mapping.size());
         for (int f = 0; f < mapping.size(); ++f) {
             const QString text = mapping[f] < 0 ? QString() : table.text(row, mapping[f]);
-            values_.append(targets[f].trimmed ? text.trimmed() : text);
+            values_.append(storedText(targets[f].trimmed ? text.trimmed() : text));
+            if (mapping[f] >= 0 && missing_ < 0 && table.valueMissing(row, mapping[f]))
+                missing_ = f;
         }
     }
     const QString& operator[](int field) const { return values_[field]; }
 
-    // The first field whose text is longer than its column width (0: no limit), as a
-    // reason; empty when all fit.
-    QString tooLongField(const QVector<int>& widths) const {
-        const QVector<ImportField>& fields = ImportFields(kind_);
+    // A mapped cell whose value the file does not hold, as a reason to leave the record
+    // out (an empty or zero value would be stored in its place); empty when all are there.
+    QString missingValue() const {
+        if (missing_ < 0)
+            return QString();
+        return QStringLiteral("\"%1\": brak wartości w pliku (formuła bez zapisanego wyniku "
+                              "lub z błędem)")
+            .arg(captionWithoutColon(ImportFields(kind_)[missing_].caption));
+    }
+
+    // Whether a field is longer than its column width (0: no limit).
+    static bool tooLong(const QString& value, int width) {
+        return width > 0 && value.size() > width && CharacterCount(value) > width;
+    }
+
+    // Cuts every value longer than its column to the column's width and tells each cut
+    // to `cut` (field, value as in the file, width).
+    void cutToWidths(const QVector<int>& widths,
+                     const std::function<void(int field, const QString& value, int width)>& cut) {
         for (int f = 0; f < values_.size(); ++f) {
-            const int width = widths[f];
-            if (width <= 0 || values_[f].size() <= width)
+            if (!tooLong(values_[f], widths[f]))
                 continue;
-            const int length = CharacterCount(values_[f]);
-            if (length > width)
-                return QStringLiteral("\"%1\" ma %2 znaków, a mieści się %3")
-                    .arg(captionWithoutColon(fields[f].caption))
-                    .arg(length)
-                    .arg(width);
+            cut(f, values_[f], widths[f]);
+            values_[f] = firstCharacters(values_[f], widths[f]);
         }
-        return QString();
     }
 
 private:
     ImportKind kind_;
     QVector<QString> values_;
+    int missing_ = -1;
 };
 
 // A CSV line with another number of fields than the header has lost its shape (a
@@ -97,7 +127,8 @@ QString shapeProblem(const ImportTable& table, int row) {
     return QStringLiteral("wiersz ma %1 pól, a nagłówek %2").arg(cells).arg(header);
 }
 
-QString clientProblem(const RecordValues& v, const QVector<int>& widths) {
+// A NIP is never stored cut: a shortened tax number would name another taxpayer.
+QString clientProblem(const RecordValues& v, int nipWidth) {
     using namespace client_field;
     if (v[Name].size() < 3)
         return QStringLiteral("nazwa firmy krótsza niż 3 znaki");
@@ -107,7 +138,11 @@ QString clientProblem(const RecordValues& v, const QVector<int>& widths) {
         return QStringLiteral("kod pocztowy dłuższy niż 6 znaków");
     if (v[Nip].size() > 20)
         return QStringLiteral("NIP dłuższy niż 20 znaków");
-    return v.tooLongField(widths);
+    if (RecordValues::tooLong(v[Nip], nipWidth))
+        return QStringLiteral("NIP ma %1 znaków, a mieści się %2")
+            .arg(CharacterCount(v[Nip]))
+            .arg(nipWidth);
+    return QString();
 }
 
 // A prepared INSERT run once per record.
@@ -141,6 +176,9 @@ public:
         for (int f = 0; f < mapping_.size(); ++f)
             widths_.append(schema::inputWidth(QLatin1String(targets[f].table),
                                               QLatin1String(targets[f].column)));
+        // A unit is never cut: it names an entry of the units, checked by its own rule.
+        if (kind == ImportKind::Goods)
+            widths_[goods_field::Unit] = 0;
     }
 
     ImportOutcome run(const ImportProgress& progress) {
@@ -157,8 +195,11 @@ public:
             if (table_.rowIsBlank(m))
                 continue;
             QString problem = shapeProblem(table_, m);
+            RecordValues values(kind_, table_, mapping_, m);
             if (problem.isEmpty())
-                problem = importRecord(RecordValues(kind_, table_, mapping_, m), *inserter);
+                problem = values.missingValue();
+            if (problem.isEmpty())
+                problem = importRecord(m, values, *inserter);
             if (problem.isEmpty())
                 ++outcome_.imported;
             else
@@ -182,21 +223,34 @@ private:
                               "PKWiU, opis, cena) VALUES (?,?,?,?,?,?,?,?)");
     }
 
-    QString importRecord(const RecordValues& v, Inserter& inserter) {
-        return kind_ == ImportKind::Clients ? importClient(v, inserter) : importGoods(v, inserter);
+    QString importRecord(int row, RecordValues& v, Inserter& inserter) {
+        return kind_ == ImportKind::Clients ? importClient(row, v, inserter)
+                                            : importGoods(row, v, inserter);
     }
 
-    QString importClient(const RecordValues& v, Inserter& inserter) {
+    // Cuts the record's values that are longer than their columns, listing each cut.
+    void cutToWidths(int row, RecordValues& v) {
+        v.cutToWidths(widths_, [&](int field, const QString& value, int width) {
+            ++outcome_.cut;
+            if (outcome_.firstCut.size() < kListedCut)
+                outcome_.firstCut.append({row + 1,
+                                          captionWithoutColon(ImportFields(kind_)[field].caption),
+                                          value, width});
+        });
+    }
+
+    QString importClient(int row, RecordValues& v, Inserter& inserter) {
         using namespace client_field;
-        const QString problem = clientProblem(v, widths_);
+        const QString problem = clientProblem(v, widths_[Nip]);
         if (!problem.isEmpty())
             return problem;
-        inserter.run({v[Name], QString(), v[Nip], v[Regon], v[Address], v[Postcode], v[City],
-                      v[Phone], v[Fax], v[Mail], v[Note], 0});
+        cutToWidths(row, v);
+        inserter.run({v[Name], storedText(QString()), v[Nip], v[Regon], v[Address], v[Postcode],
+                      v[City], v[Phone], v[Fax], v[Mail], v[Note], 0});
         return QString();
     }
 
-    QString importGoods(const RecordValues& v, Inserter& inserter) {
+    QString importGoods(int row, RecordValues& v, Inserter& inserter) {
         using namespace goods_field;
         // The unit as in the file decides; a usable one is found or added to the units
         // even when the record itself is then left out for its short unit.
@@ -214,9 +268,7 @@ private:
             return QStringLiteral("nazwa towaru krótsza niż 3 znaki");
         if (unit.size() <= 2)
             return QStringLiteral("jednostka miary \"%1\" krótsza niż 3 znaki").arg(unit);
-        const QString problem = v.tooLongField(widths_);
-        if (!problem.isEmpty())
-            return problem;
+        cutToWidths(row, v);
         const double price = mapping_[Price] < 0 ? 0.0 : RoundPrice(v[Price]);
         if (!now_.isValid())
             now_ = db().dialect().dateTimeValue(clock().now());
@@ -324,18 +376,46 @@ ImportOutcome RunImport(ImportKind kind, const ImportTable& table, const QVector
     return ImportRun(kind, table, mapping).run(progress);
 }
 
+namespace {
+
+// A value as the closing message quotes it: on one line, long ones shortened.
+QString quotedValue(const QString& value) {
+    constexpr int kShown = 40;
+    QString line = value.simplified();
+    if (CharacterCount(line) > kShown)
+        line = firstCharacters(line, kShown - 1) + QStringLiteral("…");
+    return QStringLiteral("\"") + line + QStringLiteral("\"");
+}
+
+QString cutValuesText(const ImportOutcome& outcome) {
+    if (outcome.cut == 0)
+        return QString();
+    QString text = QStringLiteral("\n\nSkrócono wartości dłuższe niż pole: %1").arg(outcome.cut);
+    for (const CutValue& c : outcome.firstCut)
+        text += QStringLiteral("\nwiersz %1, %2: %3 (%4 znaków) zapisano jako pierwsze %5 znaków")
+                    .arg(c.row)
+                    .arg(c.field, quotedValue(c.value))
+                    .arg(CharacterCount(c.value))
+                    .arg(c.width);
+    if (outcome.cut > outcome.firstCut.size())
+        text += QStringLiteral("\n… i %1 dalszych").arg(outcome.cut - outcome.firstCut.size());
+    return text;
+}
+
+} // namespace
+
 QString ImportClosingMessage(const ImportOutcome& outcome) {
     QString text = QStringLiteral("Import zakończony sukcesem.\n\nZaimportowano: %1\nPominięto: %2")
                        .arg(outcome.imported)
                        .arg(outcome.skipped);
     if (outcome.firstSkipped.isEmpty())
-        return text;
+        return text + cutValuesText(outcome);
     text += outcome.skipped > outcome.firstSkipped.size()
                 ? QStringLiteral("\n\nPierwsze pominięte wiersze:")
                 : QStringLiteral("\n\nPominięte wiersze:");
     for (const SkippedRecord& s : outcome.firstSkipped)
         text += QStringLiteral("\nwiersz %1: %2").arg(s.row).arg(s.reason);
-    return text;
+    return text + cutValuesText(outcome);
 }
 
 } // namespace kw

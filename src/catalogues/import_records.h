@@ -54,14 +54,27 @@ struct SkippedRecord {
     QString reason;
 };
 
+// A value longer than its column, stored cut to the column's width: its row (numbered as
+// for SkippedRecord), the field's caption without the colon, the value as in the file
+// and the width it was cut to.
+struct CutValue {
+    int row = 0;
+    QString field;
+    QString value;
+    int width = 0;
+};
+
 struct ImportOutcome {
     int imported = 0;
     int skipped = 0;
+    int cut = 0; // values stored cut, in the imported records
     bool cancelled = false;
     QVector<SkippedRecord> firstSkipped; // at most kListedSkipped
+    QVector<CutValue> firstCut;          // at most kListedCut
 };
 
 constexpr int kListedSkipped = 10;
+constexpr int kListedCut = 30;
 
 // Told before each record (from 1) of all `records`; returning false cancels the import.
 using ImportProgress = std::function<bool(int record, int records)>;
@@ -73,7 +86,8 @@ using ImportProgress = std::function<bool(int record, int records)>;
 ImportOutcome RunImport(ImportKind kind, const ImportTable& table, const QVector<int>& mapping,
                         const ImportProgress& progress = {});
 
-// The closing message: the success text, the counts and the first skipped rows.
+// The closing message: the success text, the counts, the first skipped rows and the
+// first cut values (with the number of those not listed).
 QString ImportClosingMessage(const ImportOutcome& outcome);
 
 } // namespace kw

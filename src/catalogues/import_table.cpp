@@ -1,5 +1,7 @@
 #include "catalogues/import_table.h"
 
+#include <algorithm>
+
 namespace kw {
 
 namespace {
@@ -29,6 +31,18 @@ bool ImportTable::rowIsBlank(int row) const {
         if (!cell(row, c).trimmed().isEmpty())
             return false;
     return true;
+}
+
+bool ImportTable::valueMissing(int row, int column) const {
+    if (missingCells_.isEmpty() || column < 0 || column >= cellCount(row))
+        return false;
+    return std::binary_search(missingCells_.cbegin(), missingCells_.cend(),
+                              rowFirstCell_[row] + column);
+}
+
+void ImportTable::appendMissingCell(QStringView shown) {
+    missingCells_.append(static_cast<qint32>(cellEnd_.size()));
+    appendCell(shown);
 }
 
 void ImportTable::beginRow() {

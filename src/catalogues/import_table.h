@@ -40,6 +40,9 @@ public:
     QString text(int row, int column) const { return cell(row, column).toString(); }
     // Whether every cell of the row is blank.
     bool rowIsBlank(int row) const;
+    // Whether the file holds no usable value for the cell although it is not empty: a
+    // formula saved without its result or with an error. Such a cell is never imported.
+    bool valueMissing(int row, int column) const;
     // Whether rows are records of a delimited text file, where a row that does not have
     // as many cells as the header has lost its shape.
     bool delimited() const { return delimited_; }
@@ -54,6 +57,9 @@ public:
     void appendToCell(QStringView text);
     void appendToCell(QChar c);
     void endCell();
+    // Appends a cell that stands for a value the file does not hold, showing `shown`
+    // (an error such as "#DIV/0!", or nothing).
+    void appendMissingCell(QStringView shown = {});
     // Ends the current row; a row without any cell is dropped.
     void endRow();
     void reserveText(qsizetype characters) { text_.reserve(characters); }
@@ -64,6 +70,7 @@ private:
     QString text_;
     QVector<qint32> cellEnd_;      // end offset in text_ of each cell
     QVector<qint32> rowFirstCell_; // index in cellEnd_ of each row's first cell
+    QVector<qint32> missingCells_; // indexes in cellEnd_ of cells without a value, ascending
     int columns_ = 0;
     bool delimited_ = false;
 };

@@ -1,5 +1,7 @@
+#include "catalogues/import_number_format.h"
 #include "catalogues/import_reader.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -113,14 +115,64 @@ QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
     return QString();
 }
 
-// The part that holds the first worksheet.
-QString firstSheetPart(const ZipArchive& zip) {
+// How the workbook shows numbers: the number format of each cell format, by the index
+// that a cell's "s" attribute gives, and the workbook's date system.
+struct NumberStyles {
+    QVector<CellNumberFormat> cellFormats;
+    bool date1904 = false;
+
+    const CellNumberFormat& of(int style) const {
+        static const CellNumberFormat general;
+        return style >= 0 && style < cellFormats.size() ? cellFormats[style] : general;
+    }
+};
+
+bool isTrue(const QString& value) {
+    return value == QLatin1String("1") ||
+           value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// xl/styles.xml: the codes of the workbook's own number formats and, in the list of cell
+// formats, the number format each one uses (a built-in one when no code is written).
+void readNumberStyles(const ZipArchive& zip, NumberStyles& styles) {
+    const QString part = QStringLiteral("xl/styles.xml");
+    if (!zip.has(part))
+        return;
+    QHash<int, QString> codes;
+    QVector<int> formatIds;
+    bool inCellFormats = false;
+    zip.parse(part,
+              {[&](QStringView name, const QXmlStreamAttributes& attributes) {
+                   if (name == QLatin1String("numFmt"))
+                       codes.insert(attribute(attributes, QLatin1String("numFmtId")).toInt(),
+                                    attribute(attributes, QLatin1String("formatCode")));
+                   else if (name == QLatin1String("cellXfs"))
+                       inCellFormats = true;
+                   else if (inCellFormats && name == QLatin1String("xf"))
+                       formatIds.append(attribute(attributes, QLatin1String("numFmtId")).toInt());
+               },
+               [&](QStringView name) {
+                   if (name == QLatin1String("cellXfs"))
+                       inCellFormats = false;
+               },
+               {}});
+    for (int id : formatIds) {
+        const auto code = codes.constFind(id);
+        styles.cellFormats.append(code != codes.constEnd() ? CellNumberFormat::fromCode(*code)
+                                                           : CellNumberFormat::builtIn(id));
+    }
+}
+
+// The part that holds the first worksheet; notes the workbook's date system.
+QString firstSheetPart(const ZipArchive& zip, NumberStyles& styles) {
     const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
     QString relationId;
     zip.parse(QStringLiteral("xl/workbook.xml"),
               {[&](QStringView name, const QXmlStreamAttributes& attributes) {
                    if (name == QLatin1String("sheet") && relationId.isEmpty())
                        relationId = attribute(attributes, QLatin1String("id"));
+                   else if (name == QLatin1String("workbookPr"))
+                       styles.date1904 = isTrue(attribute(attributes, QLatin1String("date1904")));
                },
                {},
                {}});
@@ -195,9 +247,11 @@ int columnOfReference(QStringView reference) {
 // Builds the table from a worksheet part, cell by cell.
 class SheetBuilder {
 public:
-    SheetBuilder(ImportTable& table, const QStringList& strings, const QString& path)
+    SheetBuilder(ImportTable& table, const QStringList& strings, const NumberStyles& styles,
+                 const QString& path)
         : table_(table)
         , strings_(strings)
+        , styles_(styles)
         , path_(path) {}
 
     void start(QStringView name, const QXmlStreamAttributes& attributes) {
@@ -207,7 +261,9 @@ public:
             startCell(attributes);
         else if (inCell_ &&
                  (name == QLatin1String("v") || (name == QLatin1String("t") && phonetic_ == 0)))
-            inValue_ = true;
+            inValue_ = hasValue_ = true;
+        else if (inCell_ && name == QLatin1String("f"))
+            formula_ = true;
         else if (inCell_ && name == QLatin1String("rPh"))
             ++phonetic_;
     }
@@ -256,8 +312,10 @@ private:
         if (column_ >= kMaxColumns)
             throw ImportFileError(damagedText(path_));
         type_ = attribute(attributes, QLatin1String("t"));
+        style_ = attribute(attributes, QLatin1String("s")).toInt();
         value_.clear();
         inCell_ = true;
+        formula_ = hasValue_ = false;
     }
 
     void endCell() {
@@ -268,7 +326,12 @@ private:
             table_.appendCell(QStringView());
             ++cells_;
         }
-        table_.appendCell(cellText());
+        // A formula saved without its result, or whose result is an error, has no value
+        // to take.
+        if ((formula_ && !hasValue_) || type_ == QLatin1String("e"))
+            table_.appendMissingCell(value_);
+        else
+            table_.appendCell(cellText());
         ++cells_;
     }
 
@@ -288,13 +351,28 @@ private:
         if (type_.isEmpty() || type_ == QLatin1String("n")) {
             bool ok = false;
             const double number = value_.trimmed().toDouble(&ok);
-            return ok ? ImportNumberText(number) : value_;
+            return ok ? styles_.of(style_).text(number, styles_.date1904) : value_;
         }
-        return value_; // inline and formula texts, Booleans, errors, ISO dates
+        if (type_ == QLatin1String("b"))
+            return SpreadsheetBooleanText(value_.trimmed() == QLatin1String("1"));
+        if (type_ == QLatin1String("d"))
+            return isoDateText(value_.trimmed());
+        return value_; // inline and formula texts
+    }
+
+    // An ISO 8601 date cell ("2024-03-15" or "2024-03-15T10:30:00") as a Polish user
+    // writes it.
+    static QString isoDateText(const QString& iso) {
+        const QDateTime moment = QDateTime::fromString(iso, Qt::ISODate);
+        if (moment.isValid() && moment.time() != QTime(0, 0))
+            return moment.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        const QDate day = moment.isValid() ? moment.date() : QDate::fromString(iso, Qt::ISODate);
+        return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : iso;
     }
 
     ImportTable& table_;
     const QStringList& strings_;
+    const NumberStyles& styles_;
     QString path_;
     int lastRow_ = 0;
     bool inRow_ = false;
@@ -303,6 +381,9 @@ private:
     int phonetic_ = 0;
     int cells_ = 0;
     int column_ = 0;
+    int style_ = 0;
+    bool formula_ = false;
+    bool hasValue_ = false;
     QString type_;
     QString value_;
 };
@@ -314,12 +395,14 @@ ImportTable XlsxImportReader::read(const QString& path) const {
         throw ImportFileError(
             QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(ImportFileName(path)));
     const ZipArchive zip(path);
-    const QString sheet = firstSheetPart(zip);
+    NumberStyles styles;
+    const QString sheet = firstSheetPart(zip, styles);
     if (!zip.has(sheet))
         throw ImportFileError(damagedText(path));
+    readNumberStyles(zip, styles);
     const QStringList strings = sharedStrings(zip);
     ImportTable table;
-    SheetBuilder builder(table, strings, path);
+    SheetBuilder builder(table, strings, styles, path);
     zip.parse(sheet, {[&](QStringView name, const QXmlStreamAttributes& attributes) {
                           builder.start(name, attributes);
                       },

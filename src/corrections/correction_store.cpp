@@ -189,7 +189,7 @@ ColumnValues lineColumns(const Database& db, qint64 documentId, const Correction
         {QStringLiteral("Korekta_pkwiu"), line.before.pkwiu.trimmed()},
         {QStringLiteral("JedMia_nazwa"), line.unit},
         {QStringLiteral("ID_towaru"), line.goodsId},
-        {QStringLiteral("nrKat"), QString()},
+        {QStringLiteral("nrKat"), QStringLiteral("")},
     };
 }
 

@@ -137,7 +137,9 @@ ColumnValues::ColumnValues(std::initializer_list<std::pair<QString, QVariant>> v
 
 ColumnValues& ColumnValues::add(const QString& column, const QVariant& value) {
     columns_ << column;
-    values_ << value;
+    // An absent text is stored as empty text, never as NULL.
+    const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+    values_ << (nullText ? QVariant(QStringLiteral("")) : value);
     return *this;
 }
 

@@ -16,7 +16,8 @@
 // that names the field as the user sees it; nothing is ever cut on the way.
 namespace kw {
 
-// Column names with the values one write stores in them, in order.
+// Column names with the values one write stores in them, in order. A text that is
+// absent (a null QString) is stored as empty text, never as NULL.
 class ColumnValues {
 public:
     ColumnValues() = default;

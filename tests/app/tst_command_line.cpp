@@ -3,6 +3,7 @@
 #include "print_fixture.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -13,6 +14,7 @@ namespace {
 struct Run {
     int exitCode = -1;
     QString errorOutput;
+    QString output;
 };
 
 // The program itself, as a user's script starts it, on the data folder `dataDir`.
@@ -25,7 +27,8 @@ Run runProgram(const QString& dataDir, const QStringList& arguments) {
     process.start(QStringLiteral(KW_PROGRAM), arguments);
     if (!process.waitForFinished(60000))
         return {};
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()),
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
 QString pdfText(const QString& pdf) {
@@ -59,6 +62,8 @@ private Q_SLOTS:
             << QStringList{"--export-pdf", "x", "a.pdf"} << qint64(-1) << "" << false << true;
         QTest::newRow("unknown option")
             << QStringList{"--nic"} << qint64(-1) << "" << false << true;
+        QTest::newRow("help") << QStringList{"--help"} << qint64(-1) << "" << false << false;
+        QTest::newRow("version") << QStringList{"-V"} << qint64(-1) << "" << false << false;
     }
     void arguments() {
         QFETCH(QStringList, arguments);
@@ -73,6 +78,51 @@ private Q_SLOTS:
         QCOMPARE(line.exportDocumentId.value_or(-1), id);
         QCOMPARE(line.exportFile, file);
         QCOMPARE(line.exitAfterShow, exitAfterShow);
+    }
+
+    // The help and the version are printed without a window and end the program with
+    // success; a wrong option prints the usage line of the help and ends with code 2.
+    void helpAndVersion() {
+        test::TempDataDir data;
+        const auto dataFiles = [&data] {
+            return QDir(data.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        };
+        const QStringList filesBefore = dataFiles();
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+            const Run help = runProgram(data.path(), {option});
+            QCOMPARE(help.exitCode, 0);
+            const QStringList lines = help.output.split(u'\n');
+            QCOMPARE(lines.first(), CommandLineUsage());
+            // Every option has a line of its own that starts with it.
+            for (const char* synopsis : {"-h, --help ", "-V, --version ", "--export-pdf ID PLIK ",
+                                         "--export-html ID PLIK ", "--exit-after-show ",
+                                         "--sort-after-show KOLUMNY ", "KWITOLAN_DATA_DIR "}) {
+                const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                    return l.trimmed().startsWith(QLatin1String(synopsis));
+                });
+                QVERIFY2(line != lines.end(), synopsis);
+                QVERIFY2(line->trimmed().size() > qsizetype(qstrlen(synopsis)) + 10,
+                         qPrintable(*line));
+            }
+        }
+        for (const QString& option : {QStringLiteral("--version"), QStringLiteral("-V")}) {
+            const Run version = runProgram(data.path(), {option});
+            QCOMPARE(version.exitCode, 0);
+            QCOMPARE(version.output.trimmed(), QStringLiteral("Kwitolan %1.%2.%3.%4")
+                                                   .arg(KW_VERSION_MAJOR)
+                                                   .arg(KW_VERSION_MINOR)
+                                                   .arg(KW_VERSION_PATCH)
+                                                   .arg(KW_VERSION_TWEAK));
+        }
+        // Nothing was started: the data folder stays as it was (no database, no settings).
+        QCOMPARE(dataFiles(), filesBefore);
+
+        const Run wrong = runProgram(data.path(), {QStringLiteral("--pomoc")});
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY2(wrong.errorOutput.contains(QStringLiteral("Nieznana opcja: --pomoc")),
+                 qPrintable(wrong.errorOutput));
+        QVERIFY2(wrong.errorOutput.contains(CommandLineUsage()), qPrintable(wrong.errorOutput));
+        QVERIFY(wrong.output.isEmpty());
     }
 
     // The whole program exports a stored bill without a window or a first-start dialog,

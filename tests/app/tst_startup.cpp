@@ -54,7 +54,8 @@ private Q_SLOTS:
         const QString text = prompter.last().text;
         QVERIFY(text.contains(QStringLiteral("Kwitolan")));
         QVERIFY(text.contains(ProgramVersionText()));
-        QVERIFY(text.contains(QStringLiteral("Licencja")));
+        QVERIFY(text.contains(QStringLiteral("Licencja: GNU General Public License w wersji 3 lub "
+                                             "dowolnej późniejszej (GPL-3.0-or-later)")));
         QVERIFY(text.contains(QDir::toNativeSeparators(data.path())));
     }
 

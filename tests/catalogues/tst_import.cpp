@@ -1,6 +1,7 @@
 #include "catalogues/dictionaries.h"
 #include "catalogues/export_xlsx.h"
 #include "catalogues/import_csv.h"
+#include "catalogues/import_number_format.h"
 #include "catalogues/import_reader.h"
 #include "catalogues/import_records.h"
 #include "core/clock.h"
@@ -83,6 +84,31 @@ const QByteArray kSheet =
     "<row r='2'><c r='A2' t='s'><v>1</v></c><c r='B2' t='str'><f>B1</f><v>a&amp;b</v></c><c "
     "r='C2'><v>12.5</v></c></row>"
     "<row r='4'><c r='B4'><v>1234567890</v></c></row>"
+    "</sheetData></worksheet>";
+
+// A workbook whose cells carry number formats and formulas with and without a result.
+const QByteArray kStyles =
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<styleSheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'>"
+    "<numFmts count='1'><numFmt numFmtId='164' formatCode='DD\\.MM\\.YYYY'/></numFmts>"
+    "<cellStyleXfs count='1'><xf numFmtId='164'/></cellStyleXfs>"
+    "<cellXfs count='3'><xf numFmtId='0'/><xf numFmtId='164'/><xf numFmtId='2'/></cellXfs>"
+    "</styleSheet>";
+const QByteArray kFormulaSheet =
+    "<?xml version='1.0' encoding='UTF-8'?>"
+    "<worksheet xmlns='http://schemas.openxmlformats.org/spreadsheetml/2006/main'><sheetData>"
+    "<row r='1'><c r='A1' t='inlineStr'><is><t>Nazwa</t></is></c>"
+    "<c r='B1' t='inlineStr'><is><t>JM</t></is></c><c r='C1' t='inlineStr'><is><t>Cena</t></is></c>"
+    "<c r='D1' t='inlineStr'><is><t>Opis</t></is></c></row>"
+    "<row r='2'><c r='A2' t='inlineStr'><is><t>Towar A</t></is></c>"
+    "<c r='B2' t='inlineStr'><is><t>szt</t></is></c><c r='C2' s='2'><f>1+1</f></c>"
+    "<c r='D2' s='1'><v>45366</v></c></row>"
+    "<row r='3'><c r='A3' t='inlineStr'><is><t>Towar B</t></is></c>"
+    "<c r='B3' t='inlineStr'><is><t>szt</t></is></c><c r='C3' t='e'><f>1/0</f><v>#DIV/0!</v></c>"
+    "<c r='D3' s='1'><v>36585</v></c></row>"
+    "<row r='4'><c r='A4' t='inlineStr'><is><t>Towar C</t></is></c>"
+    "<c r='B4' t='inlineStr'><is><t>szt</t></is></c><c r='C4' s='2'><f>0.05*2</f><v>0.1</v></c>"
+    "<c r='D4' t='b'><v>1</v></c></row>"
     "</sheetData></worksheet>";
 
 } // namespace
@@ -286,6 +312,90 @@ private Q_SLOTS:
                 {"Nazwa", "", "Cena"}, {"Zakład Żółw", "a&b", "12,5"}, {""}, {"", "1234567890"}}));
     }
 
+    // A number cell as the spreadsheet shows it, by its format's code.
+    void numberFormats_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two decimals") << "0.00" << 0.1 << "0,10";
+        QTest::newRow("negative") << "0.00" << -5.0 << "-5,00";
+        QTest::newRow("no minus on zero") << "0.00" << -0.001 << "0,00";
+        QTest::newRow("half away from zero as shown") << "0.00" << 1.005 << "1,01";
+        QTest::newRow("whole") << "0" << 2.5 << "3";
+        QTest::newRow("grouping left out") << "#,##0.00" << 1234.5 << "1234,50";
+        QTest::newRow("currency with sections")
+            << "#,##0.00\\ [$zł-415];[RED]-#,##0.00\\ [$zł-415]" << -12.345 << "-12,35";
+        QTest::newRow("percent") << "0.0%" << 0.125 << "12,5%";
+        QTest::newRow("general") << "General" << 0.1 << "0,1";
+        QTest::newRow("general whole") << "General" << 45366.0 << "45366";
+        QTest::newRow("text format") << "@" << 12.5 << "12,5";
+        QTest::newRow("scientific") << "0.00E+00" << 1234.0 << "1234";
+        QTest::newRow("date") << "DD.MM.YYYY" << 45366.0 << "15.03.2024";
+        QTest::newRow("escaped points") << "dd\\.mm\\.yyyy" << 36585.0 << "29.02.2000";
+        QTest::newRow("locale and month name") << "[$-415]d mmmm yyyy" << 45366.0 << "15.03.2024";
+        QTest::newRow("quoted text") << "\"dnia \"dd/mm/yy" << 45366.0 << "15.03.2024";
+        QTest::newRow("date and time") << "yyyy-mm-dd hh:mm" << 45366.5 << "15.03.2024 12:00";
+        QTest::newRow("time") << "hh:mm:ss" << 0.75 << "18:00:00";
+        QTest::newRow("elapsed hours") << "[h]:mm" << 0.5 << "12:00";
+    }
+    void numberFormats() {
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(CellNumberFormat::fromCode(code).text(value), text);
+    }
+
+    void builtInFormatsAndDateSystems() {
+        QCOMPARE(CellNumberFormat::builtIn(14).text(45366), QStringLiteral("15.03.2024"));
+        QCOMPARE(CellNumberFormat::builtIn(2).text(3), QStringLiteral("3,00"));
+        QCOMPARE(CellNumberFormat::builtIn(10).text(0.5), QStringLiteral("50,00%"));
+        QCOMPARE(CellNumberFormat::builtIn(0).text(0.25), QStringLiteral("0,25"));
+        QCOMPARE(CellNumberFormat::builtIn(14).text(43904, true), QStringLiteral("15.03.2024"));
+        QCOMPARE(SpreadsheetDateText(1, false), QStringLiteral("01.01.1900"));
+        QCOMPARE(SpreadsheetDateText(61, false), QStringLiteral("01.03.1900"));
+        QCOMPARE(SpreadsheetDateText(-1, false), QString());
+    }
+
+    // Formulas give their stored result in the cell's format; one saved without a result,
+    // or with an error, is no value: its record is left out and the reason names it.
+    void xlsxFormulasAndFormats() {
+        const QString path = dir_->file(QStringLiteral("formuly.xlsx"));
+        writeZip(path, {{"xl/workbook.xml", kWorkbook},
+                        {"xl/_rels/workbook.xml.rels", kWorkbookRels},
+                        {"xl/styles.xml", kStyles},
+                        {"xl/worksheets/dane.xml", kFormulaSheet}});
+        const ImportTable table = LoadImportFile(path);
+        QCOMPARE(rowsOf(table), (Rows{{"Nazwa", "JM", "Cena", "Opis"},
+                                      {"Towar A", "szt", "", "15.03.2024"},
+                                      {"Towar B", "szt", "#DIV/0!", "29.02.2000"},
+                                      {"Towar C", "szt", "0,10", "PRAWDA"}}));
+        QVERIFY(table.valueMissing(1, 2));
+        QVERIFY(table.valueMissing(2, 2));
+        QVERIFY(!table.valueMissing(3, 2));
+        QVERIFY(!table.valueMissing(1, 3));
+
+        const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, -1, -1, 3, 2});
+        QCOMPARE(outcome.imported, 1);
+        QCOMPARE(outcome.skipped, 2);
+        const QString reason = QStringLiteral(
+            "\"Cena Podstawowa\": brak wartości w pliku (formuła bez zapisanego wyniku lub z "
+            "błędem)");
+        QCOMPARE(outcome.firstSkipped[0].row, 2);
+        QCOMPARE(outcome.firstSkipped[0].reason, reason);
+        QCOMPARE(outcome.firstSkipped[1].row, 3);
+        QCOMPARE(outcome.firstSkipped[1].reason, reason);
+        QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT nazwa, cena, opis FROM towary"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Towar C"));
+        QCOMPARE(q.value(1).toDouble(), 0.1);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("PRAWDA"));
+        QVERIFY(!q.next());
+        // An unassigned column without a value does not stop a record.
+        const ImportOutcome withoutPrice =
+            RunImport(ImportKind::Goods, table, {0, 1, -1, -1, 3, -1});
+        QCOMPARE(withoutPrice.imported, 3);
+    }
+
     void xlsxExportedByTheProgram() {
         GridExport grid;
         grid.columns = {{QStringLiteral("Nazwa towaru"), 120},
@@ -339,18 +449,23 @@ private Q_SLOTS:
         QVector<int> mapping = {0, 1, -1, 2, 3, 4, 5, -1, 6, 7};
         const ImportTable table = ReadCsv(csv);
         const ImportOutcome outcome = RunImport(ImportKind::Clients, table, mapping);
-        QCOMPARE(outcome.imported, 2);
-        QCOMPARE(outcome.skipped, 5);
-        QCOMPARE(outcome.firstSkipped.size(), 5);
+        QCOMPARE(outcome.imported, 3);
+        QCOMPARE(outcome.skipped, 4);
+        QCOMPARE(outcome.firstSkipped.size(), 4);
         QCOMPARE(outcome.firstSkipped[0].row, 3);
         QCOMPARE(outcome.firstSkipped[0].reason, QStringLiteral("nazwa firmy krótsza niż 3 znaki"));
         QCOMPARE(outcome.firstSkipped[1].reason,
                  QStringLiteral("kod pocztowy dłuższy niż 6 znaków"));
         QCOMPARE(outcome.firstSkipped[2].reason,
-                 QStringLiteral("\"Nr telefonu\" ma 40 znaków, a mieści się 20"));
-        QCOMPARE(outcome.firstSkipped[3].reason,
-                 QStringLiteral("\"Nip\" ma 16 znaków, a mieści się 15"));
-        QCOMPARE(outcome.firstSkipped[4].reason, QStringLiteral("wiersz ma 2 pól, a nagłówek 8"));
+                 QStringLiteral("NIP ma 16 znaków, a mieści się 15"));
+        QCOMPARE(outcome.firstSkipped[3].reason, QStringLiteral("wiersz ma 2 pól, a nagłówek 8"));
+        // The long telephone number is stored cut to its column and listed.
+        QCOMPARE(outcome.cut, 1);
+        QCOMPARE(outcome.firstCut.size(), 1);
+        QCOMPARE(outcome.firstCut[0].row, 5);
+        QCOMPARE(outcome.firstCut[0].field, QStringLiteral("Nr telefonu"));
+        QCOMPARE(outcome.firstCut[0].value, QString(40, QLatin1Char('5')));
+        QCOMPARE(outcome.firstCut[0].width, 20);
 
         QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM klienci ORDER BY ID"));
         QVERIFY(q.next());
@@ -359,19 +474,59 @@ private Q_SLOTS:
         };
         QCOMPARE(value("nazwa").toString(), QStringLiteral("Zakład \"Żółw\""));
         QCOMPARE(value("nip").toString(), QStringLiteral(" 526-025-02-74 "));
-        QCOMPARE(value("nip-prefix").toString(), QString());
         QCOMPARE(value("platnosc_dni").toInt(), 0);
-        QCOMPARE(value("regon").toString(), QString());
         QCOMPARE(value("nrtel").toString(), QStringLiteral("22 123"));
         QCOMPARE(value("notatka").toString(), QStringLiteral("linia"));
+        // Absent values are empty text, never NULL: the prefix and an unassigned field.
+        for (const char* column : {"nip-prefix", "regon", "nrfax"}) {
+            QVERIFY2(!value(column).isNull(), column);
+            QCOMPARE(value(column).toString(), QString());
+        }
+        QVERIFY(q.next());
+        QCOMPARE(value("nazwa").toString(), QStringLiteral("Firma Tel"));
+        QCOMPARE(value("nrtel").toString(), QString(20, QLatin1Char('5')));
+        QVERIFY(!value("nip").isNull());
         QVERIFY(q.next());
         QCOMPARE(value("mail").toString(), QString(60, QLatin1Char('m')) + "@example.com");
         QVERIFY(!q.next());
 
         const QString message = ImportClosingMessage(outcome);
         QVERIFY(message.startsWith(QStringLiteral("Import zakończony sukcesem.")));
-        QVERIFY(message.contains(QStringLiteral("Zaimportowano: 2\nPominięto: 5")));
+        QVERIFY(message.contains(QStringLiteral("Zaimportowano: 3\nPominięto: 4")));
         QVERIFY(message.contains(QStringLiteral("wiersz 4: kod pocztowy dłuższy niż 6 znaków")));
+        QVERIFY2(
+            message.contains(QStringLiteral("Skrócono wartości dłuższe niż pole: 1\n"
+                                            "wiersz 5, Nr telefonu: \"") +
+                             QString(40, QLatin1Char('5')) +
+                             QStringLiteral("\" (40 znaków) zapisano jako pierwsze 20 znaków")),
+            qPrintable(message));
+    }
+
+    // Values are cut by characters: never inside a surrogate pair or before a combining
+    // mark; a message without skipped rows still lists every cut.
+    void cutValuesKeepWholeCharacters_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("stored");
+        const QString nineteen(19, QLatin1Char('1'));
+        QTest::newRow("fits") << QString(20, QLatin1Char('1')) << QString(20, QLatin1Char('1'));
+        QTest::newRow("plain") << nineteen + "234" << nineteen + "2";
+        QTest::newRow("surrogate pair counts as one")
+            << nineteen + QString::fromUtf8("😀😀") << nineteen + QString::fromUtf8("😀");
+        QTest::newRow("combining mark stays with its letter")
+            << nineteen + QString::fromUtf8("e\u0328x") << nineteen;
+    }
+    void cutValuesKeepWholeCharacters() {
+        QFETCH(QString, phone);
+        QFETCH(QString, stored);
+        const ImportTable table =
+            ReadCsv(("N;A;K;M;T\nFirma 1;ul. 1;00-001;Łódź;" + phone + "\n").toUtf8());
+        const ImportOutcome outcome =
+            RunImport(ImportKind::Clients, table, {0, -1, -1, 1, 2, 3, 4, -1, -1, -1});
+        QCOMPARE(outcome.imported, 1);
+        QCOMPARE(outcome.cut, phone == stored ? 0 : 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT nrtel FROM klienci")).toString(), stored);
+        const QString message = ImportClosingMessage(outcome);
+        QCOMPARE(message.contains(QStringLiteral("wiersz 2, Nr telefonu: ")), phone != stored);
     }
 
     void clientsFromXls() {
@@ -403,22 +558,26 @@ private Q_SLOTS:
                                QByteArray(50, 'x') + ";3;\n" +
                                "Ok;szt;1;\n"
                                "Taśma; szt ;2;" +
-                               QByteArray(21, '1') + "\n";
+                               QByteArray(21, '1') + "\n" + "Sól; kg;3;\n";
         const ImportTable table = ReadCsv(csv);
         const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, 3, -1, -1, 2});
         setClock(nullptr);
-        QCOMPARE(outcome.imported, 3);
-        QCOMPARE(outcome.skipped, 5);
+        QCOMPARE(outcome.imported, 5);
+        QCOMPARE(outcome.skipped, 4);
         QStringList reasons;
         for (const SkippedRecord& s : outcome.firstSkipped)
             reasons << QStringLiteral("%1 %2").arg(s.row).arg(s.reason);
         QCOMPARE(reasons,
                  (QStringList{"5 jednostka miary \"mb\" krótsza niż 3 znaki",
                               "6 brak jednostki miary", "7 jednostka miary dłuższa niż 10 znaków",
-                              "8 nazwa towaru krótsza niż 3 znaki",
-                              "9 \"PKWiU\" ma 21 znaków, a mieści się 20"}));
-        // "komplet" and "mb" were added once each; "szt" was found.
+                              "8 nazwa towaru krótsza niż 3 znaki"}));
+        QCOMPARE(outcome.cut, 1);
+        QCOMPARE(outcome.firstCut[0].row, 9);
+        QCOMPARE(outcome.firstCut[0].field, QStringLiteral("PKWiU"));
+        // "komplet" and "mb" were added once each; "szt" and "kg" were found.
         QCOMPARE(count("slowniki"), unitsBefore + 2);
+        const qint64 kilograms = DictionaryIdByTypeAndName(QStringLiteral("kg"), dict::kUnits);
+        QVERIFY(kilograms > 0);
         const qint64 set = DictionaryIdByTypeAndName(QStringLiteral("komplet"), dict::kUnits);
         QVERIFY(set > 0);
         QVERIFY(DictionaryIdByTypeAndName(QStringLiteral("mb"), dict::kUnits) > 0);
@@ -432,9 +591,12 @@ private Q_SLOTS:
                            q.value(3).toString()});
             added = q.value(4).toString();
         }
+        // A unit written " kg" has three characters as in the file and is taken.
         QCOMPARE(stored, (QList<QVariantList>{{"Śruba M6", pieces, 1.26, "25.94.11"},
                                               {"Wiertło", set, 12.5, ""},
-                                              {"Młotek", set, 30.0, ""}}));
+                                              {"Młotek", set, 30.0, ""},
+                                              {"Taśma", pieces, 2.0, QString(20, QLatin1Char('1'))},
+                                              {"Sól", kilograms, 3.0, ""}}));
         QVERIFY2(added.contains(QStringLiteral("2026-03-04")) &&
                      added.contains(QStringLiteral("10:11:12")),
                  qPrintable(added));
@@ -444,11 +606,13 @@ private Q_SLOTS:
         const ImportTable table = ReadCsv("Nazwa;JM;Cena\nPapier;ryza;9,99\n");
         const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, -1, -1, -1, -1});
         QCOMPARE(outcome.imported, 1);
-        QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT cena, nrKat, opis FROM towary"));
+        QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT cena, nrKat, opis, PKWiU FROM towary"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toDouble(), 0.0);
-        QCOMPARE(q.value(1).toString(), QString());
-        QCOMPARE(q.value(2).toString(), QString());
+        for (int column = 1; column <= 3; ++column) {
+            QVERIFY(!q.value(column).isNull());
+            QCOMPARE(q.value(column).toString(), QString());
+        }
     }
 
     void cancelLeavesTablesUnchanged() {
@@ -473,7 +637,7 @@ private Q_SLOTS:
         QCOMPARE(count("klienci"), 0);
     }
 
-    void serverSkipsTooLongValues() {
+    void serverCutsTooLongValues() {
         if (!kw::test::testPgServer())
             KW_PG_UNAVAILABLE();
         db().Disconnect();
@@ -484,10 +648,15 @@ private Q_SLOTS:
                     "\nFirma 2;ul. 2;00-002;Łódź;" + QByteArray(20, '7') + "\n");
         const ImportOutcome outcome =
             RunImport(ImportKind::Clients, table, {0, -1, -1, 1, 2, 3, 4, -1, -1, -1});
-        QCOMPARE(outcome.imported, 1);
-        QCOMPARE(outcome.skipped, 1);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT nrtel FROM klienci")).toString(),
+        QCOMPARE(outcome.imported, 2);
+        QCOMPARE(outcome.skipped, 0);
+        QCOMPARE(outcome.cut, 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT nrtel FROM klienci WHERE nazwa='Firma 1'"))
+                     .toString(),
                  QString(20, QLatin1Char('7')));
+        QVERIFY(!db().scalar(QStringLiteral("SELECT %1 FROM klienci WHERE nazwa='Firma 2'")
+                                 .arg(db().dialect().quoteName(QStringLiteral("nip-prefix"))))
+                     .isNull());
         const ImportTable goods =
             ReadCsv("N;J\nTowar;karton\nTowar 2;jednostka dłuższa niż kolumna\n");
         const ImportOutcome goodsOutcome = RunImport(ImportKind::Goods, goods, {0, 1});

@@ -2,7 +2,8 @@
 # Builds the Debian package from a built tree into a temporary folder and checks it:
 # the program, the built-in templates, the menu entry and icon are in it, the run-time
 # dependencies are declared (each a package that exists here), no user data is shipped,
-# and the unpacked program starts and fills a fresh data folder with the templates.
+# the unpacked program starts and fills a fresh data folder with the templates, and
+# lintian, Debian's package checker, reports no error and no warning.
 # Usage: check_package.sh <build folder>
 set -euo pipefail
 build=$1
@@ -22,7 +23,9 @@ fail() {
 for path in ./usr/bin/kwitolan ./usr/share/kwitolan/wydruki/rachunki/rachunek.kwr \
     ./usr/share/kwitolan/wydruki/rachunki/dowod_sprzedazy.kwr \
     ./usr/share/applications/kwitolan.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/kwitolan.svg; do
+    ./usr/share/icons/hicolor/scalable/apps/kwitolan.svg \
+    ./usr/share/doc/kwitolan/copyright ./usr/share/doc/kwitolan/changelog.gz \
+    ./usr/share/doc/kwitolan/README.md ./usr/share/man/man1/kwitolan.1.gz; do
   grep -q " $path\$" <<<"$contents" || fail "missing in the package: $path"
 done
 if grep -q "baza.sqlite\|ustawienia.ini" <<<"$contents"; then
@@ -56,4 +59,13 @@ KWITOLAN_DATA_DIR="$out/data" QT_QPA_PLATFORM=offscreen timeout 60 "$program" --
   fail "the packaged program did not start"
 [ -f "$out/data/baza.sqlite" ] || fail "the packaged program made no database"
 [ -f "$out/data/wydruki/rachunki/rachunek.kwr" ] || fail "templates were not copied to the data folder"
+"$program" --version | grep -q '^Kwitolan [0-9]' || fail "the packaged program gives no version"
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$package" || fail "lintian reports problems in the package"
+elif [ "${KW_TEST_COMPLETE:-0}" = 1 ]; then
+  fail "lintian is not installed, but the test run requires it"
+else
+  echo "lintian is not installed: the package was not checked by it"
+fi
 echo "package contents checked: $(basename "$package")"

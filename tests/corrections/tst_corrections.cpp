@@ -225,6 +225,9 @@ private Q_SLOTS:
         QCOMPARE(line.value(QStringLiteral("Korekta_ilosc")).toDouble(), before.quantity);
         QCOMPARE(line.value(QStringLiteral("Korekta_Cena")).toDouble(), before.price);
         QCOMPARE(line.value(QStringLiteral("ID_towaru")).toInt(), 10 + sourceRow);
+        // A correction line carries no catalogue number: empty text, not NULL.
+        QVERIFY(!line.value(QStringLiteral("nrKat")).isNull());
+        QCOMPARE(line.value(QStringLiteral("nrKat")).toString(), QString());
         QVERIFY(!line.next());
 
         const PrintData data = printData(doc.id);
