@@ -22,6 +22,7 @@
 #include "corrections/correction_preview.h"
 #include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/open_database.h"
 #include "documents/bill_save.h"
 #include "documents/tfdoksprzedazy.h"
@@ -81,7 +82,7 @@ void wireBillSave(const LazyWindow<TFPodglad>& preview) {
         try {
             editor.LastSavedId = SaveBill(db(), editor.draft(), BillSaveTarget::Preview);
         } catch (const DbError& error) {
-            ShowInfo(error.text(), QStringLiteral("UWAGA"));
+            ShowDbFailure(error, DbTask::Read);
             return;
         }
         if (TFPodglad* shown = preview.get())
@@ -197,7 +198,7 @@ bool Startup::askForCompanyData() {
     try {
         exists = CompanyRowExists();
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::Read);
     }
     return exists || companyData_.get()->exec() != TFDaneFirmy::EndProgram;
 }
@@ -308,7 +309,7 @@ void Startup::loadCompanySettings() {
     try {
         LoadCompanySettings(false); // the fiscal printer's port opens once the register shows
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::Read);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
 #include "ui/grid_columns.h"
 
@@ -353,13 +354,21 @@ void CatalogueListWindow::showEvent(QShowEvent* event) {
 }
 
 void CatalogueListWindow::reload() {
-    if (!db().isOpen())
-        return;
     poller_->stop();
-    {
+    if (!db().isOpen()) {
+        poller_->connectionDown();
+        return;
+    }
+    try {
         BusyCursor busy;
         search_.setRows(loadRows());
         model_->refresh();
+    } catch (const DbError& error) {
+        // The list keeps what it showed; a lost server is polled for and the list loaded
+        // again once it is back.
+        if (poller_->loadFailed(error))
+            ShowDbFailure(error, DbTask::Read);
+        return;
     }
     countLabel_->setText(setup_.countPrefix + QString::number(search_.loadedCount()) +
                          setup_.countSuffix);
@@ -491,7 +500,7 @@ void CatalogueListWindow::deleteCurrentRow(const QString& question,
         return;
     const int row = search_.cursor();
     if (!remove(id))
-        ShowInfo(failure + QLatin1Char('\n') + db().lastError(), QStringLiteral("UWAGA"));
+        ShowDbFailure(db().lastFailure(), DbTask::Change, failure);
     reload();
     moveCursor(std::min(row, search_.visibleCount() - 1));
 }

@@ -110,7 +110,7 @@ std::optional<ClientData> LoadClient(qint64 id) {
 qint64 StoreClient(qint64 id, const ClientData& data) {
     const ClientData d = TrimmedClient(data);
     if (const ClientField tooLong = ClientFieldTooLong(d); tooLong != ClientField::None)
-        throw DbError(ClientTooLongText(tooLong, d));
+        throw DbError::refusal(ClientTooLongText(tooLong, d));
     ColumnValues row;
     for (const FieldColumn& f : fieldColumns())
         row.add(QLatin1String(f.column), d.*f.value);

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
 
 #include <QApplication>
@@ -218,9 +219,7 @@ void ImportWindow::startImport() {
         });
     } catch (const DbError& error) {
         setImporting(false);
-        ShowInfo(QStringLiteral("Import nie powiódł się, nic nie zostało zaimportowane.\n\n") +
-                     error.text(),
-                 kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
         return;
     }
     setImporting(false);

@@ -10,6 +10,7 @@
 #include "ui/grid_columns.h"
 #include "ui/period_selector.h"
 
+#include "db/failure_message.h"
 #include "ui/busy_cursor.h"
 
 #include <QApplication>
@@ -402,9 +403,7 @@ bool TFklientDodaj::save() {
             return false;
         }
     } catch (const DbError& error) {
-        prompter().message(QStringLiteral("UWAGA"),
-                           QStringLiteral("Nie udało się zapisać danych klienta.\n") + error.text(),
-                           MessageIcon::Error);
+        ShowDbFailure(error, DbTask::SaveData);
         return false;
     }
     fillFields(logic_.data());

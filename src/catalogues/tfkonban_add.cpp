@@ -4,6 +4,7 @@
 #include "catalogues/entry_editor_layout.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
 
 #include <QFormLayout>
@@ -68,7 +69,7 @@ void TFKonBan_Add::prepare() {
             Enr->setText(entry->accountNumber);
         }
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
 }
 
@@ -89,7 +90,7 @@ void TFKonBan_Add::save() {
         }
         id_ = SaveBankAccount(id_, Enazwa->text(), Enr->text());
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
         return;
     }
     accept();

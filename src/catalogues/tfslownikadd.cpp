@@ -4,6 +4,7 @@
 #include "catalogues/entry_editor_layout.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
 
 #include <QFormLayout>
@@ -77,7 +78,7 @@ void TFslownikAdd::prepare() {
         Enazwa->setText(entry->name);
         Edni->setValue(entry->days);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::Read);
     }
 }
 
@@ -89,7 +90,7 @@ void TFslownikAdd::save() {
     try {
         id_ = SaveDictionaryEntry({id_, kind_, Enazwa->text(), Edni->value()});
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::SaveData);
         return;
     }
     accept();

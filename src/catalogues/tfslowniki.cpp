@@ -5,6 +5,7 @@
 #include "catalogues/tfslownikadd.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/grid_columns.h"
 
 #include <QEvent>
@@ -163,7 +164,7 @@ void TFslowniki::reload(qint64 currentId) {
     try {
         rows = DictionaryRows(kind_);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     grid_->setRowCount(rows.size());
     int current = rows.isEmpty() ? -1 : 0;
@@ -211,7 +212,7 @@ void TFslowniki::deleteEntry() {
     try {
         DeleteDictionaryEntry(id);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
     }
     reload(-1);
 }
@@ -226,7 +227,7 @@ void TFslowniki::cellClicked(int row, int column) {
     try {
         ToggleDefaultMark(kind_, id);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
     }
     reload(id);
 }

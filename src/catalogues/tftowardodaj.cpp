@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
 
 #include <QCheckBox>
@@ -215,9 +216,7 @@ bool TFtowarDodaj::save() {
             return false;
         }
     } catch (const DbError& error) {
-        prompter().message(QStringLiteral("UWAGA"),
-                           QStringLiteral("Nie udało się zapisać towaru.\n") + error.text(),
-                           MessageIcon::Error);
+        ShowDbFailure(error, DbTask::SaveData);
         return false;
     }
     accept();

@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "ui/form_fields.h"
 
 #include <QCloseEvent>
@@ -54,19 +55,19 @@ QLabel* linkLabel(const QString& html) {
 }
 
 // Runs a database step and shows its error; false when it failed.
-template <typename Step> bool showingDbErrors(const QString& prefix, Step step) {
+template <typename Step> bool showingDbErrors(DbTask task, Step step) {
     try {
         step();
         return true;
     } catch (const DbError& error) {
-        ShowInfo(prefix + error.text(), kCaption);
+        ShowDbFailure(error, task);
         return false;
     }
 }
 
 bool companyRowExists() {
     bool exists = true; // a failed query must not trap the user in the window
-    showingDbErrors(QString(), [&] { exists = CompanyRowExists(); });
+    showingDbErrors(DbTask::Read, [&] { exists = CompanyRowExists(); });
     return exists;
 }
 
@@ -222,7 +223,7 @@ void TFDaneFirmy::load() {
     ClearFormFields(this, true, true);
     paintBase(Enip, kMandatoryColour);
     Mnazwa->setFocus();
-    showingDbErrors(QString(), [this] { logic_.load(); });
+    showingDbErrors(DbTask::Read, [this] { logic_.load(); });
     fillFields(logic_.data());
     showLogo();
 }
@@ -268,10 +269,9 @@ bool TFDaneFirmy::save() {
     logic_.data() = data;
     bool firstSave = false;
     // A failed write keeps the window open with everything typed, so nothing is lost.
-    if (!showingDbErrors(QStringLiteral("Wystąpił bład zapisu do bazy\n"),
-                         [&] { firstSave = logic_.save(); }))
+    if (!showingDbErrors(DbTask::SaveData, [&] { firstSave = logic_.save(); }))
         return false;
-    showingDbErrors(QString(), [] { LoadCompanySettings(); });
+    showingDbErrors(DbTask::Read, [] { LoadCompanySettings(); });
     if (firstSave && afterFirstSave_) {
         hide();
         afterFirstSave_();

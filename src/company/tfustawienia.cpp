@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "fiscal/fiscal_link.h"
 
 #include <QApplication>
@@ -471,7 +472,7 @@ void TFustawienia::priceChanged() {
     try {
         warn = PriceChangeNeedsWarning();
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     if (warn)
         AskQuestion(4); // the answer changes nothing: the new choice stays
@@ -481,14 +482,14 @@ bool TFustawienia::save() {
     try {
         StoreProgramSettings(Erejestr->text(), CBMC->isChecked(), shownOptions());
     } catch (const DbError& error) {
-        ShowInfo(QStringLiteral("Wystąpił bład zapisu do bazy\n") + error.text(), kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
         return false;
     }
     StoreFiscalSettings(shownFiscalSettings());
     try {
         LoadCompanySettings();
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     accept();
     return true;

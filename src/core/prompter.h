@@ -19,6 +19,15 @@ public:
 
     // A system message box with one OK button.
     virtual void message(const QString& caption, const QString& text, MessageIcon icon) = 0;
+    // A message box whose `details` (a technical text such as the database driver's own
+    // message) stay folded away until the user asks for them. A prompter without such a
+    // box shows the details below the text.
+    virtual void messageWithDetails(const QString& caption, const QString& text,
+                                    const QString& details, MessageIcon icon) {
+        message(caption,
+                details.isEmpty() ? text : text + QStringLiteral("\n\nSzczegóły: ") + details,
+                icon);
+    }
     // A system Yes/No box; true for Yes. `defaultYes` chooses the button Enter presses.
     virtual bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
                        bool defaultYes) = 0;

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/party.h"
 #include "db/sql_dialect.h"
 #include "db/table_write.h"
@@ -374,7 +375,7 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
         refused.show();
         return false;
     } catch (const DbError& error) {
-        ShowInfo(QStringLiteral("Korekta nie została zapisana: ") + error.text(), kWarningCaption);
+        ShowDbFailure(error, DbTask::SaveDocument);
         return false;
     }
     if (tables == DocumentTables::Stored)

@@ -9,6 +9,7 @@
 #include "corrections/correction_store.h"
 #include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "documents/company_numbering.h"
 #include "ui/busy_cursor.h"
 #include "ui/form_fields.h"
@@ -54,7 +55,7 @@ QDateEdit* dateField() {
 }
 
 void showDatabaseError(const DbError& error) {
-    ShowInfo(error.text(), QStringLiteral("UWAGA"));
+    ShowDbFailure(error, DbTask::Read);
 }
 
 } // namespace

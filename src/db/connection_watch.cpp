@@ -44,7 +44,8 @@ std::optional<QDateTime> ConnectionWatch::readMark(const QString& table) {
 ConnectionWatch::Poll ConnectionWatch::poll(const QString& table, const QDateTime& remembered) {
     if (lost_) {
         markQuery_.reset();
-        if (!db_.reconnect())
+        // Another window's watcher or a statement may have opened it again already.
+        if (!db_.ping() && !db_.reconnect())
             return Poll::StillLost;
         lost_ = false;
         return Poll::Restored;
@@ -59,6 +60,11 @@ ConnectionWatch::Poll ConnectionWatch::poll(const QString& table, const QDateTim
         return Poll::Restored;
     lost_ = true;
     return Poll::Lost;
+}
+
+void ConnectionWatch::markLost() {
+    lost_ = true;
+    markQuery_.reset();
 }
 
 QString ConnectionWatch::lostMessage() {
@@ -85,6 +91,27 @@ void RefreshPoller::loaded() {
     timer_->start();
 }
 
+bool RefreshPoller::loadFailed(const DbError& error) {
+    timer_->stop();
+    const bool polls = db_.serverMode() && !table_.isEmpty();
+    if (polls)
+        timer_->start();
+    if (!error.isConnectionLost())
+        return true;
+    watch_.markLost();
+    return !db_.lossTold();
+}
+
+void RefreshPoller::connectionDown() {
+    timer_->stop();
+    // A server never reached in this run (a wrong address at start) is not knocked at
+    // every few seconds: the user sets the connection right in the wizard.
+    if (!db_.serverMode() || table_.isEmpty() || db_.sessionId() == 0)
+        return;
+    watch_.markLost();
+    timer_->start();
+}
+
 void RefreshPoller::stop() {
     timer_->stop();
 }
@@ -93,7 +120,10 @@ void RefreshPoller::poll() {
     timer_->stop();
     switch (watch_.poll(table_, remembered_)) {
     case ConnectionWatch::Poll::Lost:
-        Q_EMIT connectionLost();
+        if (!db_.lossTold()) {
+            db_.setLossTold();
+            Q_EMIT connectionLost();
+        }
         break;
     case ConnectionWatch::Poll::Changed:
     case ConnectionWatch::Poll::Restored:

@@ -12,6 +12,7 @@ class QTimer;
 namespace kw {
 
 class Database;
+class DbError;
 
 // Watches the server connection from a register's polling timer: notices a lost
 // connection, opens it again when the server is back and tells the caller when to
@@ -32,6 +33,8 @@ public:
     // One poll of the refresh mark of `table` against the mark seen at the last load.
     Poll poll(const QString& table, const QDateTime& remembered);
     bool lost() const { return lost_; }
+    // Something else found the connection lost: the next poll opens it again.
+    void markLost();
 
     // What the user is told, captioned "UWAGA", when the connection is lost.
     static QString lostMessage();
@@ -58,6 +61,15 @@ public:
 
     // The list was loaded: remembers the current mark and polls from now on.
     void loaded();
+    // The list could not be loaded: polls on all the same, so a list that failed for a
+    // lost connection is loaded again by itself once the server is back. True when the
+    // user is to be told: always, except about a lost connection already told
+    // (Database::lossTold).
+    bool loadFailed(const DbError& error);
+    // The connection is closed before the list could load: in server mode, when the
+    // server was reached before, polls on to open it again, without telling the user
+    // (whoever closed it has).
+    void connectionDown();
     void stop();
     // One poll now (the timer's work); the timer runs on afterwards in server mode.
     void poll();
@@ -66,7 +78,8 @@ public:
 Q_SIGNALS:
     // Load the list again (and call loaded()).
     void reloadNeeded();
-    // The connection was lost; emitted once until it is back.
+    // The connection was lost; emitted once until it is back, and not at all when the
+    // user has been told about the loss already.
     void connectionLost();
 
 private:

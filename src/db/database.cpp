@@ -2,12 +2,16 @@
 
 #include "core/clock.h"
 #include "core/prompter.h"
+#include "db/failure_message.h"
 #include "db/polish_collation.h"
 
+#include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace kw {
@@ -40,7 +44,69 @@ QString errorText(const QSqlError& error) {
     QString text = error.text().trimmed();
     return text.isEmpty() ? QStringLiteral("nieznany błąd") : text;
 }
+
+bool containsAny(const QString& text, std::initializer_list<const char*> pieces) {
+    for (const char* piece : pieces)
+        if (text.contains(QLatin1String(piece), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A statement that may run again on a new session when the old one broke before it
+// ran: it reads, or it opens a transaction; nothing of it stayed on the server.
+bool isRepeatable(const QString& sql) {
+    const QString start = sql.trimmed().left(6);
+    return start.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+           start.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
+}
 } // namespace
+
+DbFailureKind ClassifyDbFailure(const QString& code, const QString& text) {
+    // SQLite's result codes (QSQLITE passes the primary code as the error's number).
+    static const std::pair<const char*, DbFailureKind> sqliteCodes[] = {
+        {"5", DbFailureKind::Locked},    {"6", DbFailureKind::Locked},
+        {"8", DbFailureKind::ReadOnly},  {"11", DbFailureKind::Damaged},
+        {"26", DbFailureKind::Damaged},  {"13", DbFailureKind::DiskFull},
+        {"14", DbFailureKind::ReadOnly},
+    };
+    for (const auto& [number, kind] : sqliteCodes)
+        if (code == QLatin1String(number))
+            return kind;
+    // PostgreSQL's SQLSTATE: class 08 is a connection exception, 57P01-57P03 a server
+    // that shuts down or is starting, 28 a refused login.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return DbFailureKind::ConnectionLost;
+    if (code.startsWith(QLatin1String("28")))
+        return DbFailureKind::LoginRefused;
+    if (code == QLatin1String("53100"))
+        return DbFailureKind::DiskFull;
+    if (code == QLatin1String("XX001") || code == QLatin1String("XX002"))
+        return DbFailureKind::Damaged;
+    // The texts cover errors that come without a code (a broken connection has no
+    // result to carry one).
+    if (containsAny(text, {"database is locked", "database table is locked"}))
+        return DbFailureKind::Locked;
+    if (containsAny(text, {"readonly database", "read-only", "unable to open database file"}))
+        return DbFailureKind::ReadOnly;
+    if (containsAny(text, {"malformed", "file is not a database", "file is encrypted"}))
+        return DbFailureKind::Damaged;
+    if (containsAny(text, {"database or disk is full", "No space left"}))
+        return DbFailureKind::DiskFull;
+    if (containsAny(text, {"password authentication failed", "no password supplied",
+                           "authentication failed", "role \"", "hasło"}))
+        return DbFailureKind::LoginRefused;
+    if (containsAny(text, {"server closed the connection", "no connection to the server",
+                           "terminating connection", "could not connect to server",
+                           "connection to server", "Connection refused", "could not receive data",
+                           "could not send data", "connection has been closed",
+                           "the database system is", "timeout expired", "Brak połączenia"}))
+        return DbFailureKind::ConnectionLost;
+    return DbFailureKind::Other;
+}
+
+DbFailureKind DbError::kind() const {
+    return kind_ ? *kind_ : ClassifyDbFailure(code_, text_);
+}
 
 Database::Database(QString connectionName)
     : connectionName_(std::move(connectionName))
@@ -104,20 +170,15 @@ bool Database::open(const ConnectionSettings& settings) {
     const bool opened = settings.server.serverMode
                             ? openServerDatabase(settings.server.database, &error)
                             : openSqlite(&error);
-    if (!opened) {
-        lastError_ = error;
-        lastErrorCode_.clear();
-    }
+    if (!opened)
+        failure(error);
     return opened;
 }
 
 void Database::failConnection(const QString& error) {
     close();
-    lastError_ = error;
-    lastErrorCode_.clear();
-    prompter().message(kCaption,
-                       QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n") + error,
-                       MessageIcon::Information);
+    ShowDbFailure(DescribeDbFailure(failure(error), DbTask::Connect, serverMode()),
+                  QStringLiteral("Wystąpił bład z połączeniem do bazy."));
 }
 
 QSqlDatabase Database::connectionWithDriver(const QString& driver) {
@@ -173,7 +234,12 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
     if (conn.open()) {
         // Notices ("already exists, skipping") are not for the user's terminal.
-        QSqlQuery(conn).exec(QStringLiteral("SET client_min_messages TO warning"));
+        QSqlQuery setup(conn);
+        setup.exec(QStringLiteral("SET client_min_messages TO warning"));
+        sessionId_ = setup.exec(QStringLiteral("SELECT pg_backend_pid()")) && setup.next()
+                         ? setup.value(0).toLongLong()
+                         : 0;
+        lossTold_ = false;
         InstallPolishCollation(conn);
         return true;
     }
@@ -217,13 +283,14 @@ bool Database::connectServer(bool checkDefaultDatabase) {
         failConnection(error);
         return false;
     }
-    lastError_ = error;
-    lastErrorCode_.clear();
-    prompter().message(kCaption,
-                       QStringLiteral("Nie odnaleziono bazy: ") + databaseName +
-                           QStringLiteral("\nNależy poprawnie skonfigurować połączenie.\n\n") +
-                           error,
-                       MessageIcon::Information);
+    failure(error);
+    prompter().messageWithDetails(
+        kCaption,
+        QStringLiteral("Nie odnaleziono bazy: ") + databaseName +
+            QStringLiteral("\nNależy poprawnie skonfigurować połączenie.\n\n") +
+            QStringLiteral("Serwer działa, ale nie ma na nim tej bazy danych albo użytkownik nie "
+                           "ma do niej dostępu. Wybierz lub utwórz bazę w kreatorze połączenia."),
+        error, MessageIcon::Information);
     Disconnect();
     if (missingDatabaseHandler_)
         missingDatabaseHandler_();
@@ -246,15 +313,57 @@ bool Database::ping() {
 
 bool Database::reconnect() {
     close();
+    // After Disconnect there is no database to go back to.
+    if (settings_.server.serverMode && settings_.server.database.isEmpty()) {
+        failure(kNotConnected);
+        return false;
+    }
     QString error;
     const bool opened = settings_.server.serverMode
                             ? openServerDatabase(settings_.server.database, &error)
                             : openSqlite(&error);
-    if (!opened) {
-        lastError_ = error;
-        lastErrorCode_.clear();
-    }
+    if (!opened)
+        failure(error);
     return opened;
+}
+
+bool Database::ensureOpen() {
+    if (isOpen())
+        return true;
+    if (inTransaction_ || !settings_.server.serverMode || settings_.server.database.isEmpty())
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (reconnectFailedAt_ != 0 && now - reconnectFailedAt_ < kReconnectPauseMs)
+        return false;
+    if (reconnect()) {
+        reconnectFailedAt_ = 0;
+        return true;
+    }
+    reconnectFailedAt_ = now;
+    return false;
+}
+
+bool Database::settleLostSession(qint64 sessionId) {
+    if (!serverMode())
+        return isOpen();
+    if (!ping() && !reconnect())
+        return false;
+    if (sessionId == 0 || sessionId == sessionId_)
+        return true;
+    // Ending the old session settles its transaction for good: committed, or rolled back.
+    const QString lingers = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?");
+    try {
+        if (scalar(lingers, {sessionId}).toInt() == 0)
+            return true;
+        ExecuteSql(QStringLiteral("SELECT pg_terminate_backend(?)"), {sessionId});
+        for (int wait = 0; wait < 50; ++wait) {
+            if (scalar(lingers, {sessionId}).toInt() == 0)
+                return true;
+            QThread::msleep(100);
+        }
+    } catch (const DbError&) {
+    }
+    return false;
 }
 
 void Database::close() {
@@ -269,6 +378,20 @@ void Database::Disconnect() {
 }
 
 QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool* ok) {
+    QSqlQuery query = runOnce(sql, params, ok);
+    // A session that broke while idle (the server restarted between two statements)
+    // is noticed only by the next statement: one that left nothing behind runs again
+    // on a new session.
+    if (!*ok && lastErrorKind_ == DbFailureKind::ConnectionLost && !inTransaction_ &&
+        settings_.server.serverMode && isRepeatable(sql)) {
+        query = QSqlQuery();
+        if (reconnect())
+            query = runOnce(sql, params, ok);
+    }
+    return query;
+}
+
+QSqlQuery Database::runOnce(const QString& sql, const QVariantList& params, bool* ok) {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -288,17 +411,24 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool
 
 void Database::requireOpen() const {
     if (!isOpen())
-        throw DbError(kNotConnected);
+        throw DbError(kNotConnected, QString(), DbFailureKind::ConnectionLost);
 }
 
 DbError Database::failure(const QString& text, const QString& code) {
     lastError_ = text;
     lastErrorCode_ = code;
+    lastErrorKind_ = ClassifyDbFailure(code, text);
+    // A server session that is no longer open after a failure was lost, whatever the
+    // driver's words for it.
+    if (settings_.server.serverMode && lastErrorKind_ == DbFailureKind::Other && !isOpen())
+        lastErrorKind_ = DbFailureKind::ConnectionLost;
+    if (lastErrorKind_ == DbFailureKind::ConnectionLost && sessionId_ != 0)
+        lostSession_ = sessionId_;
     return lastFailure();
 }
 
 bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
-    if (!isOpen()) {
+    if (!ensureOpen()) {
         failure(kNotConnected);
         return false;
     }
@@ -313,7 +443,8 @@ void Database::execute(const QString& sql, const QVariantList& params) {
 }
 
 QSqlQuery Database::OpenQuery(const QString& sql, const QVariantList& params) {
-    requireOpen();
+    if (!ensureOpen())
+        throw failure(kNotConnected);
     bool ok = false;
     QSqlQuery query = prepare(sql, params, &ok);
     if (!ok)
@@ -394,11 +525,20 @@ Database::Transaction::Transaction(Database& db)
     : db_(db) {
     if (db_.inTransaction_)
         throw DbError(QStringLiteral("Transakcja jest już otwarta na tym połączeniu."));
+    db_.commitInDoubt_ = false;
+    // Only a program with windows has a cursor to show.
+    waitCursor_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (waitCursor_)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const QString begin = db.backend() == Backend::Sqlite
                               ? QStringLiteral("BEGIN IMMEDIATE")
                               : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED");
-    if (!db_.ExecuteSql(begin))
+    if (!db_.ExecuteSql(begin)) {
+        // The destructor does not run for a constructor that throws.
+        if (waitCursor_)
+            QGuiApplication::restoreOverrideCursor();
         throw db_.lastFailure();
+    }
     open_ = true;
     db_.inTransaction_ = true;
 }
@@ -408,6 +548,8 @@ Database::Transaction::~Transaction() {
         db_.ExecuteSql(QStringLiteral("ROLLBACK"));
         db_.inTransaction_ = false;
     }
+    if (waitCursor_)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void Database::Transaction::commit() {
@@ -417,7 +559,10 @@ void Database::Transaction::commit() {
     db_.inTransaction_ = false;
     if (!db_.ExecuteSql(QStringLiteral("COMMIT"))) {
         const DbError error = db_.lastFailure();
-        db_.ExecuteSql(QStringLiteral("ROLLBACK"));
+        // A session lost with its COMMIT is over on the server: nothing to roll back.
+        db_.commitInDoubt_ = error.isConnectionLost();
+        if (!db_.commitInDoubt_)
+            db_.ExecuteSql(QStringLiteral("ROLLBACK"));
         throw error;
     }
 }

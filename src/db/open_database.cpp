@@ -4,6 +4,10 @@
 #include "db/database.h"
 #include "db/schema.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
 namespace kw {
 namespace {
 
@@ -20,11 +24,43 @@ bool warnAboutNewerDatabase(Database& db) {
 
 } // namespace
 
+QString ReadOnlyDatabaseMessage(Database& db) {
+    if (db.serverMode() || !db.isOpen())
+        return QString();
+    const QFileInfo file(db.settings().sqliteFile);
+    const QFileInfo folder(file.absolutePath());
+    // SQLite opens a file it may not write read-only, whatever the permission bits say.
+    sqlite3* handle = SqliteHandle(db.connection());
+    const bool fileReadOnly =
+        !file.isWritable() || (handle != nullptr && sqlite3_db_readonly(handle, "main") == 1);
+    // The folder takes the journal of every write.
+    const bool folderReadOnly = !folder.isWritable();
+    if (!fileReadOnly && !folderReadOnly)
+        return QString();
+    const QString what =
+        fileReadOnly
+            ? QStringLiteral("Plik bazy danych %1").arg(QDir::toNativeSeparators(file.filePath()))
+            : QStringLiteral("Folder danych %1")
+                  .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return what + QStringLiteral(" jest tylko do odczytu, więc program nie zapisze w bazie danych "
+                                 "żadnych zmian: dokumentów, klientów, towarów ani ustawień.\n"
+                                 "Nadaj prawo zapisu do folderu danych i pliku bazy (albo przenieś "
+                                 "dane do folderu z prawem zapisu) i uruchom program ponownie.");
+}
+
 bool OpenProgramDatabase(Database& db) {
     if (!db.Connect(true))
         return false;
+    const QString readOnly = ReadOnlyDatabaseMessage(db);
+    if (!readOnly.isEmpty())
+        prompter().message(QStringLiteral("UWAGA"), readOnly, MessageIcon::Warning);
     try {
         if (warnAboutNewerDatabase(db))
+            return true;
+        // A file that cannot be written takes no new table nor upgrade: one that is up
+        // to date is shown as it is.
+        if (!readOnly.isEmpty() && db.hasTable(QStringLiteral("firmy")) &&
+            StoredSchemaVersion(db) == kCurrentSchemaVersion)
             return true;
         if (db.serverMode())
             UpgradeSchema(db, false);

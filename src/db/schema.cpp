@@ -107,6 +107,8 @@ const Column kRachunki[] = {
     {"Paragon_DoRaNr", "VARCHAR(100)", 17},
     {"Paragon_IDRachunku", "integer DEFAULT -1", 17},
     {"kolor", "integer", 20},
+    // The save key of the draft the document was stored from (empty for older rows).
+    {"klucz_zapisu", "VARCHAR(40)", 24},
 };
 
 const Column kRachunkiPozycje[] = {
@@ -242,7 +244,7 @@ void createServerDatabase(const ConnectionSettings& settings) {
     maintenance.server.database = QStringLiteral("postgres");
     Database admin(QStringLiteral("kw_create_") + QUuid::createUuid().toString(QUuid::Id128));
     if (!admin.open(maintenance))
-        throw DbError(admin.lastError());
+        throw admin.lastFailure();
     admin.execute(statement);
 }
 
@@ -341,7 +343,7 @@ QString QuotedDatabaseName(const QString& name) {
     const bool control = std::any_of(name.begin(), name.end(),
                                      [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name.trimmed().isEmpty() || name.toUtf8().size() > 63 || control)
-        throw DbError(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
+        throw DbError::refusal(QStringLiteral("Nieprawidłowa nazwa bazy danych: \"%1\"").arg(name));
     QString inner = name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
@@ -360,7 +362,7 @@ void CreateServerSchema(Database& db) {
             schema::createServerDatabase(settings);
             isNew = true;
             if (!db.open(settings))
-                throw DbError(db.lastError());
+                throw db.lastFailure();
         }
     }
     if (!isNew && db.hasTable(QStringLiteral("firmy")))

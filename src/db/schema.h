@@ -11,8 +11,9 @@ class SqlDialect;
 
 // The schema version a database has after every upgrade step: steps 2 to 20 bring the
 // tables to the current layout, step 21 adds the indexes, step 22 the unique index on
-// the document number.
-constexpr int kCurrentSchemaVersion = 23;
+// the document number, step 23 the index of the next number, step 24 the documents'
+// save keys.
+constexpr int kCurrentSchemaVersion = 24;
 
 // Creates every missing table of the database file at the current layout with the
 // default dictionary rows, then upgrades (which adds the remaining registers and the

@@ -119,6 +119,14 @@ void addNextNumberIndex(Database& db) {
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_rachunki_rok_nr ON rachunki (Rej, Rok, Nr)"));
 }
 
+// Each stored document carries the key of the save that stored it, so a save whose
+// answer was lost is looked up instead of stored twice: the key is unique (older rows
+// have none, and NULLs never collide).
+void addSaveKeyIndex(Database& db) {
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_klucz_zapisu "
+                              "ON rachunki (klucz_zapisu)"));
+}
+
 struct Step {
     int number;
     void (*data)(Database&);
@@ -147,6 +155,7 @@ constexpr Step kSteps[] = {
     {21, addIndexes},
     {22, addDocumentNumberIndex},
     {23, addNextNumberIndex},
+    {24, addSaveKeyIndex},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);

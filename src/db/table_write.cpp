@@ -174,7 +174,8 @@ QString TextTooLongMessage(const FieldLabel& label, int limit, const QString& te
 
 TextTooLong::TextTooLong(const QString& table, const QString& column, int limit,
                          const QString& text)
-    : DbError(TextTooLongMessage(FieldLabelOf(table, column), limit, text))
+    : DbError(TextTooLongMessage(FieldLabelOf(table, column), limit, text), QString(),
+              DbFailureKind::Refused)
     , table_(table)
     , column_(column)
     , limit_(limit) {}

@@ -101,6 +101,11 @@ struct BillDraft {
     qint64 proFormaSourceId = -1; // the pro-forma a new bill is issued from
     qint64 receiptSourceId = -1;  // the receipt a new bill is issued from
     bool storedRowFound = false;  // loadStored found the document's row
+    // A save whose connection broke before its answer came: the key it stored the
+    // document under and the server session it ran in. The next save looks the key up
+    // instead of storing the document a second time. Empty when no save is in doubt.
+    QString pendingSaveKey;
+    qint64 pendingSaveSession = 0;
 
     // ---- register and number ----
     qint64 registerId = -1; // slowniki.ID of the register to preselect, -1 default

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "documents/bill_items_model.h"
 
 #include <QApplication>
@@ -240,7 +241,7 @@ void BillItemsPanel::addItemsFromCatalogue() {
             if (const std::optional<BillLine> line = LineFromGoods(db(), id))
                 draft_.addLine(*line);
         } catch (const DbError& error) {
-            ShowInfo(error.text(), QStringLiteral("UWAGA"));
+            ShowDbFailure(error, DbTask::Read);
             break;
         }
     }

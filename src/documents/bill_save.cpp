@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/table_write.h"
 #include "documents/bill_draft.h"
 #include "documents/company_numbering.h"
@@ -13,12 +14,13 @@
 #include "documents/numbering.h"
 #include "fiscal/fiscal_settings.h"
 
+#include <QSqlQuery>
+#include <QUuid>
 #include <QVariantList>
 
 namespace kw {
 namespace {
 
-const QString kCaption = QStringLiteral("UWAGA");
 // The unique index that keeps two documents of a register and period from sharing a
 // number (added by a schema upgrade step).
 const QString kNumberIndex = QStringLiteral("ux_rachunki_numer");
@@ -33,6 +35,10 @@ struct Tables {
 Tables tablesOf(BillSaveTarget target) {
     const QString suffix = target == BillSaveTarget::Preview ? QStringLiteral("_tmp") : QString();
     return {QStringLiteral("rachunki") + suffix, QStringLiteral("rachunki_pozycje") + suffix};
+}
+
+QString NewSaveKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 // The columns a new header row gets once: when it was added, its template and number.
@@ -156,7 +162,10 @@ struct SaveInput {
     NumberingRules rules;
     qint64 paymentMethodId = -1;
     QDateTime now;
+    QString saveKey; // stored with the document: the save can be looked up by it
 };
+
+const QString kSaveKeyColumn = QStringLiteral("klucz_zapisu");
 
 // Rewrites a stored document in place. False (nothing written) when its row is gone.
 bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input) {
@@ -165,8 +174,9 @@ bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input)
              .isValid())
         return false;
     addTypedBuyer(database, draft);
-    UpdateRow(database, QStringLiteral("rachunki"), draft.documentId,
-              headerColumns(database, draft, input.paymentMethodId, input.now));
+    ColumnValues row = headerColumns(database, draft, input.paymentMethodId, input.now);
+    row.add(kSaveKeyColumn, input.saveKey);
+    UpdateRow(database, QStringLiteral("rachunki"), draft.documentId, row);
     database.execute(QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"),
                      {draft.documentId});
     insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft, input.now);
@@ -187,6 +197,7 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
         const ColumnValues always =
             headerColumns(database, draft, input.paymentMethodId, input.now);
         row.append(always);
+        row.add(kSaveKeyColumn, input.saveKey);
         draft.documentId = InsertRow(database, QStringLiteral("rachunki"), row);
         insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft,
                     input.now);
@@ -201,9 +212,42 @@ bool isDuplicateNumber(const DbError& error) {
            error.text().contains(QLatin1String("UNIQUE constraint failed: rachunki.Rej"));
 }
 
+void touchMarks(Database& database, bool clientAdded) {
+    database.TouchRefreshMark(QStringLiteral("rachunki"));
+    if (clientAdded)
+        database.TouchRefreshMark(QStringLiteral("klienci"));
+}
+
+// Settles a save whose connection broke before its answer came: once the server has
+// ended the old session, the save key tells whether the document was stored. True when
+// it was: the draft then names the stored document, its number and its client. False
+// when nothing was stored. Throws DbError (a lost connection) while the server cannot
+// be reached; the draft keeps the key and the next save asks again.
+bool settlePendingSave(Database& database, BillDraft& draft) {
+    if (!database.settleLostSession(draft.pendingSaveSession))
+        throw DbError(database.lastError(), QString(), DbFailureKind::ConnectionLost);
+    QSqlQuery row = database.OpenQuery(
+        QStringLiteral("SELECT ID, Nr, ID_klienta FROM rachunki WHERE klucz_zapisu=?"),
+        {draft.pendingSaveKey});
+    draft.pendingSaveKey.clear();
+    if (!row.next())
+        return false;
+    draft.documentId = row.value(0).toLongLong();
+    draft.number = int(ValueToInteger(row.value(1)));
+    const qint64 clientId = ValueToInteger(row.value(2));
+    const bool clientAdded = clientId != draft.clientId;
+    draft.clientId = clientId;
+    touchMarks(database, clientAdded);
+    return true;
+}
+
 qint64 saveDocument(Database& database, BillDraft& draft) {
+    // A save in doubt is settled first: a document it stored is rewritten with what
+    // the window holds now, never stored again.
+    if (!draft.pendingSaveKey.isEmpty())
+        settlePendingSave(database, draft);
     const SaveInput input{CompanyNumberingRules(), DictionaryIdByName(draft.paymentMethodName),
-                          clock().now()};
+                          clock().now(), NewSaveKey()};
     for (int attempt = 1;; ++attempt) {
         BillDraft saved = draft;
         try {
@@ -211,16 +255,27 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
                 storeNew(database, saved, input);
         } catch (const DbError& error) {
             if (isDuplicateNumber(error))
-                throw DbError(DuplicateNumberMessage());
+                throw DbError::refusal(DuplicateNumberMessage());
             if (attempt < kSaveAttempts && error.isConcurrencyFailure())
                 continue;
+            if (error.isConnectionLost()) {
+                if (database.commitInDoubt()) {
+                    draft.pendingSaveKey = input.saveKey;
+                    draft.pendingSaveSession = database.lostSession();
+                    if (settlePendingSave(database, draft))
+                        return draft.documentId;
+                } else if (!database.settleLostSession(database.lostSession())) {
+                    throw; // nothing was stored and the server is away
+                }
+                // Nothing was stored and the server answers again: the save runs anew.
+                if (attempt < kSaveAttempts)
+                    continue;
+            }
             throw;
         }
         const bool clientAdded = saved.clientId != draft.clientId;
         draft = saved;
-        database.TouchRefreshMark(QStringLiteral("rachunki"));
-        if (clientAdded)
-            database.TouchRefreshMark(QStringLiteral("klienci"));
+        touchMarks(database, clientAdded);
         return draft.documentId;
     }
 }
@@ -311,7 +366,8 @@ bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hoo
     try {
         SaveBill(database, draft, BillSaveTarget::Document);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error,
+                      draft.pendingSaveKey.isEmpty() ? DbTask::SaveDocument : DbTask::SaveUnknown);
         return false;
     }
     if (printsReceipt)

@@ -3,6 +3,7 @@
 #include "catalogues/dictionaries_combo.h"
 #include "core/messages.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "documents/bill_draft.h"
 #include "documents/company_numbering.h"
 #include "documents/editor_fields.h"
@@ -63,7 +64,7 @@ void DocumentNumberBlock::showDraft() {
         const QSignalBlocker blocker(CBRej);
         FillDictionaryCombo(CBRej, draft_.registerId, dict::kRegisters, false, draft_.kind);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     CBRej->setEnabled(draft_.numberEditable());
     EnrRej->setEnabled(draft_.numberEditable());
@@ -80,7 +81,7 @@ void DocumentNumberBlock::proposeNumber() {
     try {
         draft_.proposeNumber(db(), CompanyNumberingRules());
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
 }
 
@@ -101,7 +102,7 @@ void DocumentNumberBlock::numberChanged(int value) {
             draft_.proposeNumber(db(), CompanyNumberingRules());
         }
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     showNumber();
 }

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/schema_tables.h"
 #include "documents/bill_items_model.h"
 #include "documents/bill_items_panel.h"
@@ -140,7 +141,7 @@ void TFDokSprzedazy::startEditing() {
         draft_.open(db(), DocumentId, doc::kSalesDocument, QString(), clock().today(),
                     CompanyNumberingRules());
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     DocumentId = draft_.documentId;
     showDraft();
@@ -180,7 +181,7 @@ void TFDokSprzedazy::previewDocument() {
     try {
         LastSavedId = SaveBill(db(), draft_, BillSaveTarget::Preview);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
         return;
     }
     if (showPrint)

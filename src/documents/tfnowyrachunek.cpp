@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/schema_tables.h"
 #include "documents/bill_items_model.h"
 #include "documents/bill_items_panel.h"
@@ -365,7 +366,7 @@ void TFnowyRachunek::startEditing() {
     try {
         draft_.open(db(), DocumentId, DocKind, Mode, clock().today(), CompanyNumberingRules());
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::Read);
     }
     DocumentId = draft_.documentId;
     DocKind = draft_.kind;
@@ -411,7 +412,7 @@ void TFnowyRachunek::showDraft() {
         }
         refillClients();
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::Read);
     }
     numberBlock_->showDraft();
     showDates();
@@ -531,7 +532,7 @@ void TFnowyRachunek::loadBuyer(qint64 clientId) {
             refillClients();
         }
     } catch (const DbError& error) {
-        ShowInfo(error.text(), QStringLiteral("UWAGA"));
+        ShowDbFailure(error, DbTask::Read);
     }
     showBuyer();
 }

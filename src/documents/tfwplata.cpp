@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "documents/payment.h"
 #include "ui/form_fields.h"
 
@@ -72,7 +73,7 @@ void TFwplata::prepare() {
             Ewplata->setText(FormatMoney(document->value));
         }
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::Read);
     }
     updateRemainder();
     Ewplata->setFocus();
@@ -96,7 +97,7 @@ void TFwplata::save() {
     try {
         SavePayment(db(), PaymentDocumentId, *paid);
     } catch (const DbError& error) {
-        ShowInfo(error.text(), kCaption);
+        ShowDbFailure(error, DbTask::SaveData);
         return;
     }
     accept();

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "printing/export.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
@@ -36,7 +37,7 @@ namespace kw {
 namespace {
 
 void showDatabaseError(const DbError& error) {
-    prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Error);
+    ShowDbFailure(error, DbTask::Read);
 }
 
 } // namespace

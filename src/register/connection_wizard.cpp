@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/password_store.h"
 #include "db/schema.h"
 
@@ -61,7 +62,8 @@ bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFr
         CreateServerSchema(db_);
     } catch (const DbError& error) {
         // No right to create databases, a name the server cannot hold, a refused step.
-        prompter().message(kCaption, error.text(), MessageIcon::Error);
+        ShowDbFailure(error, DbTask::Connect,
+                      QStringLiteral("Nie udało się przygotować bazy danych na serwerze."));
         backToDatabaseFile();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "core/version.h"
 #include "corrections/correction_store.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "db/schema_tables.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
@@ -469,7 +470,7 @@ void TFrachunek::fillRegisterFilter() {
     try {
         FillDictionaryCombo(CBRej, -1, QStringLiteral("RejDok"), true);
     } catch (const DbError& error) {
-        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+        ShowDbFailure(error, DbTask::Read);
     }
 }
 
@@ -484,9 +485,13 @@ RegisterQuery TFrachunek::currentQuery() const {
 }
 
 void TFrachunek::LoadRegister() {
-    if (!db().isOpen())
-        return;
     poller_->stop();
+    // A closed connection leaves the list as it is; on a server the poller opens it
+    // again and reloads once the server is back.
+    if (!db().isOpen()) {
+        poller_->connectionDown();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int keptRow = std::max(currentRow(), 0);
     try {
@@ -495,7 +500,8 @@ void TFrachunek::LoadRegister() {
         model_->setRows(std::move(rows), totals);
     } catch (const DbError& error) {
         QApplication::restoreOverrideCursor();
-        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+        if (poller_->loadFailed(error))
+            ShowDbFailure(error, DbTask::Read);
         return;
     }
     Lilosc->setText(DocumentRegister::countLabel(model_->rowCount()));
@@ -691,8 +697,8 @@ void TFrachunek::deleteDocument() {
     poller_->stop();
     // A refused delete changes nothing; the reload shows the document still there.
     if (!DocumentRegister::deleteDocument(db(), id))
-        ShowInfo(QStringLiteral("Nie udało się usunąć dokumentu.\n") + db().lastError(),
-                 QStringLiteral("UWAGA"));
+        ShowDbFailure(db().lastFailure(), DbTask::Change,
+                      QStringLiteral("Nie udało się usunąć dokumentu."));
     LoadRegister();
 }
 
@@ -707,8 +713,8 @@ void TFrachunek::markWithColor() {
     const int value = DocumentRegister::colorToValue(*chosen);
     if (!DocumentRegister::setColorMark(db(), row->id, value)) {
         // The row keeps the mark that is stored.
-        ShowInfo(QStringLiteral("Nie udało się zapisać koloru dokumentu.\n") + db().lastError(),
-                 QStringLiteral("UWAGA"));
+        ShowDbFailure(db().lastFailure(), DbTask::Change,
+                      QStringLiteral("Nie udało się zapisać koloru dokumentu."));
         return;
     }
     model_->setRowColor(rowIndex, value);
@@ -754,7 +760,7 @@ void TFrachunek::newCorrection() {
         if (!MayStartCorrection(db(), id, row->kind))
             return;
     } catch (const DbError& error) {
-        prompter().message(QStringLiteral("UWAGA"), error.text(), MessageIcon::Warning);
+        ShowDbFailure(error, DbTask::Read);
         return;
     }
     afterEditor(runCommand(commands_.correctionEditor, id, qint64(-1), QStringLiteral("KOR")));

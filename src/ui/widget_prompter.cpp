@@ -32,6 +32,14 @@ void WidgetPrompter::message(const QString& caption, const QString& text, Messag
     box.exec();
 }
 
+void WidgetPrompter::messageWithDetails(const QString& caption, const QString& text,
+                                        const QString& details, MessageIcon icon) {
+    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 bool WidgetPrompter::yesNo(const QString& caption, const QString& text, MessageIcon icon,
                            bool defaultYes) {
     QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,

@@ -19,6 +19,8 @@ public:
     void setHtmlDialog(HtmlDialogFn fn) { htmlDialog_ = std::move(fn); }
 
     void message(const QString& caption, const QString& text, MessageIcon icon) override;
+    void messageWithDetails(const QString& caption, const QString& text, const QString& details,
+                            MessageIcon icon) override;
     bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
                bool defaultYes) override;
     std::optional<bool> yesNoCancel(const QString& caption, const QString& text,

@@ -231,7 +231,7 @@ private Q_SLOTS:
         CorrectionDocument correction = correctionOf(issued.documentId);
         QVERIFY(!SaveCorrection(db(), correction, DocumentTables::Stored, companySettings(),
                                 CompanyNumberingRules(), kNow));
-        QCOMPARE(prompter_->last().text, s("Korekta nie została zapisana: ") + expected);
+        QCOMPARE(prompter_->last().text, expected);
         QCOMPARE(documentCount(), 1);
 
         // The company window shows the stored value whole and refuses it the same way.

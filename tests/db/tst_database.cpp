@@ -16,7 +16,7 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n\n");
+const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n");
 
 QString uniqueName(const QString& prefix) {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -137,7 +137,7 @@ private Q_SLOTS:
         Database db(uniqueName(QStringLiteral("kw")));
         QVERIFY(!OpenProgramDatabase(db));
         verifyConnectionMessage(prompter);
-        QVERIFY(prompter.last().text.contains(QStringLiteral("odmowa")));
+        QVERIFY(prompter.last().details.contains(QStringLiteral("odmowa")));
     }
 
     void unreachableServerIsReported_data() {

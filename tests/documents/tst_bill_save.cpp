@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/failure_message.h"
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
@@ -399,7 +400,11 @@ private Q_SLOTS:
         QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, s("UWAGA"));
-        QVERIFY(prompter.last().text.contains(s("pozycja odrzucona")));
+        // The database's own words only in the message's details.
+        QCOMPARE(prompter.last().text,
+                 DescribeDbFailure(DbError(QString()), DbTask::SaveDocument, false).text);
+        QVERIFY(prompter.last().text.contains(s("Dokument nie został zapisany")));
+        QVERIFY(prompter.last().details.contains(s("pozycja odrzucona")));
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
         QCOMPARE(clientsNamed(s("Klient Nowy")), 0);
         QCOMPARE(draft.documentId, typed.documentId);

@@ -14,6 +14,11 @@ void ScriptedPrompter::message(const QString& caption, const QString& text, Mess
     shown.append({QStringLiteral("message"), caption, text, {}, {}, false});
 }
 
+void ScriptedPrompter::messageWithDetails(const QString& caption, const QString& text,
+                                          const QString& details, MessageIcon) {
+    shown.append({QStringLiteral("message"), caption, text, {}, {}, false, details});
+}
+
 bool ScriptedPrompter::yesNo(const QString& caption, const QString& text, MessageIcon,
                              bool defaultYes) {
     shown.append({QStringLiteral("yesNo"), caption, text, {}, {}, defaultYes});

@@ -17,6 +17,7 @@ struct Shown {
     QString mode; // html dialog mode
     QSize size;   // html dialog size
     bool defaultYes = false;
+    QString details; // the folded-away part of a message with details
 };
 
 // Records everything shown and answers from queues; an empty queue answers
@@ -37,6 +38,8 @@ public:
     const Shown& last() const { return shown.last(); }
 
     void message(const QString& caption, const QString& text, MessageIcon icon) override;
+    void messageWithDetails(const QString& caption, const QString& text, const QString& details,
+                            MessageIcon icon) override;
     bool yesNo(const QString& caption, const QString& text, MessageIcon icon,
                bool defaultYes) override;
     std::optional<bool> yesNoCancel(const QString& caption, const QString& text,
