@@ -71,6 +71,7 @@ private slots:
         } catch (const TextTooLong& refused) {
             QCOMPARE(refused.text(), message);
             QCOMPARE(refused.column(), column);
+            QVERIFY(refused.kind() == DbFailureKind::Refused); // the user's data, not a failure
         }
     }
 
