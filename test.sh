@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kwitolan and runs every test, the PostgreSQL ones
-# against a private server cluster started here and stopped at the end.
+# against a private server cluster and the printing ones against a private CUPS
+# scheduler, both started here and stopped at the end.
 # The whole suite runs under Polish, as the users' desktops do; the tests of numbers,
 # amounts and dates (CTest label "locales") run again under German (decimal comma, dot
 # grouping) and under C. Arguments are passed to every ctest run.
@@ -13,7 +14,9 @@ BUILD_DIR=${KW_BUILD_DIR:-build}
 
 source scripts/pg-test-cluster.sh
 pg_cluster_start "$PWD/$BUILD_DIR/pg-test"
-trap pg_cluster_stop EXIT
+source scripts/cups-test-spooler.sh
+trap 'cups_spooler_stop; pg_cluster_stop' EXIT
+cups_spooler_start
 # Every tool and the server are there now: a test that cannot reach them fails.
 export KW_TEST_COMPLETE=1
 

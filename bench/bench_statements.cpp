@@ -1,10 +1,13 @@
 // Times the sales register statement over 10 000 and 100 000 documents of one year in a
-// SQLite file: reading its rows and total, laying out its pages and writing them as a
-// PDF. With a folder as the first argument the PDF of the smaller run is kept there.
+// SQLite file: its first page as the preview shows it (read, laid out up to the first
+// page and painted) beside the whole layout, the preview's largest memory, then reading
+// its rows and total, laying out its pages and writing them as a PDF. With a folder as
+// the first argument the PDF of the smaller run is kept there.
 #include "bench_common.h"
 #include "company/company_settings.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "printing/print_data_printout.h"
 #include "printing/report/report.h"
 #include "printing/report/report_output.h"
 #include "printing/statements.h"
@@ -15,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace kw;
 
@@ -60,6 +64,40 @@ qint64 timed(const char* what, int documents, const std::function<void()>& step)
     return ms;
 }
 
+double peakResidentMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// What the preview does: read the statement, lay it out up to its first page and paint
+// that page; then lay out the rest as the preview goes on doing while the first page is
+// shown.
+void previewFigures(Database& db, const SalesRegisterQuery& query, const CompanySettings& company,
+                    int documents) {
+    const QByteArray name = QByteArray::number(documents / 1000) + "k";
+    QElapsedTimer timer;
+    timer.start();
+    DocumentPrintout printout;
+    printout.loadPrepared(BuildSalesRegisterData(db, query, company),
+                          BuiltInSalesRegisterTemplate());
+    printout.startRender();
+    while (printout.rendering() && printout.completePages() < 1)
+        printout.continueRender(200);
+    const QImage first = report::renderPageImage(printout.pages(), 0, 96);
+    const qint64 firstPage = timer.elapsed();
+    while (!printout.continueRender(200)) {
+    }
+    const qint64 whole = timer.elapsed();
+    std::printf("%7d documents: %-32s %7lld ms (%d pages in %lld ms)\n", documents,
+                "preview: first page shown", static_cast<long long>(firstPage),
+                printout.pages().pageCount(), static_cast<long long>(whole));
+    bench::printFigure(("statement_first_page_" + name).constData(), double(firstPage), "ms",
+                       double(whole));
+    bench::printFigure(("statement_preview_peak_" + name).constData(), peakResidentMb(), "MB");
+    Q_UNUSED(first);
+}
+
 void run(int documents, const QString& keepPdfIn) {
     QTemporaryDir dir;
     Database db(QStringLiteral("bench%1").arg(documents));
@@ -74,6 +112,7 @@ void run(int documents, const QString& keepPdfIn) {
     CompanySettings company;
     company.name = QStringLiteral("Zakład Usług Łódź");
     const SalesRegisterQuery query{QStringLiteral("Wszystkie"), {2024, 1, 1}, {2024, 12, 31}};
+    previewFigures(db, query, company, documents);
     PrintData data;
     const qint64 read = timed("read rows and total", documents,
                               [&] { data = BuildSalesRegisterData(db, query, company); });

@@ -95,6 +95,10 @@ echo
 "$B/bench/bench_search"
 "$B/bench/bench_bill_pdf" 5
 "$B/bench/bench_import"
+# The sales register: its first page in the preview beside its whole layout, the
+# preview's largest memory, then the whole layout and the PDF.
+"$B/bench/bench_statements"
+"$B/bench/bench_ini"
 pg_cluster_start "$work/pg-save" >/dev/null ||
   echo "bill save on PostgreSQL: no server could be started, left out"
 "$B/bench/bench_bill_save"

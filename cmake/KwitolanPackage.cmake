@@ -63,6 +63,7 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 # loads at run time: the SQL drivers, the window system plugins, OpenSSL for the update
 # server's HTTPS, the fonts of the printouts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, libssl3, fonts-dejavu-core")
+# Noto fonts stand in for characters DejaVu Sans lacks (mathematical letters, emoji).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, \
+libssl3, fonts-dejavu-core, fonts-noto-core, fonts-noto-mono, fonts-noto-color-emoji")
 include(CPack)

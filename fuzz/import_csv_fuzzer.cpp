@@ -3,33 +3,13 @@
 // its row.
 
 #include "catalogues/import_csv.h"
+#include "import_table_check.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-using namespace kw;
-
-namespace {
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    try {
-        const ImportTable table = ReadCsv(bytes);
-        for (int r = 0; r < table.rowCount(); ++r) {
-            const int cells = table.cellCount(r);
-            check(cells >= 1 && cells <= table.columnCount());
-            for (int c = 0; c < cells; ++c)
-                check(!table.cell(r, c).contains(QChar(u'\0')));
-            check(table.cell(r, cells).isEmpty());
-        }
-    } catch (const ImportFileError& error) {
-        check(!error.text().isEmpty());
-    }
+    kw::fuzz::checkImportReader([&] { return kw::ReadCsv(bytes); });
     return 0;
 }

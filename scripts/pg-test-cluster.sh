@@ -1,6 +1,9 @@
 # Sourced by test.sh: a private PostgreSQL cluster for the tests, with its own data
 # directory and a free port, stopped again by pg_cluster_stop.
-# Exports KW_TEST_PG_HOST, KW_TEST_PG_PORT, KW_TEST_PG_USER for the tests.
+# Exports KW_TEST_PG_HOST, KW_TEST_PG_PORT, KW_TEST_PG_USER for the tests. The server
+# takes TLS connections with a certificate for 127.0.0.1 signed by a test CA made here;
+# KW_TEST_PG_SSL_CA names that CA's certificate and KW_TEST_PG_SSL_WRONG_CA an unrelated
+# one, for the tests of the SSL modes.
 
 pg_bindir() {
   local d
@@ -13,6 +16,21 @@ pg_free_port() {
 import socket
 s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
 PY
+}
+
+# A test CA, a server certificate for 127.0.0.1 signed by it, and an unrelated CA, in $1.
+pg_make_certificates() {
+  local ssl=$1 ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  mkdir -p "$ssl"
+  openssl req -x509 "${ec[@]}" -days 3 -subj "/CN=Kwitolan test CA" \
+    -keyout "$ssl/ca.key" -out "$ssl/ca.crt" &&
+  openssl req -x509 "${ec[@]}" -days 3 -subj "/CN=Obcy CA" \
+    -keyout "$ssl/wrong-ca.key" -out "$ssl/wrong-ca.crt" &&
+  openssl req "${ec[@]}" -subj "/CN=127.0.0.1" -keyout "$ssl/server.key" -out "$ssl/server.csr" &&
+  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >"$ssl/server.ext" &&
+  openssl x509 -req -in "$ssl/server.csr" -CA "$ssl/ca.crt" -CAkey "$ssl/ca.key" -set_serial 2 \
+    -days 3 -extfile "$ssl/server.ext" -out "$ssl/server.crt" &&
+  chmod 600 "$ssl/server.key"
 }
 
 pg_cluster_start() {
@@ -37,12 +55,17 @@ pg_cluster_start() {
   PG_RUN_AS=("${run_as[@]}")
   "${run_as[@]}" "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; return 1; }
+  pg_make_certificates "$dir/ssl" >"$dir/openssl.log" 2>&1 || { cat "$dir/openssl.log" >&2; return 1; }
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$dir/ssl"; fi
   KW_TEST_PG_PORT=$(pg_free_port)
+  local tls="-c ssl=on -c ssl_cert_file=$dir/ssl/server.crt -c ssl_key_file=$dir/ssl/server.key"
   "${run_as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-p $KW_TEST_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null \
+    -o "-p $KW_TEST_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off $tls" start >/dev/null \
     || { cat "$dir/server.log" >&2; return 1; }
   PG_BIN=$bin
+  KW_TEST_PG_SSL_CA=$dir/ssl/ca.crt KW_TEST_PG_SSL_WRONG_CA=$dir/ssl/wrong-ca.crt
   export KW_TEST_PG_HOST=127.0.0.1 KW_TEST_PG_PORT KW_TEST_PG_USER=postgres
+  export KW_TEST_PG_SSL_CA KW_TEST_PG_SSL_WRONG_CA
   echo "PostgreSQL test cluster on port $KW_TEST_PG_PORT"
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLocale>
 #include <cstdio>
 
 namespace {
@@ -11,6 +12,10 @@ namespace {
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Kwitolan"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kwitolan Biuro Plus"));
+    // Qt's own widgets (calendar pop-ups, spin boxes) show Polish month names and digits
+    // whatever the desktop's locale is. The program's numbers and dates never go through
+    // QLocale; they come from its own helpers.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 } // namespace
@@ -32,13 +37,15 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    if (commandLine.exportDocumentId) {
+    if (commandLine.exportDocumentId || commandLine.sendEmailDocumentId) {
         // No window is shown: a display is not needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
         nameApplication();
-        return kw::RunDocumentExport(QGuiApplication::applicationDirPath(), commandLine);
+        const QString programDir = QGuiApplication::applicationDirPath();
+        return commandLine.exportDocumentId ? kw::RunDocumentExport(programDir, commandLine)
+                                            : kw::RunSendEmail(programDir, commandLine);
     }
 
     QApplication application(argc, argv);

@@ -45,6 +45,11 @@ QString ExportGridToXlsx(const GridExport& grid, const QString& path) {
     if (!workbook)
         return ExportWriteErrorText(path);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    // Printed from a spreadsheet program: landscape, every column on the page's width
+    // (as many pages down as needed), the header row on every page.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
 

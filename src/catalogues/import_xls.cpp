@@ -122,6 +122,9 @@ private:
     }
 
     void readFat(quint32 fatSectors, quint32 difat, quint32 difatSectors) {
+        // Neither table can have more sectors than the file.
+        if (fatSectors > sectorCount() || difatSectors > sectorCount())
+            fail();
         QVector<quint32> fatList;
         const char* header = bytes_.constData();
         for (quint32 i = 0; i < std::min<quint32>(fatSectors, 109); ++i)
@@ -318,7 +321,6 @@ struct Workbook {
 struct SheetCell {
     QString text;
     bool missing = false;
-    bool present = false;
 };
 
 QString errorText(quint8 code) {
@@ -581,12 +583,12 @@ private:
 
     void setText(int row, int column, const QString& text) {
         SheetCell& c = cell(row, column);
-        c = {text, false, true};
+        c = {text, false};
     }
 
     void setMissing(int row, int column, const QString& shown) {
         SheetCell& c = cell(row, column);
-        c = {shown, true, true};
+        c = {shown, true};
     }
 
     // The cells row by row; rows the sheet leaves out stay as empty rows, so that every

@@ -6,6 +6,7 @@
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/send_log.h"
 #include "ui/form_fields.h"
 #include "ui/grid_columns.h"
 #include "ui/period_selector.h"
@@ -470,6 +471,10 @@ void TFklientDodaj::showDocuments() {
             auto* item = new QTableWidgetItem(texts[c]);
             if (c == DValue || c == DToPay || c == DIssued || c == DDays || c == DDue)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == DNumber && !d.lastSent.isEmpty()) {
+                item->setIcon(SentMarkPixmap());
+                item->setToolTip(SentMarkToolTip(d.lastSent));
+            }
             if (c == DShow) {
                 item->setTextAlignment(Qt::AlignCenter);
                 item->setForeground(QColor(0, 128, 0));

@@ -94,6 +94,7 @@ PrintOptions ReadPrintRecord(const QString& text) {
     o.PozDoZap = flag(rest, QStringLiteral("PozDoZap"), def.PozDoZap);
     o.CenZaok = atLeast(rest, QStringLiteral("CenZaok"), 2, def.CenZaok);
     o.wydruk_NrKat = take(rest, QStringLiteral("wydruk_NrKat")) == kYes ? kYes : kNo;
+    o.kodQR = flag(rest, QStringLiteral("kodQR"), def.kodQR);
     return o;
 }
 
@@ -111,6 +112,7 @@ QString BuildPrintRecord(const PrintOptions& o) {
     record = AppendTag(record, QStringLiteral("PozDoZap"), o.PozDoZap);
     record = AppendTag(record, QStringLiteral("CenZaok"), o.CenZaok);
     record = AppendTag(record, QStringLiteral("wydruk_NrKat"), o.wydruk_NrKat);
+    record = AppendTag(record, QStringLiteral("kodQR"), o.kodQR);
     return record;
 }
 

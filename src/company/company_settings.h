@@ -27,6 +27,7 @@ struct PrintOptions {
     QString PozDoZap = QStringLiteral("N");          // paid and remaining amounts
     QString CenZaok = QStringLiteral("0,01");        // price precision
     QString wydruk_NrKat = QStringLiteral("N");      // catalogue number under the item name
+    QString kodQR = QStringLiteral("T");             // transfer QR code on bills
 
     bool operator==(const PrintOptions&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "company/company_data.h"
 #include "core/app_context.h"
+#include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/table_write.h"
@@ -164,7 +165,10 @@ ConnectOutcome ToggleFiscalConnection(const QString& model, const QString& port,
         return ConnectOutcome::Closed;
     }
     fiscalSettings().usb = usb;
-    return OpenFiscalLink(port, model) ? ConnectOutcome::Opened : ConnectOutcome::OpenFailed;
+    if (OpenFiscalLink(port, model))
+        return ConnectOutcome::Opened;
+    ShowInfo(fiscalLink().openProblem(), QStringLiteral("UWAGA"));
+    return ConnectOutcome::OpenFailed;
 }
 
 void SendDailyReport(const QString& model) {

@@ -62,7 +62,8 @@ void StoreFiscalSettings(FiscalSettings settings);
 
 enum class ConnectOutcome { NoModel, Closed, Opened, OpenFailed };
 // The connect button: closes a connected link, or opens the port for the model (the
-// USB setting taken first). Never waits for the printer.
+// USB setting taken first); a port that cannot be opened is told to the user with the
+// reason. Never waits for the printer.
 ConnectOutcome ToggleFiscalConnection(const QString& model, const QString& port, bool usb);
 void SendDailyReport(const QString& model);
 void SendPeriodReport(const QDate& from, const QDate& to, const QString& model);

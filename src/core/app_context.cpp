@@ -109,6 +109,10 @@ void AppContext::readServerSettings() {
         ini.readString(section, QStringLiteral("MSSQL_login"), QStringLiteral("postgres"));
     server_.database =
         ini.readString(section, QStringLiteral("MSSQL_Database"), QStringLiteral("KwitolanBP"));
+    server_.sslMode =
+        ini.readString(section, QStringLiteral("MSSQL_sslmode"), QStringLiteral("prefer"))
+            .trimmed();
+    server_.sslRootCert = ini.readString(section, QStringLiteral("MSSQL_sslrootcert")).trimmed();
     takeLegacyPassword();
 }
 
@@ -133,7 +137,9 @@ void AppContext::writeServerSettings() {
                     {{QStringLiteral("MSSQL"), IniFile::boolText(server_.serverMode)},
                      {QStringLiteral("MSSQL_host"), joinHostAndPort(server_.host, server_.port)},
                      {QStringLiteral("MSSQL_login"), server_.login},
-                     {QStringLiteral("MSSQL_Database"), server_.database}});
+                     {QStringLiteral("MSSQL_Database"), server_.database},
+                     {QStringLiteral("MSSQL_sslmode"), server_.sslMode},
+                     {QStringLiteral("MSSQL_sslrootcert"), server_.sslRootCert}});
     // The password never goes to the file; a key left by an older version goes away.
     ini.eraseKey(section, QStringLiteral("MSSQL_haslo"));
 }

@@ -17,6 +17,11 @@ struct ServerSettings {
     QString login = QStringLiteral("postgres");
     QString password;
     QString database = QStringLiteral("KwitolanBP");
+    // How the connection is encrypted: libpq's sslmode "prefer", "require" or
+    // "verify-full"; for "verify-full" the file of the certificate authority (CA) that
+    // signed the server's certificate.
+    QString sslMode = QStringLiteral("prefer");
+    QString sslRootCert;
 };
 
 // Splits "host:port" as kept in the settings file; a missing or bad port gives 5432.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QMarginsF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,6 +11,23 @@
 namespace kw {
 
 enum class MessageIcon { Information, Question, Warning, Error };
+
+// A printout's paper, orientation and margins, as the page setup dialog edits them.
+struct PageSetupChoice {
+    QSizeF paperMm{210.0, 297.0}; // the sheet upright: width below height
+    bool landscape = false;
+    QMarginsF marginsMm{10.0, 10.0, 10.0, 10.0};
+    bool operator==(const PageSetupChoice&) const = default;
+};
+
+// What the system's print dialog was left at: the printer, the copies and two-sided
+// printing.
+struct PrintDialogChoice {
+    enum class Duplex { None, LongSide, ShortSide };
+    QString printerName;
+    int copies = 1;
+    Duplex duplex = Duplex::None;
+};
 
 // Every message box, question and dialog that waits for the user goes through this
 // interface. The window layer installs the real one at start; tests install a
@@ -51,6 +70,16 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
     // A printer choice from `printers`; the chosen name, or empty when cancelled.
     virtual QString choosePrinter(const QStringList& printers, const QString& current) = 0;
+    // The page setup dialog opened at `current`; nothing when cancelled.
+    virtual std::optional<PageSetupChoice> pageSetup(const PageSetupChoice& current) {
+        Q_UNUSED(current);
+        return std::nullopt;
+    }
+    // The system's print dialog opened at `current`; nothing when cancelled.
+    virtual std::optional<PrintDialogChoice> printDialog(const PrintDialogChoice& current) {
+        Q_UNUSED(current);
+        return std::nullopt;
+    }
     // A password typed by the user (shown as "*"); nothing when cancelled.
     virtual std::optional<QString> askPassword(const QString& caption, const QString& text) {
         Q_UNUSED(caption);

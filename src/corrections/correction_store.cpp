@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -351,6 +352,30 @@ CorrectionNumberProposal ProposeCorrectionNumber(Database& db, const QString& re
     return {number, CorrectionNumberText(registerSymbol, number, issueDate, rules)};
 }
 
+namespace {
+// A new correction whose COMMIT answer was lost: a bill has one correction at most, so
+// once the server has ended the old session, a correction of the bill is the one this
+// save stored; the document then names it. Nothing while the server cannot be reached
+// (the next save finds the correction and refuses a second one).
+std::optional<bool> settleCorrectionInDoubt(Database& db, CorrectionDocument& doc) {
+    try {
+        if (!db.settleLostSession(db.lostSession()))
+            return std::nullopt;
+        const std::optional<ExistingCorrection> stored =
+            FindCorrectionOfBill(db, doc.correctedBillId);
+        if (!stored)
+            return false;
+        doc.id = doc.savedId = stored->id;
+        doc.number = int(ValueToInteger(
+            db.scalar(QStringLiteral("SELECT Nr FROM rachunki WHERE ID=?"), {stored->id})));
+        doc.storedNumber = stored->number;
+        return true;
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+} // namespace
+
 bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables,
                     const CompanySettings& company, const NumberingRules& rules,
                     const QDateTime& now) {
@@ -375,8 +400,14 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
         refused.show();
         return false;
     } catch (const DbError& error) {
-        ShowDbFailure(error, DbTask::SaveDocument);
-        return false;
+        const bool newInDoubt = tables == DocumentTables::Stored && doc.isNew() &&
+                                error.isConnectionLost() && db.commitInDoubt();
+        const std::optional<bool> stored =
+            newInDoubt ? settleCorrectionInDoubt(db, doc) : std::optional<bool>(false);
+        if (!stored || !*stored) {
+            ShowDbFailure(error, stored ? DbTask::SaveDocument : DbTask::SaveUnknown);
+            return false;
+        }
     }
     if (tables == DocumentTables::Stored)
         db.TouchRefreshMark(QStringLiteral("rachunki"));

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "db/failure_message.h"
 #include "db/polish_collation.h"
+#include "db/server_tls.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -92,6 +93,10 @@ DbFailureKind ClassifyDbFailure(const QString& code, const QString& text) {
         return DbFailureKind::Damaged;
     if (containsAny(text, {"database or disk is full", "No space left"}))
         return DbFailureKind::DiskFull;
+    // Checked before the connection texts: the driver's text of a refusal by the
+    // encryption also names the connection.
+    if (text.startsWith(kTlsRefusalLead))
+        return DbFailureKind::TlsRefused;
     if (containsAny(text, {"password authentication failed", "no password supplied",
                            "authentication failed", "role \"", "hasło"}))
         return DbFailureKind::LoginRefused;
@@ -231,7 +236,7 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
     conn.setUserName(server.login);
     conn.setPassword(server.password);
     conn.setDatabaseName(databaseName);
-    conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    conn.setConnectOptions(ServerConnectOptions(server));
     if (conn.open()) {
         // Notices ("already exists, skipping") are not for the user's terminal.
         QSqlQuery setup(conn);
@@ -244,6 +249,10 @@ bool Database::openServerDatabase(const QString& databaseName, QString* error) {
         return true;
     }
     *error = errorText(conn.lastError());
+    // A refusal by the encryption is said in the user's words, the driver's text after.
+    const QString tlsFailure = TlsFailureText(*error, server);
+    if (!tlsFailure.isEmpty())
+        *error = tlsFailure + QStringLiteral("\n\n") + *error;
     return false;
 }
 

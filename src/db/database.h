@@ -25,6 +25,7 @@ enum class DbFailureKind {
     Damaged,        // the database file is damaged or is no database at all
     DiskFull,       // no room left for the data
     LoginRefused,   // the server turned the login away (user or password)
+    TlsRefused,     // the encryption refused the connection (certificate, SSL settings)
     Refused,        // the program's own check refused the data: the text tells the user why
 };
 

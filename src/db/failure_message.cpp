@@ -30,6 +30,7 @@ QString whatHappened(DbFailureKind kind, bool serverMode) {
         return QStringLiteral("Serwer bazy danych odrzucił logowanie: nieprawidłowy użytkownik "
                               "lub hasło.");
     case DbFailureKind::Refused:
+    case DbFailureKind::TlsRefused:
     case DbFailureKind::Other:
         break;
     }
@@ -91,6 +92,7 @@ QString whatToDo(DbFailureKind kind, DbTask task, bool serverMode) {
         return QStringLiteral("Sprawdź użytkownika i hasło w ustawieniach połączenia "
                               "(Program \u2192 \u201eWybór bazy sieciowej\u201d).");
     case DbFailureKind::Refused:
+    case DbFailureKind::TlsRefused:
     case DbFailureKind::Other:
         break;
     }
@@ -105,6 +107,15 @@ DbFailureMessage DescribeDbFailure(const DbError& error, DbTask task, bool serve
     // The program's own refusal already says what to change; only the outcome is added.
     if (kind == DbFailureKind::Refused)
         return {error.text(), QString()};
+    // A refusal by the encryption carries its own explanation and what to do before the
+    // driver's text.
+    if (kind == DbFailureKind::TlsRefused) {
+        const qsizetype driverText = error.text().indexOf(QStringLiteral("\n\n"));
+        QStringList lines{error.text().left(driverText), whatBecameOfIt(task)};
+        lines.removeAll(QString());
+        return {lines.join(QLatin1Char('\n')),
+                driverText < 0 ? QString() : error.text().mid(driverText + 2)};
+    }
     QStringList lines{whatHappened(kind, serverMode), whatBecameOfIt(task),
                       whatToDo(kind, task, serverMode)};
     lines.removeAll(QString());

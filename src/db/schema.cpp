@@ -136,6 +136,15 @@ const Column kOdswiezanieTabel[] = {
     {"data", "@date"},
 };
 
+// Every e-mail sending of a document (db/send_log.h); the whole table came with step 25.
+const Column kWysylkiEmail[] = {
+    {"ID_rachunki", "integer", 25},
+    {"adresy", "VARCHAR(1000)", 25},
+    {"data", "VARCHAR(19)", 25}, // "yyyy-MM-dd HH:mm:ss", local time
+    {"wyslano", "@boolean NOT NULL DEFAULT 0", 25},
+    {"wynik", "VARCHAR(255)", 25},
+};
+
 template <std::size_t N> std::vector<Column> columnsOf(const Column (&columns)[N]) {
     return std::vector<Column>(columns, columns + N);
 }
@@ -167,6 +176,7 @@ std::vector<Table> buildTables() {
         {QStringLiteral("rachunki_pozycje"), columnsOf(kRachunkiPozycje)},
         {QStringLiteral("rachunki_pozycje_tmp"), columnsOf(kRachunkiPozycje)},
         {QStringLiteral("odswiezanie_tabel"), columnsOf(kOdswiezanieTabel)},
+        {QStringLiteral("wysylki_email"), columnsOf(kWysylkiEmail)},
     };
 }
 

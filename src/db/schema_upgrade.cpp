@@ -127,6 +127,14 @@ void addSaveKeyIndex(Database& db) {
                               "ON rachunki (klucz_zapisu)"));
 }
 
+// The record of e-mail sendings: a new table with an index by document.
+void addSendLog(Database& db) {
+    if (!db.hasTable(QStringLiteral("wysylki_email")))
+        exec(db, CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
+                            "ON wysylki_email (ID_rachunki)"));
+}
+
 struct Step {
     int number;
     void (*data)(Database&);
@@ -156,6 +164,7 @@ constexpr Step kSteps[] = {
     {22, addDocumentNumberIndex},
     {23, addNextNumberIndex},
     {24, addSaveKeyIndex},
+    {25, addSendLog},
 };
 static_assert(std::size(kSteps) > 0 &&
               kSteps[std::size(kSteps) - 1].number == kCurrentSchemaVersion);

@@ -356,13 +356,15 @@ qint64 SaveBill(Database& database, BillDraft& draft, BillSaveTarget target) {
 bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hooks) {
     if (!passesChecks(draft))
         return false;
+    bool printsReceipt = PrintsFiscalReceipt(fiscalSettings(), draft.kind, draft.isNew());
+    if (printsReceipt && !ReadyForFiscalReceipt(&printsReceipt))
+        return false;
     std::optional<double> cash;
     if (AsksForTillCash(fiscalSettings(), draft.kind)) {
         cash = hooks.askTillCash ? hooks.askTillCash(RoundToStep(2, draft.total)) : std::nullopt;
         if (!cash)
             return false;
     }
-    const bool printsReceipt = PrintsFiscalReceipt(fiscalSettings(), draft.kind, draft.isNew());
     try {
         SaveBill(database, draft, BillSaveTarget::Document);
     } catch (const DbError& error) {
@@ -374,6 +376,8 @@ bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hoo
         PrintFiscalReceipt(receiptItems(draft), *cash);
     if (draft.kind != doc::kReceipt && AskQuestion(2) && hooks.showPrint)
         hooks.showPrint(draft.documentId);
+    if (draft.kind != doc::kReceipt && hooks.offerEmail)
+        hooks.offerEmail(draft.documentId);
     return true;
 }
 

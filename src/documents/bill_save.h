@@ -44,10 +44,13 @@ struct BillSubmitHooks {
     std::function<std::optional<double>(double total)> askTillCash;
     // The printout of the stored document.
     std::function<void(qint64 documentId)> showPrint;
+    // After the printout: the offer to send the stored document by e-mail.
+    std::function<void(qint64 documentId)> offerEmail;
 };
 
 // "Zapisz" of the bill editor: the checks in order (the first that fails shows its
-// message and stops), the cash handed over when a receipt is printed, the save, the
+// message and stops), for a new receipt a printer that answers or the user's consent to
+// save without the printout, the cash handed over when a receipt is printed, the save, the
 // fiscal receipt of a new receipt (the document stays saved whatever the printer does)
 // and, except for receipts, the question offering the printout. True when the document
 // was stored and the editor closes; false leaves the editor open with the draft as typed

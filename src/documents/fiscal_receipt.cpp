@@ -1,5 +1,6 @@
 #include "documents/fiscal_receipt.h"
 
+#include "core/messages.h"
 #include "core/prompter.h"
 #include "core/values.h"
 #include "fiscal/fiscal_link.h"
@@ -27,8 +28,12 @@ void openAndWait(FiscalLink& link) {
 }
 } // namespace
 
+bool UsesFiscalPrinter(const FiscalSettings& settings) {
+    return settings.enabled || settings.model == kPosNet || settings.model == kInnovaProfit;
+}
+
 bool AsksForTillCash(const FiscalSettings& settings, const QString& documentKind) {
-    return settings.enabled &&
+    return UsesFiscalPrinter(settings) &&
            (documentKind == QStringLiteral("PAR") ||
             (documentKind == QStringLiteral("RA") && settings.receiptForEveryBill));
 }
@@ -36,6 +41,19 @@ bool AsksForTillCash(const FiscalSettings& settings, const QString& documentKind
 bool PrintsFiscalReceipt(const FiscalSettings& settings, const QString& documentKind,
                          bool newDocument) {
     return newDocument && AsksForTillCash(settings, documentKind);
+}
+
+QString UnconnectedPrinterQuestion() {
+    return QStringLiteral("Drukarka fiskalna nie jest podłączona. Paragon nie zostanie "
+                          "wydrukowany na drukarce fiskalnej. Zapisać dokument mimo to?");
+}
+
+bool ReadyForFiscalReceipt(bool* print) {
+    FiscalLink& link = fiscalLink();
+    if (!link.isConnected())
+        openAndWait(link);
+    *print = link.isConnected();
+    return *print || ConfirmWarning(UnconnectedPrinterQuestion());
 }
 
 void WaitHandlingReplies(int milliseconds) {

@@ -16,6 +16,10 @@ struct ReceiptItem {
     double quantity = 0; // sent rounded to 0.001
 };
 
+// Whether receipts go to a fiscal printer: the link is switched on, or a printer model is
+// chosen (a chosen printer that was not connected when the settings were stored still
+// is the seller's fiscal printer).
+bool UsesFiscalPrinter(const FiscalSettings& settings);
 // Whether saving a document of `documentKind` asks for the cash handed over: the printer
 // is used and the document is a receipt, or a bill while every bill gets a receipt.
 bool AsksForTillCash(const FiscalSettings& settings, const QString& documentKind);
@@ -28,6 +32,14 @@ enum class ReceiptOutcome {
     Abandoned,   // a line had no VAT letter; the receipt was ended in mode 0
     Unreachable, // the printer did not answer; nothing of the receipt was sent
 };
+
+// The question asked before a receipt is saved while the printer does not answer.
+QString UnconnectedPrinterQuestion();
+// Before saving a document whose receipt is to be printed: whether the save goes on. A
+// link that is not connected is opened and given a second; when the printer still does
+// not answer the user is asked whether to save without the printout (No by default).
+// `print` tells whether the printer answered.
+bool ReadyForFiscalReceipt(bool* print);
 
 // Waits `milliseconds` on the calling thread while its timers keep running (the fiscal
 // link keeps taking replies), without taking user input.

@@ -5,6 +5,7 @@
 #include "fiscal/fiscal_protocol.h"
 
 #include <QCoreApplication>
+#include <QSerialPort>
 #include <QThread>
 #include <QTimer>
 
@@ -24,7 +25,8 @@ struct FiscalLink::Private {
     QThread portThread;
     FiscalPortWorker* worker = new FiscalPortWorker();
     QTimer replyTimer;
-    QString model; // the model the port was last opened for
+    QString model;       // the model the port was last opened for
+    QString openProblem; // why the last open failed
 };
 
 FiscalLink::FiscalLink()
@@ -63,12 +65,17 @@ bool FiscalLink::open(const QString& port, const QString& model) {
     d_->model = model.isEmpty() ? fiscalSettings().model : model;
     const bool holdDtrAndRts = fiscalSettings().usb;
     bool opened = false;
+    QString problem;
     QMetaObject::invokeMethod(
         d_->worker,
-        [worker = d_->worker, portName, holdDtrAndRts, &opened] {
+        [worker = d_->worker, portName, holdDtrAndRts, &opened, &problem] {
             opened = worker->openPort(portName, holdDtrAndRts);
+            if (!opened)
+                problem =
+                    PortOpenFailureText(portName, worker->openError(), worker->openErrorText());
         },
         Qt::BlockingQueuedConnection);
+    d_->openProblem = problem;
     if (opened)
         askForStatus();
     return opened;
@@ -98,6 +105,10 @@ void FiscalLink::send(const QByteArray& frame) {
     QMetaObject::invokeMethod(d_->worker, [worker = d_->worker, frame] { worker->write(frame); });
 }
 
+const QString& FiscalLink::openProblem() const {
+    return d_->openProblem;
+}
+
 bool FiscalLink::isPortOpen() const {
     return d_->worker->isOpen();
 }
@@ -122,6 +133,43 @@ void FiscalLink::handleOneReply() {
         send(StatusRequest(d_->model));
     if (outcome != ReplyOutcome::Ignored)
         emit statusChanged();
+}
+
+QString PortOpenFailureText(const QString& port, int error, const QString& detail) {
+    if (port.trimmed().isEmpty())
+        return QStringLiteral("Nie wybrano portu drukarki fiskalnej. Wybierz port, do którego "
+                              "jest podłączona drukarka.");
+    QString reason;
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        reason = QStringLiteral("nie ma takiego portu. Sprawdź, czy drukarka (albo jej "
+                                "przejściówka USB) jest podłączona i włączona, i wybierz "
+                                "właściwy port.");
+        break;
+    case QSerialPort::PermissionError:
+        reason = QStringLiteral("port jest zajęty przez inny program albo brak uprawnień do "
+                                "niego. Zamknij program, który używa drukarki, albo poproś "
+                                "administratora o dostęp do portu (w systemie Linux: grupa "
+                                "dialout).");
+        break;
+    case QSerialPort::OpenError:
+        reason = QStringLiteral("port jest już otwarty.");
+        break;
+    case QSerialPort::ResourceError:
+    case QSerialPort::UnsupportedOperationError:
+        reason = QStringLiteral("to urządzenie nie jest portem szeregowym. Wybierz port, do "
+                                "którego jest podłączona drukarka.");
+        break;
+    default:
+        reason = QStringLiteral("system nie pozwolił go otworzyć. Sprawdź połączenie drukarki "
+                                "i spróbuj ponownie.");
+        break;
+    }
+    QString text =
+        QStringLiteral("Nie można otworzyć portu ") + port + QStringLiteral(": ") + reason;
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n\nSzczegóły: ") + detail;
+    return text;
 }
 
 bool OpenFiscalLink(const QString& port, const QString& model) {

@@ -33,6 +33,9 @@ public:
     // Queues the bytes for the port; an empty frame or a closed port writes nothing.
     void send(const QByteArray& frame);
 
+    // Why the last open() failed, for the user (empty when it opened).
+    const QString& openProblem() const;
+
     bool isPortOpen() const;
     bool isConnected() const { return status_.connected; }
     const PrinterStatus& status() const { return status_; }
@@ -63,6 +66,11 @@ private:
 inline FiscalLink& fiscalLink() {
     return FiscalLink::instance();
 }
+
+// The user's message for a serial port `port` that could not be opened: what the
+// system's `error` (a QSerialPort::SerialPortError) means and what to do, the system's
+// own `detail` last.
+QString PortOpenFailureText(const QString& port, int error, const QString& detail);
 
 bool OpenFiscalLink(const QString& port = {}, const QString& model = {});
 void CloseFiscalLink();

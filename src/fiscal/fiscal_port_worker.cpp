@@ -54,6 +54,8 @@ bool FiscalPortWorker::openNamedPort() {
         port_->clearError();
     }
     open_ = port_->isOpen();
+    openError_ = open_ ? QSerialPort::NoError : port_->error();
+    openErrorText_ = open_ ? QString() : port_->errorString();
     return open_;
 }
 

@@ -27,6 +27,10 @@ public:
     ~FiscalPortWorker() override;
 
     bool isOpen() const { return open_.load(); }
+    // Port thread: why the last openPort failed (a QSerialPort::SerialPortError) and the
+    // system's own text for it.
+    int openError() const { return openError_; }
+    const QString& openErrorText() const { return openErrorText_; }
 
     // Any thread.
     std::optional<QByteArray> takeReply();
@@ -55,6 +59,8 @@ private:
     QSerialPort* port_ = nullptr;
     QTimer* reopenTimer_ = nullptr;
     bool holdDtrAndRts_ = false;
+    int openError_ = 0;
+    QString openErrorText_;
     std::atomic<bool> open_{false};
     mutable QMutex bufferLock_;
     ReplyBuffer buffer_;

@@ -28,16 +28,17 @@ QString exportNameForDocumentNumber(const QString& documentNumber) {
 namespace {
 
 report::WriteResult writePages(ExportFormat format, const report::LaidOutReport& pages,
-                               const QString& path, const QString& proposedName) {
+                               const QString& path, const QString& proposedName,
+                               const QString& title) {
     switch (format) {
     case ExportFormat::Pdf: {
         report::PdfInfo info;
-        info.title = proposedName;
+        info.title = title;
         info.subject = proposedName;
         return report::writePdf(pages, path, info);
     }
     case ExportFormat::Html:
-        return report::writeHtml(pages, path, proposedName);
+        return report::writeHtml(pages, path, title);
     case ExportFormat::Jpeg:
         break;
     }
@@ -47,12 +48,13 @@ report::WriteResult writePages(ExportFormat format, const report::LaidOutReport&
 } // namespace
 
 ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
-                          const QString& proposedName, QString* writtenPath) {
+                          const QString& proposedName, QString* writtenPath, const QString& title) {
     const ExportDialogSettings dialog = exportDialogSettings(format);
     const QString path = AskSavePath(dialog.kind, dialog.title, proposedName);
     if (path.isEmpty())
         return ExportOutcome::Cancelled;
-    const report::WriteResult result = writePages(format, pages, path, proposedName);
+    const report::WriteResult result =
+        writePages(format, pages, path, proposedName, title.isEmpty() ? proposedName : title);
     if (!result.ok) {
         prompter().message(QStringLiteral("UWAGA"), result.error, MessageIcon::Error);
         return ExportOutcome::Failed;

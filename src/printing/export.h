@@ -25,8 +25,10 @@ enum class ExportOutcome { Written, Cancelled, Failed };
 // Asks for the file name (proposing `proposedName` plus the default extension, in the
 // folder the last file of this format went to) and writes every page of `pages`. An existing file
 // is overwritten. A failure is shown to the user as a Polish message and leaves no file under the
-// chosen name. `proposedName` is also the PDF's subject.
+// chosen name. `proposedName` is also the PDF's subject; `title` (the document's name and
+// number) is the PDF's and the HTML page's title, `proposedName` when empty.
 ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
-                          const QString& proposedName, QString* writtenPath = nullptr);
+                          const QString& proposedName, QString* writtenPath = nullptr,
+                          const QString& title = QString());
 
 } // namespace kw

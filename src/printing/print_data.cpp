@@ -10,6 +10,7 @@
 #include "documents/company_numbering.h"
 #include "printing/export.h"
 #include "printing/report/report.h"
+#include "printing/transfer_qr.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -95,6 +96,19 @@ QString placeOfIssue(const QSqlQuery& header) {
     return place.isEmpty() ? ColumnText(header, "firma_miasto") : place;
 }
 
+} // namespace
+
+QString DocumentNameAndNumber(const PrintData& data) {
+    if (data.documentNumber.isEmpty())
+        return data.exportFileName;
+    QString name = data.variable(QStringLiteral("TYPDOK"));
+    if (name.isEmpty() && data.printKind == QLatin1String(kPrintKindCorrection))
+        name = QStringLiteral("Rachunek korygujący");
+    return name.isEmpty() ? data.documentNumber : name + QLatin1Char(' ') + data.documentNumber;
+}
+
+namespace {
+
 QString documentNumber(const QSqlQuery& header) {
     return FormatStoredDocumentNumber(ColumnText(header, "rej"), ColumnText(header, "nr"),
                                       ColumnText(header, "mc"), ColumnText(header, "Rej_uklad"),
@@ -123,7 +137,24 @@ void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
     data.setVisible(QStringLiteral("Muwagi"), remarks.size() >= 2);
 }
 
-// Payment method, amount in words, amount paid and due, and the bank lines of a bill.
+// The transfer code of a bill paid by transfer into a bank account, in złoty, when the
+// company prints it; empty otherwise (the code object then draws nothing).
+QString transferCode(const QSqlQuery& header, const CompanySettings& company, double amountDue,
+                     const QString& documentNumber) {
+    if (!isYes(company.print.kodQR) || company.print.wal != QLatin1String("PLN") ||
+        !IsTransferPaymentMethod(text(header, "SpoPla_nazwa")))
+        return {};
+    TransferQrFields fields;
+    fields.recipientNip = text(header, "firma_nip");
+    fields.account = text(header, "KonBan_nr");
+    fields.amountDue = amountDue;
+    fields.recipientName = text(header, "firma_nazwa");
+    fields.title = documentNumber;
+    return TransferQrText(fields);
+}
+
+// Payment method, amount in words, amount paid and due, the bank lines and the transfer
+// code of a bill.
 void readBillPayment(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
     const double total = ParseMoney(header.value(QStringLiteral("wartosc")));
     const double paid = ParseMoney(header.value(QStringLiteral("wplacono")));
@@ -135,6 +166,8 @@ void readBillPayment(const QSqlQuery& header, const CompanySettings& company, Pr
     data.setVisible(QStringLiteral("Mdozaplaty"), isYes(company.print.PozDoZap));
 
     ApplyBankLines(header, data);
+    data.setVariable(QStringLiteral("kodQR"),
+                     transferCode(header, company, total - paid, data.documentNumber));
 }
 
 // The switches of a bill that follow the company's print options.

@@ -77,6 +77,10 @@ private:
     QMap<QString, ObjectSetting> objects_;
 };
 
+// The document's name and number ("Rachunek R/5/2012"), the title of its exported
+// files; a statement's export name.
+QString DocumentNameAndNumber(const PrintData& data);
+
 // Height of one line of a text object, 20 units of 1/96 inch, in millimetres.
 inline constexpr double kOneLineHeightMm = 20.0 * 25.4 / 96.0;
 

@@ -1,12 +1,13 @@
 #include "printing/print_data_preview.h"
 
-#include "core/ini_file.h"
 #include "company/company_settings.h"
+#include "core/ini_file.h"
 #include "printing/print_data.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace kw {
 
@@ -105,6 +106,64 @@ QString StoredPrinterName(const IniFile& settings) {
 
 void StorePrinterName(IniFile& settings, const QString& name) {
     settings.writeString(kPrinterSection, kPrinterKey, name);
+}
+
+namespace {
+constexpr char kPageSetupSection[] = "WYDRUK_STRONA";
+// The smallest sheet and the largest one a page setup may give.
+constexpr double kMinSheetMm = 50.0;
+constexpr double kMaxSheetMm = 2000.0;
+} // namespace
+
+std::optional<report::PageSetup> StoredPageSetup(const IniFile& settings,
+                                                 const QString& layoutKey) {
+    const QStringList parts =
+        settings.readString(QLatin1String(kPageSetupSection), layoutKey).split(QLatin1Char(';'));
+    if (parts.size() != 6)
+        return std::nullopt;
+    double v[6];
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v[i]) || v[i] < 0)
+            return std::nullopt;
+    }
+    report::PageSetup page{v[0], v[1], v[2], v[3], v[4], v[5]};
+    if (page.widthMm < kMinSheetMm || page.heightMm < kMinSheetMm || page.widthMm > kMaxSheetMm ||
+        page.heightMm > kMaxSheetMm || page.printableWidthMm() < kMinSheetMm / 2 ||
+        page.printableHeightMm() < kMinSheetMm / 2)
+        return std::nullopt;
+    return page;
+}
+
+void StorePageSetup(IniFile& settings, const QString& layoutKey, const report::PageSetup& page) {
+    QStringList parts;
+    for (double v :
+         {page.widthMm, page.heightMm, page.leftMm, page.topMm, page.rightMm, page.bottomMm})
+        parts << QString::number(v, 'g', 6);
+    settings.writeString(QLatin1String(kPageSetupSection), layoutKey, parts.join(QLatin1Char(';')));
+}
+
+PageSetupChoice PageSetupChoiceOf(const report::PageSetup& page) {
+    PageSetupChoice choice;
+    choice.landscape = page.widthMm > page.heightMm;
+    choice.paperMm = choice.landscape ? QSizeF(page.heightMm, page.widthMm)
+                                      : QSizeF(page.widthMm, page.heightMm);
+    choice.marginsMm = QMarginsF(page.leftMm, page.topMm, page.rightMm, page.bottomMm);
+    return choice;
+}
+
+report::PageSetup PageSetupOf(const PageSetupChoice& choice) {
+    const double shortSide = std::min(choice.paperMm.width(), choice.paperMm.height());
+    const double longSide = std::max(choice.paperMm.width(), choice.paperMm.height());
+    report::PageSetup page;
+    page.widthMm = choice.landscape ? longSide : shortSide;
+    page.heightMm = choice.landscape ? shortSide : longSide;
+    page.leftMm = choice.marginsMm.left();
+    page.topMm = choice.marginsMm.top();
+    page.rightMm = choice.marginsMm.right();
+    page.bottomMm = choice.marginsMm.bottom();
+    return page;
 }
 
 QString MatchPrinter(const QStringList& printers, const QString& setting) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/prompter.h"
+#include "printing/report/report_template.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 namespace kw {
 
@@ -64,6 +68,16 @@ void StorePrinterName(IniFile& settings, const QString& name);
 // The first printer whose trimmed name equals the trimmed setting (case significant);
 // empty when the setting is empty or no printer matches.
 QString MatchPrinter(const QStringList& printers, const QString& setting);
+
+// The page setup of a layout (DocumentPrintout::layoutKey), kept in section
+// "WYDRUK_STRONA" under the key as "width;height;left;top;right;bottom" in millimetres
+// of the sheet as printed (a landscape sheet wider than high). Nothing when none was
+// kept or what is kept cannot be used.
+std::optional<report::PageSetup> StoredPageSetup(const IniFile& settings, const QString& layoutKey);
+void StorePageSetup(IniFile& settings, const QString& layoutKey, const report::PageSetup& page);
+// The page setup dialog's view of a page and back.
+PageSetupChoice PageSetupChoiceOf(const report::PageSetup& page);
+report::PageSetup PageSetupOf(const PageSetupChoice& choice);
 
 // What is said when the system has no printer at all: printing is offered as a PDF file.
 inline constexpr char kNoPrinterQuestion[] =

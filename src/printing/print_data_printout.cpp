@@ -1,14 +1,15 @@
 #include "printing/print_data_printout.h"
 
 #include "company/company_settings.h"
-#include "db/database.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
+#include "db/database.h"
 #include "printing/report/kwr_format.h"
 #include "printing/report/print_sink.h"
 #include "printing/report/report.h"
 
 #include <QFile>
+#include <limits>
 
 namespace kw {
 
@@ -88,6 +89,7 @@ bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTe
     tables_ = tables;
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
+    stale_ = true;
     return true;
 }
 
@@ -97,25 +99,69 @@ bool DocumentPrintout::previewOnly(const Database& db) const {
 
 void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl) {
     data_ = std::move(data);
+    // The kind line the preview starts with, so that showing it changes nothing.
+    if (data_->variable(QStringLiteral("rodzaj")).isEmpty())
+        data_->setVariable(QStringLiteral("rodzaj"), QString::fromUtf8(kKindOriginal));
     template_ = std::move(tmpl);
     documentId_ = -1;
     tables_ = DocumentTables::Stored;
+    stale_ = true;
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {
-    if (data_)
-        data_->setVariable(QStringLiteral("rodzaj"), kind);
+    if (!data_ || data_->variable(QStringLiteral("rodzaj")) == kind)
+        return;
+    data_->setVariable(QStringLiteral("rodzaj"), kind);
+    stale_ = true;
 }
 
 void DocumentPrintout::setColourPrinting(bool colour) {
+    if (colour == colourPrinting_)
+        return;
     colourPrinting_ = colour;
     if (data_)
         ApplyDocumentKindColour(*data_, colour);
+    stale_ = true;
 }
 
 const report::LaidOutReport& DocumentPrintout::render() {
-    pages_ = renderWith(template_);
+    startRender();
+    continueRender(std::numeric_limits<int>::max());
     return pages_;
+}
+
+const report::LaidOutReport& DocumentPrintout::pages() const {
+    return run_ ? run_->pages() : pages_;
+}
+
+void DocumentPrintout::startRender() {
+    if (!stale_)
+        return;
+    stale_ = false;
+    ++layouts_;
+    pages_ = {};
+    report::Report report(template_);
+    if (data_)
+        ApplyPrintData(*data_, report);
+    run_ = std::make_unique<report::LayoutRun>(std::move(report));
+}
+
+bool DocumentPrintout::continueRender(int rows) {
+    if (!run_)
+        return true;
+    if (!run_->step(rows))
+        return false;
+    pages_ = run_->take();
+    run_.reset();
+    return true;
+}
+
+double DocumentPrintout::renderProgress() const {
+    return run_ ? run_->progress() : 1.0;
+}
+
+int DocumentPrintout::completePages() const {
+    return run_ ? run_->completePages() : pages_.pageCount();
 }
 
 report::LaidOutReport DocumentPrintout::renderWith(const report::ReportTemplate& tmpl) const {
@@ -141,12 +187,22 @@ bool DocumentPrintout::printCounts(report::PrintSink& sink, const QString& print
     return ok;
 }
 
-bool DocumentPrintout::printOnce(report::PrintSink& sink, const QString& printerName,
-                                 const QString& jobName, QString* error) {
-    render();
-    const bool ok = sink.print(pages_, {printerName, jobName, 1}, error);
-    render();
-    return ok;
+bool DocumentPrintout::printOnce(report::PrintSink& sink, const report::PrintJob& job,
+                                 QString* error) {
+    return sink.print(render(), job, error);
+}
+
+void DocumentPrintout::setPageSetup(const report::PageSetup& page) {
+    const report::PageSetup& old = template_.page;
+    if (old.widthMm == page.widthMm && old.heightMm == page.heightMm && old.leftMm == page.leftMm &&
+        old.topMm == page.topMm && old.rightMm == page.rightMm && old.bottomMm == page.bottomMm)
+        return;
+    template_.page = page;
+    stale_ = true;
+}
+
+QString DocumentPrintout::layoutKey() const {
+    return printKind() + QLatin1Char('_') + template_.name;
 }
 
 } // namespace kw

@@ -3,16 +3,15 @@
 #include "printing/print_data.h"
 #include "printing/print_data_preview.h"
 #include "printing/report/page_layout.h"
+#include "printing/report/print_sink.h"
+#include "printing/report/report.h"
 #include "printing/report/report_template.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kw {
-
-namespace report {
-class PrintSink;
-}
 
 // A built-in layout read from the program's resources (":/templates/<file>.kwr").
 report::ReportTemplate BuiltInTemplate(const QString& resource);
@@ -62,9 +61,23 @@ public:
     void setKindText(const QString& kind);
     void setColourPrinting(bool colour);
 
-    // Lays the pages out again; `pages()` keeps the result.
+    // The pages of what was loaded and set, laid out completely; laid out again only
+    // after a load or a change of the kind line or the colour. `pages()` keeps them.
     const report::LaidOutReport& render();
-    const report::LaidOutReport& pages() const { return pages_; }
+    // The pages so far: during a layout done in steps, those laid out until now.
+    const report::LaidOutReport& pages() const;
+
+    // A layout in steps (a long statement): startRender begins it when the pages are
+    // not up to date, continueRender lays out up to `rows` more row records and says
+    // whether the pages are complete. render() completes a layout in steps at once.
+    void startRender();
+    bool continueRender(int rows);
+    bool rendering() const { return run_ != nullptr; }
+    double renderProgress() const;
+    // Pages that will not change any more (all but the last while laying out).
+    int completePages() const;
+    // How many layouts were begun since this printout was made.
+    int layoutCount() const { return layouts_; }
     // The document's pages through another template (the template editor's preview).
     report::LaidOutReport renderWith(const report::ReportTemplate& tmpl) const;
 
@@ -73,8 +86,13 @@ public:
     bool printCounts(report::PrintSink& sink, const QString& printerName, const PrintCounts& counts,
                      const QDate& today, QString* error);
     // Prints the pages as they are, once, as one job.
-    bool printOnce(report::PrintSink& sink, const QString& printerName, const QString& jobName,
-                   QString* error);
+    bool printOnce(report::PrintSink& sink, const report::PrintJob& job, QString* error);
+
+    // The page (paper, orientation, margins) the pages are laid out on; a change lays
+    // them out again.
+    void setPageSetup(const report::PageSetup& page);
+    // The layout in use, for keeping its page setup: the print kind and the template.
+    QString layoutKey() const;
 
 private:
     bool load(Database& db, qint64 documentId, DocumentTables tables,
@@ -86,6 +104,9 @@ private:
     DocumentTables tables_ = DocumentTables::Stored;
     bool colourPrinting_ = true;
     report::LaidOutReport pages_;
+    bool stale_ = true;
+    int layouts_ = 0;
+    std::unique_ptr<report::LayoutRun> run_;
 };
 
 } // namespace kw

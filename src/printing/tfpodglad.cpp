@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "db/database.h"
 #include "db/failure_message.h"
+#include "mail/tfemail.h"
 #include "printing/export.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
@@ -24,17 +25,25 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kw {
 
 namespace {
+
+// A long layout runs in slices of this many row records, for at most this long between
+// the window's events; its progress shows once it has taken half a second.
+constexpr int kLayoutRowsPerStep = 200;
+constexpr qint64 kLayoutSliceMs = 40;
+constexpr qint64 kProgressDelayMs = 500;
 
 void showDatabaseError(const DbError& error) {
     ShowDbFailure(error, DbTask::Read);
@@ -133,8 +142,20 @@ void TFPodglad::buildControls() {
     scroll_->setAlignment(Qt::AlignHCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
 
+    PBpostep = new QProgressBar;
+    PBpostep->setRange(0, 100);
+    BTprzerwij = new QPushButton(QStringLiteral("Przerwij"));
+    connect(BTprzerwij, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    progressPanel_ = new QWidget;
+    auto* progressLayout = new QHBoxLayout(progressPanel_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->addWidget(PBpostep, 1);
+    progressLayout->addWidget(BTprzerwij);
+    progressPanel_->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(progressPanel_);
     layout->addWidget(scroll_, 1);
 
     auto* ctrlP = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
@@ -190,8 +211,7 @@ QWidget* TFPodglad::buildPrintPanel() {
     BTopcje->setText(QStringLiteral("Opcje"));
     BTopcje->setPopupMode(QToolButton::InstantPopup);
     PMopcje = new QMenu(this);
-    QAction* pageSetup = PMopcje->addAction(QStringLiteral("Ustawienia wydruku"));
-    pageSetup->setEnabled(false); // the page comes from the template
+    PMopcje->addAction(QStringLiteral("Ustawienia wydruku"), this, &TFPodglad::onPageSetup);
     PMopcje->addAction(QStringLiteral("Ustawienia drukarki"), this, &TFPodglad::onChoosePrinter);
     BTopcje->setMenu(PMopcje);
     auto* layout = new QHBoxLayout(panel);
@@ -237,6 +257,11 @@ QWidget* TFPodglad::buildExportPanel() {
     layout->addWidget(BTpdf);
     layout->addWidget(BThtml);
     layout->addWidget(BTjpg);
+    BTemail = new QPushButton(QStringLiteral("Wyślij e-mailem"));
+    BTemail->setObjectName(QStringLiteral("BTemail"));
+    connect(BTemail, &QPushButton::clicked, this,
+            [this] { TFemail::SendDocument(this, printout_.documentId()); });
+    layout->addWidget(BTemail);
     return panel;
 }
 
@@ -319,6 +344,8 @@ bool TFPodglad::renderLoaded(const std::function<bool()>& load) {
         return false;
     }
     layOutFor(printout_.printKind());
+    if (const auto page = StoredPageSetup(app().settings(), printout_.layoutKey()))
+        printout_.setPageSetup(*page);
     render();
     const QStringList& problems = printout_.pages().problems;
     if (!problems.isEmpty())
@@ -355,24 +382,99 @@ void TFPodglad::layOutFor(const QString& printKind) {
     const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
+    // Only a stored document can be sent: an editor's preview shows one not saved yet.
+    BTemail->setVisible(!statement && printKind != QLatin1String(kPrintKindList) &&
+                        printout_.tables() == DocumentTables::Stored && printout_.documentId() > 0);
 }
 
 void TFPodglad::render() {
-    printout_.render();
+    printout_.startRender();
+    if (printout_.rendering()) {
+        workTimer_.start();
+        stopRequested_ = false;
+    }
+    while (printout_.rendering() && printout_.completePages() < 1)
+        printout_.continueRender(kLayoutRowsPerStep);
     pageView_->setPages(&printout_.pages());
     goToPage(0);
+    if (printout_.rendering())
+        scheduleLayout();
+    else
+        hideProgress();
+}
+
+void TFPodglad::scheduleLayout() {
+    if (layoutScheduled_)
+        return;
+    layoutScheduled_ = true;
+    QTimer::singleShot(0, this, &TFPodglad::continueLayout);
+}
+
+// One slice of a long layout between the window's events.
+void TFPodglad::continueLayout() {
+    layoutScheduled_ = false;
+    if (!printout_.rendering())
+        return;
+    if (stopRequested_) {
+        hideProgress();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (printout_.rendering() && slice.elapsed() < kLayoutSliceMs)
+        printout_.continueRender(kLayoutRowsPerStep);
+    pageView_->setPages(&printout_.pages());
+    goToPage(pageView_->page());
+    if (printout_.rendering()) {
+        showProgress();
+        scheduleLayout();
+    } else {
+        hideProgress();
+    }
+}
+
+bool TFPodglad::completeLayout() {
+    if (!printout_.rendering())
+        return true;
+    stopRequested_ = false;
+    while (printout_.rendering()) {
+        printout_.continueRender(kLayoutRowsPerStep);
+        showProgress();
+        QCoreApplication::processEvents();
+        if (stopRequested_) {
+            hideProgress();
+            return false;
+        }
+    }
+    hideProgress();
+    pageView_->setPages(&printout_.pages());
+    goToPage(pageView_->page());
+    return true;
+}
+
+void TFPodglad::showProgress() {
+    if (workTimer_.isValid() && workTimer_.elapsed() < kProgressDelayMs)
+        return;
+    PBpostep->setValue(qRound(printout_.renderProgress() * 100));
+    progressPanel_->show();
+}
+
+void TFPodglad::hideProgress() {
+    progressPanel_->hide();
 }
 
 void TFPodglad::goToPage(int index) {
-    const int count = printout_.pages().pageCount();
+    const int count = printout_.completePages();
     pageView_->setPage(std::clamp(index, 0, std::max(0, count - 1)));
     updatePageControls();
 }
 
 void TFPodglad::updatePageControls() {
     const int page = pageView_->page() + 1;
-    const int count = printout_.pages().pageCount();
-    Lstrona->setText(PageLabelText(page, count));
+    const int count = printout_.completePages();
+    // While pages are still coming the count is followed by an ellipsis.
+    Lstrona->setText(PageLabelText(page, count) +
+                     (printout_.rendering() ? QStringLiteral(" …") : QString()));
     const PageButtons buttons = PageButtonsFor(page, count);
     BTpoprzednia->setEnabled(buttons.previous);
     BTnastepna->setEnabled(buttons.next);
@@ -463,19 +565,54 @@ void TFPodglad::onZoomMoved(int value) {
     Lzoom->setText(ZoomLabelText(value));
 }
 
+// The system's print dialog: the printer chosen there is kept, and the document is
+// printed at once with the copies and the two-sided printing chosen.
 void TFPodglad::onChoosePrinter() {
-    BusyCursor wait;
-    const QStringList printers = sink_->printerNames();
+    QStringList printers;
+    {
+        BusyCursor wait;
+        printers = sink_->printerNames();
+    }
     if (printers.isEmpty()) {
         prompter().message(QStringLiteral("UWAGA"), QString::fromUtf8(kNoPrinterMessage),
                            MessageIcon::Warning);
         return;
     }
-    const QString chosen = prompter().choosePrinter(printers, printerName_);
-    if (chosen.isEmpty())
+    PrintDialogChoice current;
+    current.printerName = printerName_.isEmpty() ? sink_->defaultPrinterName() : printerName_;
+    const std::optional<PrintDialogChoice> chosen = prompter().printDialog(current);
+    if (!chosen)
         return;
-    printerName_ = chosen;
-    StorePrinterName(app().settings(), chosen);
+    if (!chosen->printerName.isEmpty()) {
+        printerName_ = chosen->printerName;
+        StorePrinterName(app().settings(), printerName_);
+    }
+    report::PrintJob job;
+    job.printerName = printerName_;
+    job.jobName = printout_.data().documentNumber.isEmpty()
+                      ? QString::fromLatin1(kStatementJobName)
+                      : QStringLiteral("Drukowanie dokumentu: ") + printout_.data().documentNumber;
+    job.copies = std::max(1, chosen->copies);
+    job.duplex = chosen->duplex == PrintDialogChoice::Duplex::LongSide ? report::Duplex::LongSide
+                 : chosen->duplex == PrintDialogChoice::Duplex::ShortSide
+                     ? report::Duplex::ShortSide
+                     : report::Duplex::None;
+    runPrint([&](QString* error) { return printout_.printOnce(*sink_, job, error); });
+}
+
+// The page setup dialog: paper, orientation and margins of this layout, kept for it and
+// used at once.
+void TFPodglad::onPageSetup() {
+    if (!printout_.isLoaded())
+        return;
+    const std::optional<PageSetupChoice> chosen =
+        prompter().pageSetup(PageSetupChoiceOf(printout_.currentTemplate().page));
+    if (!chosen)
+        return;
+    const report::PageSetup page = PageSetupOf(*chosen);
+    StorePageSetup(app().settings(), printout_.layoutKey(), page);
+    printout_.setPageSetup(page);
+    render();
 }
 
 void TFPodglad::printCounts(const PrintCounts& counts) {
@@ -486,13 +623,13 @@ void TFPodglad::printCounts(const PrintCounts& counts) {
 
 void TFPodglad::printStatement() {
     runPrint([&](QString* error) {
-        return printout_.printOnce(*sink_, printerName_, QString::fromLatin1(kStatementJobName),
+        return printout_.printOnce(*sink_, {printerName_, QString::fromLatin1(kStatementJobName)},
                                    error);
     });
 }
 
 void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
-    if (!printout_.isLoaded())
+    if (!printout_.isLoaded() || !completeLayout())
         return;
     if (sink_->printerNames().isEmpty()) {
         if (prompter().yesNo(QStringLiteral("UWAGA"), QString::fromUtf8(kNoPrinterQuestion),
@@ -513,7 +650,10 @@ void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
 }
 
 void TFPodglad::onExport(int format) {
-    exportPages(ExportFormat(format), printout_.pages(), printout_.data().exportFileName);
+    if (!completeLayout())
+        return;
+    exportPages(ExportFormat(format), printout_.pages(), printout_.data().exportFileName, nullptr,
+                DocumentNameAndNumber(printout_.data()));
 }
 
 } // namespace kw

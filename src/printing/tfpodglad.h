@@ -4,10 +4,12 @@
 #include "printing/statements.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 
 class QComboBox;
+class QProgressBar;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -110,6 +112,13 @@ public:
     // Moves to a page (0-based) and updates the label and buttons.
     void goToPage(int index);
 
+    // The progress of a long layout, shown once it has taken half a second; "Przerwij"
+    // stops it (the pages laid out so far stay shown).
+    QProgressBar* progressBar() const { return PBpostep; }
+    QPushButton* stopButton() const { return BTprzerwij; }
+    // Lays out the rest of the pages with the progress shown; false when stopped.
+    bool completeLayout();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -129,7 +138,13 @@ private:
     // not there or the database failed (the error shown).
     bool renderLoaded(const std::function<bool()>& load);
     void showPrepared(const PrintCounts& counts, bool showWindow);
+    // Lays the pages out when they are not up to date and shows the first page at once;
+    // a long statement goes on being laid out while its first pages are shown.
     void render();
+    void continueLayout();
+    void scheduleLayout();
+    void showProgress();
+    void hideProgress();
     void updatePageControls();
     // Runs a print with the hourglass, shows the pages as printed and reports a failure.
     void runPrint(const std::function<bool(QString* error)>& print);
@@ -141,6 +156,7 @@ private:
     void onColourChosen(bool colour);
     void onZoomMoved(int value);
     void onChoosePrinter();
+    void onPageSetup();
     void onExport(int format);
 
     report::PrintSink* sink_;
@@ -148,6 +164,9 @@ private:
     DocumentPrintout printout_;
     QString printerName_;
     bool fillingTemplates_ = false;
+    bool layoutScheduled_ = false;
+    bool stopRequested_ = false;
+    QElapsedTimer workTimer_;
 
     QGroupBox* ProdzajDok = nullptr;
     QComboBox* CBrodzaj = nullptr;
@@ -168,8 +187,12 @@ private:
     QSlider* TBzoom = nullptr;
     QLabel* Lzoom = nullptr;
     QPushButton* BTpdf = nullptr;
+    QPushButton* BTemail = nullptr;
     QPushButton* BThtml = nullptr;
     QPushButton* BTjpg = nullptr;
+    QWidget* progressPanel_ = nullptr;
+    QProgressBar* PBpostep = nullptr;
+    QPushButton* BTprzerwij = nullptr;
     QScrollArea* scroll_ = nullptr;
     PageView* pageView_ = nullptr;
 };

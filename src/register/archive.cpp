@@ -102,22 +102,38 @@ QString unwritableFolderMessage(const QString& folder) {
            QStringLiteral("\" nie można zapisywać, proszę wybrać inny.");
 }
 
-bool makeCopy(Database& db, const QString& folder, const QDateTime& moment, QString* error) {
+namespace {
+
+// Empty when copies can be written into `folder` and `target` is free; otherwise why not.
+QString copyTargetProblem(const QString& folder, const QString& target) {
     const QFileInfo dir(folder);
-    if (folder.isEmpty() || !dir.isDir()) {
-        *error = missingFolderMessage(folder);
+    if (folder.isEmpty() || !dir.isDir())
+        return missingFolderMessage(folder);
+    if (!dir.isWritable())
+        return unwritableFolderMessage(folder);
+    if (QFile::exists(target))
+        return QStringLiteral("Kopia \"") + QFileInfo(target).fileName() +
+               QStringLiteral("\" już istnieje; nie została nadpisana.");
+    return {};
+}
+
+// Whether SQLite reads the whole file at `path` as a sound database.
+bool readableDatabase(const QString& path) {
+    FileConnection file(path);
+    if (!file.opened())
         return false;
-    }
-    if (!dir.isWritable()) {
-        *error = unwritableFolderMessage(folder);
-        return false;
-    }
+    QSqlQuery query(file.connection());
+    return query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next() &&
+           query.value(0).toString() == QLatin1String("ok");
+}
+
+} // namespace
+
+bool makeCopy(Database& db, const QString& folder, const QDateTime& moment, QString* error) {
     const QString target = QDir(folder).filePath(copyFileName(moment));
-    if (QFile::exists(target)) {
-        *error = QStringLiteral("Kopia \"") + QFileInfo(target).fileName() +
-                 QStringLiteral("\" już istnieje; nie została nadpisana.");
+    *error = copyTargetProblem(folder, target);
+    if (!error->isEmpty())
         return false;
-    }
     // A second connection reads the last committed state whatever the program's own
     // connection is doing, and SQLite writes a consistent, compacted copy.
     FileConnection source(db.settings().sqliteFile);
@@ -135,6 +151,43 @@ bool makeCopy(Database& db, const QString& folder, const QDateTime& moment, QStr
         return false;
     }
     return true;
+}
+
+QString damagedFileName(const QDateTime& moment) {
+    return QStringLiteral("uszkodzona_baza_") +
+           moment.toString(QStringLiteral("dd.MM.yyyy_HHmmss")) + kExtension +
+           QStringLiteral(".bak");
+}
+
+SafetyCopy makeSafetyCopy(Database& db, const QString& folder, const QDateTime& moment) {
+    SafetyCopy copy;
+    copy.made = makeCopy(db, folder, moment, &copy.error);
+    const QString working = db.settings().sqliteFile;
+    // A folder that takes no copy, or a file SQLite reads well, keeps the first answer.
+    if (copy.made || !QFileInfo(folder).isDir() || !QFileInfo(working).isFile() ||
+        readableDatabase(working))
+        return copy;
+    const QString target = QDir(folder).filePath(damagedFileName(moment));
+    copy.error = copyTargetProblem(folder, target);
+    if (!copy.error.isEmpty())
+        return copy;
+    // The damaged file is kept exactly as it is, for a repair by someone who can.
+    if (!QFile::copy(working, target)) {
+        copy.error = QStringLiteral("Nie udało się skopiować uszkodzonego pliku bazy do katalogu "
+                                    "\"") +
+                     folder + QStringLiteral("\"; baza pozostała bez zmian.");
+        return copy;
+    }
+    copy.made = true;
+    copy.damagedCopy = target;
+    copy.error.clear();
+    return copy;
+}
+
+QString damagedCopyMessage(const QString& path) {
+    return QStringLiteral("Plik bazy był uszkodzony i nie dało się go odczytać. Przed "
+                          "przywróceniem kopii został zachowany bez zmian jako \"") +
+           path + QStringLiteral("\".");
 }
 
 QString verifyCopy(const QString& path) {
@@ -166,10 +219,15 @@ bool restoreCopy(Database& db, const QString& path, QString* error) {
         return false;
     }
     db.close();
+    // A journal left by the replaced file would be played back into the restored one.
+    const QString journal = QStringLiteral("-journal");
     QFile::remove(previous);
+    QFile::remove(previous + journal);
+    QFile::rename(working + journal, previous + journal);
     const bool swapped = QFile::rename(working, previous) && QFile::rename(staged, working);
     if (swapped && db.reconnect()) {
         QFile::remove(previous);
+        QFile::remove(previous + journal);
         return true;
     }
     // Put the working file back as it was.
@@ -178,6 +236,7 @@ bool restoreCopy(Database& db, const QString& path, QString* error) {
         QFile::remove(working);
         QFile::rename(previous, working);
     }
+    QFile::rename(previous + journal, working + journal);
     QFile::remove(staged);
     db.reconnect();
     *error = QStringLiteral("Nie udało się zastąpić bazy wybraną kopią; baza pozostała bez "

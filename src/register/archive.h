@@ -38,6 +38,25 @@ QString unwritableFolderMessage(const QString& folder);
 // message for the user) when no copy was made.
 bool makeCopy(Database& db, const QString& folder, const QDateTime& moment, QString* error);
 
+// The name under which a working file that SQLite cannot read is kept aside before a
+// restore: "uszkodzona_baza_dd.MM.yyyy_hhmmss.sqlite.bak" (not listed as a copy).
+QString damagedFileName(const QDateTime& moment);
+
+// The copy made before a restore replaces the working file.
+struct SafetyCopy {
+    bool made = false;
+    // Set when the working file could not be read by SQLite (damaged pages, cut short,
+    // not a database) and was copied byte for byte under damagedFileName() instead.
+    QString damagedCopy;
+    QString error; // a message for the user when no copy was made
+};
+// Copies the working file of `db` into `folder` as makeCopy does; a working file that
+// SQLite cannot read is copied byte for byte under its damaged name, so that a restore
+// can still replace it.
+SafetyCopy makeSafetyCopy(Database& db, const QString& folder, const QDateTime& moment);
+// Tells the user where a damaged working file was kept.
+QString damagedCopyMessage(const QString& path);
+
 // Empty when `path` is a sound copy of a Kwitolan database; otherwise the reason.
 QString verifyCopy(const QString& path);
 

@@ -6,6 +6,7 @@
 #include "db/failure_message.h"
 #include "db/password_store.h"
 #include "db/schema.h"
+#include "db/server_tls.h"
 
 namespace kw {
 namespace {
@@ -25,6 +26,8 @@ WizardFields ConnectionWizard::currentFields() {
     fields.password = server.password;
     fields.database = server.database;
     fields.rememberPassword = PasswordStore::remembers(server);
+    fields.sslMode = server.sslMode;
+    fields.sslRootCert = server.sslRootCert;
     return fields;
 }
 
@@ -35,7 +38,17 @@ ServerSettings ConnectionWizard::serverSettings(const WizardFields& fields) {
     server.login = fields.login.trimmed();
     server.password = fields.password;
     server.database = fields.database.trimmed();
+    server.sslMode = kSslModes.contains(fields.sslMode) ? fields.sslMode : kSslPrefer;
+    server.sslRootCert = fields.sslRootCert.trimmed();
     return server;
+}
+
+bool ConnectionWizard::tlsSettingsUsable(const WizardFields& fields) {
+    const QString problem = TlsSettingsProblem(serverSettings(fields));
+    if (problem.isEmpty())
+        return true;
+    prompter().message(kCaption, problem, MessageIcon::Warning);
+    return false;
 }
 
 QString ConnectionWizard::successMessage() {
@@ -43,6 +56,8 @@ QString ConnectionWizard::successMessage() {
 }
 
 bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFromCompanyData) {
+    if (!tlsSettingsUsable(fields))
+        return false;
     ConnectionSettings settings;
     settings.sqliteFile = app().databaseFile();
     settings.server = serverSettings(fields);
@@ -80,12 +95,14 @@ bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFr
     return true;
 }
 
-void ConnectionWizard::save(const WizardFields& fields) {
+bool ConnectionWizard::save(const WizardFields& fields) {
+    if (fields.serverMode && !tlsSettingsUsable(fields))
+        return false;
     app().server() = serverSettings(fields);
     app().writeServerSettings();
     rememberPassword(fields);
     if (fields.serverMode)
-        return;
+        return true;
     ConnectionSettings file;
     file.sqliteFile = app().databaseFile();
     if (db_.Connect(file, false)) {
@@ -93,6 +110,7 @@ void ConnectionWizard::save(const WizardFields& fields) {
         if (reloadMainWindow_)
             reloadMainWindow_();
     }
+    return true;
 }
 
 void ConnectionWizard::rememberPassword(const WizardFields& fields) {

@@ -18,6 +18,8 @@ struct WizardFields {
     QString password;
     QString database;
     bool rememberPassword = false;
+    QString sslMode;     // libpq's "prefer", "require" or "verify-full"
+    QString sslRootCert; // the CA file, for "verify-full"
 };
 
 // The decisions of the connection wizard, tested without its window. The password is
@@ -43,12 +45,15 @@ public:
     // "Zapisz": stores the settings (never the password) and, with server mode off,
     // goes back to the database file and reloads the main window. With server mode on
     // the current connection stays; the settings take effect through
-    // connectToServer or at the next start.
-    void save(const WizardFields& fields);
+    // connectToServer or at the next start. Encryption settings that cannot be used
+    // (verify-full without a readable CA file) are told and nothing is stored: false.
+    bool save(const WizardFields& fields);
 
     static QString successMessage();
 
 private:
+    // Tells the user when the encryption settings of `fields` cannot be used.
+    static bool tlsSettingsUsable(const WizardFields& fields);
     void backToDatabaseFile();
     void rememberPassword(const WizardFields& fields);
 

@@ -1,6 +1,7 @@
 #include "register/register_model.h"
 
 #include "core/clock.h"
+#include "db/send_log.h"
 
 #include <QBrush>
 #include <QFont>
@@ -132,9 +133,30 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
         return foreground(*row, column);
     case Qt::FontRole:
         return font(*row, column);
+    case Qt::DecorationRole:
+    case Qt::ToolTipRole:
+        return column == ColNumber ? sentMark(*row, role) : QVariant();
     default:
         return {};
     }
+}
+
+void RegisterModel::setSentTimes(QHash<qint64, QString> sentTimes) {
+    sentTimes_ = std::move(sentTimes);
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, ColNumber), index(rowCount() - 1, ColNumber),
+                           {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+// The mark of a document sent by e-mail: a small envelope beside its number, and
+// "Wysłano e-mailem" with the time as its tool tip.
+QVariant RegisterModel::sentMark(const RegisterRow& row, int role) const {
+    const auto sent = sentTimes_.constFind(row.id);
+    if (sent == sentTimes_.constEnd())
+        return {};
+    if (role == Qt::ToolTipRole)
+        return SentMarkToolTip(*sent);
+    return SentMarkPixmap();
 }
 
 QVariant RegisterModel::displayText(const RegisterRow& row, int column) const {

@@ -175,9 +175,13 @@ bool TFarchiwum::MakeCopy(bool record) {
         return false;
     }
     if (record)
-        app().settings().writeString(kSection, QStringLiteral("DataOstatniejKopi"),
-                                     now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        recordCopyTime(now);
     return true;
+}
+
+void TFarchiwum::recordCopyTime(const QDateTime& moment) {
+    app().settings().writeString(kSection, QStringLiteral("DataOstatniejKopi"),
+                                 moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void TFarchiwum::runAnchor(const QString& anchor) {
@@ -206,12 +210,22 @@ void TFarchiwum::restoreSelected() {
         return;
     }
     // The current state is archived first; without that safety copy nothing is replaced.
-    if (!MakeCopy(true))
+    // A working file SQLite cannot read is kept aside byte for byte instead.
+    const QDateTime now = clock().now();
+    const Archive::SafetyCopy safety = Archive::makeSafetyCopy(db_, folder_, now);
+    if (!safety.made) {
+        prompter().message(kCaption, safety.error, MessageIcon::Information);
         return;
+    }
+    if (safety.damagedCopy.isEmpty())
+        recordCopyTime(now);
     if (!Archive::restoreCopy(db_, path, &error)) {
         prompter().message(kCaption, error, MessageIcon::Warning);
         return;
     }
+    if (!safety.damagedCopy.isEmpty())
+        prompter().message(kCaption, Archive::damagedCopyMessage(safety.damagedCopy),
+                           MessageIcon::Information);
     app().setCompanyId(-1);
     if (afterRestore_)
         afterRestore_();

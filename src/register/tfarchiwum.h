@@ -50,6 +50,8 @@ private:
     QWidget* buildSidePanel();
     void setFolder(const QString& folder);
     void restoreSelected();
+    // Notes the moment of the last copy in the settings ("BACKUP" / "DataOstatniejKopi").
+    void recordCopyTime(const QDateTime& moment);
     void deleteSelected();
     void fitDateColumn();
     QString selectedFile() const;

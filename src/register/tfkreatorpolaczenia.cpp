@@ -1,9 +1,14 @@
 #include "register/tfkreatorpolaczenia.h"
 
+#include "core/prompter.h"
+#include "db/server_tls.h"
 #include "register/window_band.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kw {
 
@@ -43,6 +49,7 @@ TFkreatorPolaczenia::TFkreatorPolaczenia(Database& db, std::function<void()> rel
     modeRow->addWidget(modeText, 1);
     body->addLayout(modeRow);
     body->addWidget(buildServerGroup());
+    body->addWidget(buildEncryptionGroup());
     body->addStretch(1);
 
     auto* buttons = new QHBoxLayout();
@@ -59,7 +66,7 @@ TFkreatorPolaczenia::TFkreatorPolaczenia(Database& db, std::function<void()> rel
 
     connect(save, &QPushButton::clicked, this, &TFkreatorPolaczenia::saveSettings);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(520, 440);
+    resize(560, 560);
 }
 
 QWidget* TFkreatorPolaczenia::buildTitleBand() {
@@ -103,6 +110,51 @@ QWidget* TFkreatorPolaczenia::buildServerGroup() {
     return group;
 }
 
+QWidget* TFkreatorPolaczenia::buildEncryptionGroup() {
+    auto* group = new QGroupBox(QStringLiteral("Szyfrowanie połączenia"), this);
+    auto* form = new QFormLayout(group);
+    CBszyfrowanie = new QComboBox(group);
+    CBszyfrowanie->setObjectName(QStringLiteral("CBszyfrowanie"));
+    CBszyfrowanie->addItem(QStringLiteral("Szyfruj, gdy serwer na to pozwala (prefer)"),
+                           kSslPrefer);
+    CBszyfrowanie->addItem(QStringLiteral("Zawsze szyfruj (require)"), kSslRequire);
+    CBszyfrowanie->addItem(QStringLiteral("Szyfruj i sprawdzaj certyfikat serwera (verify-full)"),
+                           kSslVerifyFull);
+    CBszyfrowanie->setToolTip(
+        QStringLiteral("Przy sprawdzaniu certyfikatu program łączy się tylko z serwerem, którego "
+                       "certyfikat podpisał wskazany urząd certyfikacji (CA), wystawionym na "
+                       "nazwę wpisaną w polu \"Nazwa serwera\"."));
+    EplikCA = new QLineEdit(group);
+    EplikCA->setObjectName(QStringLiteral("EplikCA"));
+    BplikCA = new QPushButton(QStringLiteral("Wybierz..."), group);
+    BplikCA->setObjectName(QStringLiteral("BplikCA"));
+    BplikCA->setAutoDefault(false);
+    auto* caRow = new QHBoxLayout();
+    caRow->addWidget(EplikCA, 1);
+    caRow->addWidget(BplikCA);
+    form->addRow(QStringLiteral("Tryb:"), CBszyfrowanie);
+    form->addRow(QStringLiteral("Plik CA:"), caRow);
+    connect(CBszyfrowanie, &QComboBox::currentIndexChanged, this,
+            &TFkreatorPolaczenia::enableCaFile);
+    connect(BplikCA, &QPushButton::clicked, this, &TFkreatorPolaczenia::chooseCaFile);
+    enableCaFile();
+    return group;
+}
+
+void TFkreatorPolaczenia::enableCaFile() {
+    const bool verified = CBszyfrowanie->currentData().toString() == kSslVerifyFull;
+    EplikCA->setEnabled(verified);
+    BplikCA->setEnabled(verified);
+}
+
+void TFkreatorPolaczenia::chooseCaFile() {
+    const QString chosen = prompter().openFileName(
+        QStringLiteral("Plik urzędu certyfikacji (CA)"), QFileInfo(EplikCA->text()).path(),
+        QStringLiteral("Certyfikaty (*.crt *.pem *.cer);;Wszystkie pliki (*)"));
+    if (!chosen.isEmpty())
+        EplikCA->setText(QDir::toNativeSeparators(chosen));
+}
+
 int TFkreatorPolaczenia::showWizard() {
     showFields(ConnectionWizard::currentFields());
     return exec();
@@ -116,6 +168,8 @@ WizardFields TFkreatorPolaczenia::fields() const {
     f.password = ESQLhaslo->text();
     f.database = ESQLbaza->text().trimmed();
     f.rememberPassword = CBzapamietaj->isChecked();
+    f.sslMode = CBszyfrowanie->currentData().toString();
+    f.sslRootCert = QDir::fromNativeSeparators(EplikCA->text().trimmed());
     return f;
 }
 
@@ -126,6 +180,9 @@ void TFkreatorPolaczenia::showFields(const WizardFields& f) {
     ESQLhaslo->setText(f.password);
     ESQLbaza->setText(f.database);
     CBzapamietaj->setChecked(f.rememberPassword);
+    CBszyfrowanie->setCurrentIndex(std::max(0, CBszyfrowanie->findData(f.sslMode)));
+    EplikCA->setText(QDir::toNativeSeparators(f.sslRootCert));
+    enableCaFile();
 }
 
 void TFkreatorPolaczenia::connectToServer() {
@@ -142,9 +199,10 @@ void TFkreatorPolaczenia::connectToServer() {
 
 void TFkreatorPolaczenia::saveSettings() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    logic_.save(fields());
+    const bool saved = logic_.save(fields());
     QApplication::restoreOverrideCursor();
-    accept();
+    if (saved)
+        accept();
 }
 
 void TFkreatorPolaczenia::done(int result) {

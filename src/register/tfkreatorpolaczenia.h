@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -38,12 +39,21 @@ public:
     QLineEdit* passwordEdit() const { return ESQLhaslo; }
     QLineEdit* databaseEdit() const { return ESQLbaza; }
     QCheckBox* rememberBox() const { return CBzapamietaj; }
+    QComboBox* sslModeBox() const { return CBszyfrowanie; }
+    QLineEdit* caFileEdit() const { return EplikCA; }
+    QPushButton* caFileButton() const { return BplikCA; }
+
+    // "Wybierz..." beside the CA file: a file dialog.
+    void chooseCaFile();
 
     void done(int result) override;
 
 private:
     QWidget* buildTitleBand();
     QWidget* buildServerGroup();
+    QWidget* buildEncryptionGroup();
+    // The CA file is asked for only when the server's certificate is verified.
+    void enableCaFile();
 
     ConnectionWizard logic_;
     bool openedFromCompanyData_ = false;
@@ -53,6 +63,9 @@ private:
     QLineEdit* ESQLhaslo = nullptr;
     QLineEdit* ESQLbaza = nullptr;
     QCheckBox* CBzapamietaj = nullptr;
+    QComboBox* CBszyfrowanie = nullptr;
+    QLineEdit* EplikCA = nullptr;
+    QPushButton* BplikCA = nullptr;
 };
 
 } // namespace kw

@@ -1,5 +1,9 @@
 #include "ui/widget_prompter.h"
 
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -138,6 +142,57 @@ QString WidgetPrompter::choosePrinter(const QStringList& printers, const QString
         QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Drukarka"),
                               QStringLiteral("Wybierz drukarkę:"), printers, index, false, &ok);
     return ok ? chosen : QString();
+}
+
+std::optional<PageSetupChoice> WidgetPrompter::pageSetup(const PageSetupChoice& current) {
+    QPrinter printer;
+    printer.setPageLayout(
+        QPageLayout(QPageSize(current.paperMm, QPageSize::Millimeter),
+                    current.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    current.marginsMm, QPageLayout::Millimeter));
+    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Ustawienia wydruku"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QPageLayout layout = printer.pageLayout();
+    PageSetupChoice chosen;
+    chosen.paperMm = layout.pageSize().size(QPageSize::Millimeter);
+    chosen.landscape = layout.orientation() == QPageLayout::Landscape;
+    chosen.marginsMm = layout.margins(QPageLayout::Millimeter);
+    return chosen;
+}
+
+std::optional<PrintDialogChoice> WidgetPrompter::printDialog(const PrintDialogChoice& current) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!current.printerName.isEmpty())
+        printer.setPrinterName(current.printerName);
+    printer.setCopyCount(std::max(1, current.copies));
+    printer.setDuplex(
+        current.duplex == PrintDialogChoice::Duplex::LongSide    ? QPrinter::DuplexLongSide
+        : current.duplex == PrintDialogChoice::Duplex::ShortSide ? QPrinter::DuplexShortSide
+                                                                 : QPrinter::DuplexNone);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Ustawienia drukarki"));
+    // The pages are always printed whole: the range and selection choices are left out.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    PrintDialogChoice chosen;
+    chosen.printerName = printer.printerName();
+    chosen.copies = std::max(1, printer.copyCount());
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        chosen.duplex = PrintDialogChoice::Duplex::LongSide;
+        break;
+    case QPrinter::DuplexShortSide:
+        chosen.duplex = PrintDialogChoice::Duplex::ShortSide;
+        break;
+    default:
+        chosen.duplex = PrintDialogChoice::Duplex::None;
+        break;
+    }
+    return chosen;
 }
 
 std::optional<QString> WidgetPrompter::askPassword(const QString& caption, const QString& text) {

@@ -33,6 +33,8 @@ public:
     QString existingDirectory(const QString& caption, const QString& dir) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     QString choosePrinter(const QStringList& printers, const QString& current) override;
+    std::optional<PageSetupChoice> pageSetup(const PageSetupChoice& current) override;
+    std::optional<PrintDialogChoice> printDialog(const PrintDialogChoice& current) override;
     std::optional<QString> askPassword(const QString& caption, const QString& text) override;
 
 private:

@@ -43,6 +43,36 @@ private Q_SLOTS:
         db().close();
     }
 
+    // A grid layout file beyond the size limit is named at start and left as it is, also
+    // when the main window closes and would store its column widths.
+    void oversizedSettingsFileIsNamedAndLeftAlone() {
+        test::TempDataDir data;
+        app().settings().writeString(QStringLiteral("Faktualizuj"), QStringLiteral("Serwer"),
+                                     QStringLiteral("http://127.0.0.1:9"));
+        const QString grid = data.file(QStringLiteral("ustawienia_grid.ini"));
+        QByteArray text("[grid_rachunek]\n");
+        while (text.size() <= IniFile::kMaxFileSize)
+            text += "Col1=80\n";
+        {
+            QFile file(grid);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        Startup startup(QCoreApplication::applicationDirPath());
+        test::ScriptedPrompter prompter;
+        test::FirstStartAnswerer firstStart;
+        startup.run();
+        QVERIFY(!prompter.shown.isEmpty());
+        QCOMPARE(prompter.shown.first().caption, QStringLiteral("UWAGA"));
+        QCOMPARE(prompter.shown.first().text, IniFile::sizeProblem(grid));
+        QTRY_VERIFY(db().isOpen());
+        startup.mainWindow().close();
+        db().close();
+        QFile file(grid);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == text);
+    }
+
     // "O programie" names the program, its version, licence and data folder.
     void aboutBoxShowsVersionLicenceAndDataFolder() {
         test::TempDataDir data;

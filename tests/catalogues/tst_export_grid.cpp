@@ -87,6 +87,21 @@ private Q_SLOTS:
         QVERIFY(!cells.contains(QStringLiteral("A4")));
     }
 
+    // Printed from a spreadsheet program the sheet is landscape, fitted to the page's
+    // width and repeats its header row on every page.
+    void xlsxPrintsLandscapeFittedWithTheHeaderRepeated() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("towary.xlsx"));
+        QCOMPARE(ExportGridToXlsx(sampleGrid(), path), QString());
+        const QString sheet = unzipped(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY2(sheet.contains(QStringLiteral("orientation=\"landscape\"")), qPrintable(sheet));
+        QVERIFY(sheet.contains(QStringLiteral("<pageSetUpPr fitToPage=\"1\"/>")));
+        QVERIFY(sheet.contains(QStringLiteral("fitToHeight=\"0\"")));
+        const QString book = unzipped(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(book.contains(QStringLiteral("_xlnm.Print_Titles")), qPrintable(book));
+        QVERIFY(book.contains(QStringLiteral("$1:$1")));
+    }
+
     void rtfHoldsRowsWithUnicodeEscapes() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kartoteka klientów.rtf"));

@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
@@ -545,6 +546,8 @@ private Q_SLOTS:
         using namespace goods_field;
         FixedClock fixed(QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
         setClock(&fixed);
+        // Undone also when a check fails and the function returns early.
+        const auto restoreClock = qScopeGuard([] { setClock(nullptr); });
         const qint64 pieces = DictionaryIdByTypeAndName(QStringLiteral("szt"), dict::kUnits);
         QVERIFY(pieces > 0);
         const qint64 unitsBefore = count("slowniki");
@@ -561,7 +564,6 @@ private Q_SLOTS:
                                QByteArray(21, '1') + "\n" + "Sól; kg;3;\n";
         const ImportTable table = ReadCsv(csv);
         const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, 3, -1, -1, 2});
-        setClock(nullptr);
         QCOMPARE(outcome.imported, 5);
         QCOMPARE(outcome.skipped, 4);
         QStringList reasons;

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -330,6 +331,8 @@ private Q_SLOTS:
         PrinterRig& rig = *rigOwner;
         FixedClock fixed(QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)));
         setClock(&fixed);
+        // Undone also when a check fails and the function returns early.
+        const auto restoreClock = qScopeGuard([] { setClock(nullptr); });
         ScriptedPrompter prompter;
         TFustawienia window;
         window.open();
@@ -381,7 +384,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(window.Lstatus->text().contains(QStringLiteral("NIE")), kWaitMs);
         QVERIFY(!fiscalLink().isPortOpen());
         window.reject();
-        setClock(nullptr);
     }
 
     void aSilentPrinterShowsNie() {

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "fiscal/fiscal_settings.h"
 #include "support/local_test_database.h"
+#include "support/scripted_prompter.h"
 
 #include <QTest>
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
                                 "<stopka>N</stopka><txt0>Dzięki</txt0><txt1>a</txt1><txt2></txt2>"
                                 "<txt3>c</txt3><txt4>d</txt4><wal>USD</wal><PodOdb>T</PodOdb>"
                                 "<PozDoZap>N</PozDoZap><CenZaok>0,001</CenZaok>"
-                                "<wydruk_NrKat>T</wydruk_NrKat>"));
+                                "<wydruk_NrKat>T</wydruk_NrKat><kodQR>T</kodQR>"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT Def_UkladRej FROM firmy")).toString(),
                  QStringLiteral(" [rej]-[nr]/[rok]/[mc] "));
         QCOMPARE(db().scalar(QStringLiteral("SELECT Def_UkladMcRok FROM firmy")).toString(),
@@ -199,10 +200,17 @@ private Q_SLOTS:
     }
 
     void connectingWithoutAModelDoesNothing() {
+        test::ScriptedPrompter prompter;
         QCOMPARE(ToggleFiscalConnection(kNoFiscalModel, QStringLiteral("/dev/null"), false),
                  ConnectOutcome::NoModel);
-        QCOMPARE(ToggleFiscalConnection(kPosNet, data_->file(QStringLiteral("nie-ma")), false),
-                 ConnectOutcome::OpenFailed);
+        QVERIFY(prompter.shown.isEmpty());
+        const QString missing = data_->file(QStringLiteral("nie-ma"));
+        QCOMPARE(ToggleFiscalConnection(kPosNet, missing, false), ConnectOutcome::OpenFailed);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
+        QVERIFY2(prompter.last().text.startsWith(QStringLiteral("Nie można otworzyć portu ") +
+                                                 missing + QStringLiteral(": nie ma takiego")),
+                 qPrintable(prompter.last().text));
     }
 
     void statusTextsAreEscaped() {

@@ -348,6 +348,32 @@ private Q_SLOTS:
         QVERIFY(!BuildCorrectionPrintData(*db_, id + 100, DocumentTables::Stored, company_));
     }
 
+    // A name before and after the correction and a reason of any length print whole,
+    // in order, on as many pages as they need.
+    void longTextsPrintWhole_data() { test::addLongTextLengths(); }
+
+    void longTextsPrintWhole() {
+        QFETCH(int, length);
+        KW_REQUIRE_TOOL("pdftotext");
+        const QString before = test::longTypedText(length);
+        const QString after = test::longTypedText(length / 3);
+        const QString reason = test::longTypedText(length / 2);
+        const qint64 id = insertDocument(*db_, {{QStringLiteral("TypDok"), QStringLiteral("KOR")},
+                                                {QStringLiteral("Rej"), QStringLiteral("RK")},
+                                                {QStringLiteral("korekta_przyczyna"), reason}});
+        insertLine(*db_, id,
+                   {{QStringLiteral("nazwa"), after},
+                    {QStringLiteral("Korekta_nazwa"), before},
+                    {QStringLiteral("Korekta_ilosc"), 2.0}});
+        DocumentPrintout printout;
+        QVERIFY(LoadCorrectionPrintout(printout, *db_, id, DocumentTables::Stored, company_));
+        const report::LaidOutReport& pages = printout.render();
+        QVERIFY(pages.problems.isEmpty());
+        const QString text = test::pdfText(pages, dir_->file(QStringLiteral("korekta.PDF")));
+        const QString missing = test::missingInOrder(text, before + after + reason);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+
     // Names holding tags, tabs, line breaks, "|" and ";" print as typed on both the
     // "before" and the "after" line; no field of the row is forged.
     void separatorsPrintAsTyped() {

@@ -7,6 +7,7 @@
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
+#include "documents/fiscal_receipt.h"
 #include "fiscal/fiscal_link.h"
 #include "fiscal/fiscal_settings.h"
 #include "support/local_test_database.h"
@@ -65,6 +66,14 @@ QVariant scalar(const QString& sql, const QVariantList& params = {}) {
 
 qint64 clientsNamed(const QString& name) {
     return scalar(s("SELECT COUNT(*) FROM klienci WHERE nazwa=?"), {name}).toLongLong();
+}
+
+QList<test::Shown> shownWithText(const test::ScriptedPrompter& prompter, const QString& text) {
+    QList<test::Shown> found;
+    for (const test::Shown& shown : prompter.shown)
+        if (shown.text == text)
+            found << shown;
+    return found;
 }
 
 // Hooks that record the cash window's total and answer with `cash`.
@@ -340,49 +349,76 @@ private Q_SLOTS:
     }
 
     void tillCashAndReceipt_data() {
+        QTest::addColumn<QString>("model");
         QTest::addColumn<bool>("printerOn");
         QTest::addColumn<bool>("everyBill");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("answer"); // to the question about the unconnected printer
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("cashAsked");
-        QTest::addColumn<bool>("receiptTried");
-        QTest::newRow("printer off, receipt") << false << false << "PAR" << false << false << false;
-        QTest::newRow("printer on, bill") << true << false << "RA" << false << false << false;
-        QTest::newRow("printer on, new receipt") << true << false << "PAR" << false << true << true;
+        const QString none;
+        QTest::newRow("no printer chosen, receipt")
+            << none << false << false << "PAR" << false << false << false << true << false;
+        QTest::newRow("printer on, bill")
+            << kPosNet << true << false << "RA" << false << false << false << true << false;
+        QTest::newRow("printer on, new receipt, saved anyway")
+            << kPosNet << true << false << "PAR" << false << true << true << true << true;
+        QTest::newRow("printer on, new receipt, not saved")
+            << kPosNet << true << false << "PAR" << false << false << true << false << false;
+        QTest::newRow("printer chosen but left unconnected, new receipt")
+            << kInnovaProfit << false << false << "PAR" << false << false << true << false << false;
+        QTest::newRow("printer chosen but left unconnected, saved anyway")
+            << kInnovaProfit << false << false << "PAR" << false << true << true << true << true;
         QTest::newRow("printer on, edited receipt")
-            << true << false << "PAR" << true << true << false;
-        QTest::newRow("printer on, bill with receipt")
-            << true << true << "RA" << false << true << true;
+            << kPosNet << true << false << "PAR" << true << false << false << true << true;
+        QTest::newRow("printer on, bill with receipt, saved anyway")
+            << kPosNet << true << true << "RA" << false << true << true << true << true;
     }
     void tillCashAndReceipt() {
+        QFETCH(QString, model);
         QFETCH(bool, printerOn);
         QFETCH(bool, everyBill);
         QFETCH(QString, kind);
         QFETCH(bool, edit);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
         QFETCH(bool, cashAsked);
-        QFETCH(bool, receiptTried);
         BillDraft draft = readyDraft(kind);
         if (edit)
             draft = openDraft(kind, SaveBill(db(), draft, BillSaveTarget::Document));
+        const qint64 documentsBefore = scalar(s("SELECT COUNT(*) FROM rachunki")).toLongLong();
         fiscalSettings().enabled = printerOn;
         fiscalSettings().receiptForEveryBill = everyBill;
-        fiscalSettings().model = kPosNet;
+        fiscalSettings().model = model;
         fiscalSettings().port = s("/nonexistent/ttyKW0"); // a printer that never answers
         test::ScriptedPrompter prompter;
+        prompter.answers << answer << false; // the question, then no printout
         RecordingHooks hooks;
         hooks.cash = 50;
-        QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
+        QCOMPARE(SubmitBill(db(), draft, hooks.hooks()), saved);
+        const QList<test::Shown> questions = shownWithText(prompter, UnconnectedPrinterQuestion());
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(questions.first().kind, s("yesNo"));
+            QCOMPARE(questions.first().caption, s("UWAGA"));
+            QVERIFY(!questions.first().defaultYes);
+        }
         QCOMPARE(hooks.cashAskedFor, cashAsked ? QList<double>{28.0} : QList<double>());
-        const bool problemShown = std::any_of(
-            prompter.shown.cbegin(), prompter.shown.cend(), [](const test::Shown& shown) {
-                return shown.text == s("Wystąpił problem z fiskalizacją paragonu");
-            });
-        QCOMPARE(problemShown, receiptTried);
-        QVERIFY(column(draft.documentId, s("ID")).isValid()); // saved whatever the printer did
+        // An answered question is the whole story: no printout is tried behind it.
+        QVERIFY(shownWithText(prompter, s("Wystąpił problem z fiskalizacją paragonu")).isEmpty());
+        const qint64 documentsAfter = scalar(s("SELECT COUNT(*) FROM rachunki")).toLongLong();
+        QCOMPARE(documentsAfter - documentsBefore, (saved && !edit) ? 1 : 0);
+        QCOMPARE(draft.isNew(), !saved && !edit);
     }
 
     void cancelledCashWindowCancelsTheSave() {
         fiscalSettings().enabled = true;
+        fiscalSettings().port = s("/nonexistent/ttyKW0");
+        test::ScriptedPrompter prompter;
+        prompter.answers << true; // saved without the printer
         BillDraft draft = readyDraft(QStringLiteral("PAR"));
         RecordingHooks hooks; // answers "cancelled"
         QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));

@@ -1,6 +1,9 @@
 // A save whose connection breaks around its commit: the document is stored once,
 // with its client, whatever moment the line was cut at.
+#include "company/company_settings.h"
 #include "core/clock.h"
+#include "corrections/correction.h"
+#include "corrections/correction_store.h"
 #include "db/database.h"
 #include "db/failure_message.h"
 #include "db/schema.h"
@@ -177,6 +180,36 @@ private Q_SLOTS:
             db().scalar(QStringLiteral("SELECT uwagi FROM rachunki WHERE ID=?"), {draft.documentId})
                 .toString(),
             QStringLiteral("dopisane po awarii"));
+    }
+
+    // A new correction whose COMMIT answer is lost is stored once: the bill's one
+    // correction is found after the old session is over, and the document names it.
+    void cutLineStoresTheCorrectionOnce() {
+        KW_REQUIRE_PG();
+        openServer(true);
+        BillDraft bill = readyDraft();
+        const qint64 billId = SaveBill(db(), bill, BillSaveTarget::Document);
+        CorrectionDocument doc;
+        doc.correctedBillId = billId;
+        LoadCorrection(db(), doc, kToday);
+        doc.registerSymbol = QStringLiteral("RK");
+        doc.number = ProposeCorrectionNumber(db(), doc.registerSymbol, doc.issueDate,
+                                             CompanyNumberingRules())
+                         .number;
+        ScriptedPrompter prompter;
+        proxy_->cutAfter(QByteArray("COMMIT", 7));
+        QVERIFY(SaveCorrection(db(), doc, DocumentTables::Stored, CompanySettings(),
+                               CompanyNumberingRules(), clock_.now()));
+        QVERIFY(proxy_->cut());
+        QVERIFY(prompter.shown.isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM rachunki WHERE korekta_IDRachunku=?"),
+                       {billId}),
+                 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT ID FROM rachunki WHERE korekta_IDRachunku=?"),
+                             {billId})
+                     .toLongLong(),
+                 doc.id);
+        QVERIFY(!doc.isNew());
     }
 
 private:

@@ -51,26 +51,75 @@ private Q_SLOTS:
 
     void whichSavesPrint_data() {
         QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("model");
         QTest::addColumn<bool>("everyBill");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("asksCash");
-        QTest::newRow("receipt") << true << false << "PAR" << true;
-        QTest::newRow("bill") << true << false << "RA" << false;
-        QTest::newRow("bill, receipt for every bill") << true << true << "RA" << true;
-        QTest::newRow("pro-forma, receipt for every bill") << true << true << "RAPRO" << false;
-        QTest::newRow("receipt, printer not used") << false << true << "PAR" << false;
+        QTest::newRow("receipt") << true << QString() << false << "PAR" << true;
+        QTest::newRow("bill") << true << QString() << false << "RA" << false;
+        QTest::newRow("bill, receipt for every bill") << true << QString() << true << "RA" << true;
+        QTest::newRow("pro-forma, receipt for every bill")
+            << true << QString() << true << "RAPRO" << false;
+        QTest::newRow("receipt, printer not used") << false << QString() << true << "PAR" << false;
+        QTest::newRow("receipt, printer chosen but left unconnected")
+            << false << kPosNet << false << "PAR" << true;
+        QTest::newRow("bill, printer chosen, receipt for every bill")
+            << false << kInnovaProfit << true << "RA" << true;
+        QTest::newRow("receipt, no printer chosen")
+            << false << s("Wybierz drukarkę") << false << "PAR" << false;
     }
     void whichSavesPrint() {
         QFETCH(bool, enabled);
+        QFETCH(QString, model);
         QFETCH(bool, everyBill);
         QFETCH(QString, kind);
         QFETCH(bool, asksCash);
         FiscalSettings settings;
         settings.enabled = enabled;
+        settings.model = model;
         settings.receiptForEveryBill = everyBill;
         QCOMPARE(AsksForTillCash(settings, kind), asksCash);
         QCOMPARE(PrintsFiscalReceipt(settings, kind, true), asksCash);
         QVERIFY(!PrintsFiscalReceipt(settings, kind, false)); // an edit prints nothing
+    }
+
+    // Before a receipt is saved: a printer that answers within the wait is used without a
+    // question; one that does not makes the user choose, No being the default.
+    void readinessBeforeTheSave_data() {
+        QTest::addColumn<QStringList>("simulator");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("printer answers") << QStringList() << false << true << true;
+        const QStringList silent{QStringLiteral("--mode"), QStringLiteral("silent")};
+        QTest::newRow("silent printer, not saved") << silent << false << false << false;
+        QTest::newRow("silent printer, saved anyway") << silent << true << true << false;
+    }
+    void readinessBeforeTheSave() {
+        QFETCH(QStringList, simulator);
+        QFETCH(bool, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, print);
+        KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"), simulator);
+        fiscalSettings().model = kPosNet;
+        fiscalSettings().port = rig_->linkPort();
+        test::ScriptedPrompter prompter;
+        prompter.answers << answer;
+        QVERIFY(!fiscalLink().isConnected());
+        bool printed = !print;
+        QCOMPARE(ReadyForFiscalReceipt(&printed), goesOn);
+        QCOMPARE(printed, print);
+        if (print) {
+            QVERIFY(prompter.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.last().kind, s("yesNo"));
+        QCOMPARE(prompter.last().caption, s("UWAGA"));
+        QCOMPARE(prompter.last().text,
+                 s("Drukarka fiskalna nie jest podłączona. Paragon nie zostanie wydrukowany na "
+                   "drukarce fiskalnej. Zapisać dokument mimo to?"));
+        QVERIFY(!prompter.last().defaultYes);
     }
 
     void receiptRun_data() {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
 #include <unistd.h>
@@ -223,6 +224,49 @@ private slots:
         QVERIFY(fiscalLink().bufferedBytes().isEmpty());
         fiscalLink().handleOneReply();
         QVERIFY(!fiscalLink().isConnected());
+    }
+
+    // "Podłącz" on a port that cannot be opened tells why, in the user's words first and
+    // the system's own text after them.
+    void openFailureIsExplained_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such port")
+            << QStringLiteral("/nonexistent/ttyKW0") << QStringLiteral(": nie ma takiego portu");
+        QTest::newRow("not a serial port")
+            << QStringLiteral("regular") << QStringLiteral(": to urządzenie nie jest portem");
+        QTest::newRow("used by another program")
+            << QStringLiteral("held") << QStringLiteral(": port jest zajęty przez inny program");
+        QTest::newRow("no port chosen") << QString() << QStringLiteral("Nie wybrano portu");
+    }
+    void openFailureIsExplained() {
+        QFETCH(QString, port);
+        QFETCH(QString, reason);
+        QSerialPort holder;
+        if (port == QLatin1String("regular")) {
+            port = data_->file(QStringLiteral("zwykly_plik"));
+            QFile file(port);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("nie port");
+        } else if (port == QLatin1String("held")) {
+            KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
+            port = rig_->linkPort();
+            holder.setPortName(port);
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+        }
+        fiscalSettings().port = port;
+        QVERIFY(!OpenFiscalLink({}, kPosNet));
+        const QString problem = fiscalLink().openProblem();
+        QVERIFY2(problem.contains(reason), qPrintable(problem));
+        if (!port.isEmpty()) {
+            QVERIFY(problem.startsWith(QStringLiteral("Nie można otworzyć portu ") + port));
+            QVERIFY2(problem.contains(QStringLiteral("\n\nSzczegóły: ")), qPrintable(problem));
+        }
+        if (holder.isOpen()) { // once the other program lets go, the port opens
+            holder.close();
+            QVERIFY(OpenFiscalLink(port, kPosNet));
+            QCOMPARE(fiscalLink().openProblem(), QString());
+        }
     }
 
     // An adapter pulled out while the link is open: the port thread closes the port

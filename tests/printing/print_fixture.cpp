@@ -1,11 +1,14 @@
 #include "print_fixture.h"
 
 #include "printing/report/report_output.h"
+#include "printing/report/text_document.h"
 #include "support/test_env.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
+#include <algorithm>
 
 namespace kw::test {
 
@@ -123,6 +126,71 @@ QString withoutBlanks(QString text) {
 QStringList words(const QString& text) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     return text.split(blanks, Qt::SkipEmptyParts);
+}
+
+QStringList valuesBrokenOverLines(const report::LaidOutReport& pages, const QStringList& values) {
+    QStringList broken;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        for (const report::PageItem& item : pages.pages[p].items) {
+            if (item.kind != report::ObjectKind::Text)
+                continue;
+            const QString text = item.plainText();
+            const auto held = std::find_if(values.begin(), values.end(), [&](const QString& v) {
+                return !v.isEmpty() && text.contains(v);
+            });
+            if (held == values.end())
+                continue;
+            const double inBox =
+                report::detail::textHeightMm(item.text, item.font, item.rectMm.width());
+            const double unbroken = report::detail::textHeightMm(item.text, item.font, 10000.0);
+            if (inBox > unbroken + 0.01)
+                broken << QStringLiteral("\"%1\" in \"%2\" (%3 mm wide)")
+                              .arg(*held, text)
+                              .arg(item.rectMm.width());
+        }
+    }
+    return broken;
+}
+
+QString longTypedText(int length) {
+    QString text;
+    text.reserve(length + 16);
+    const QString alphabet = QStringLiteral("AĄBCĆDEĘFGHIJKLŁMNŃOÓPRSŚTUWYZŹ0123456789");
+    const int longWord = std::min(600, length / 3);
+    for (int i = 0; i < longWord; ++i)
+        text += alphabet.at(i % alphabet.size());
+    for (int n = 1; text.size() < length; ++n)
+        text += QStringLiteral(" Ø%1ą").arg(n, 5, 10, QLatin1Char('0'));
+    text.truncate(length);
+    return text;
+}
+
+void addLongTextLengths() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("3 000 characters") << 3000;
+    QTest::newRow("10 000 characters") << 10000;
+    QTest::newRow("100 000 characters") << 100000;
+}
+
+QString missingInOrder(const QString& extracted, const QString& typed) {
+    const QString from = withoutBlanks(extracted);
+    const QString wanted = withoutBlanks(typed);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        at = from.indexOf(wanted.at(i), at);
+        if (at < 0)
+            return QStringLiteral("character %1 of %2 (\"%3\") not read back in order")
+                .arg(i)
+                .arg(wanted.size())
+                .arg(wanted.mid(std::max<qsizetype>(0, i - 20), 40));
+        ++at;
+    }
+    const QChar marker(0x00D8); // Ø
+    if (from.count(marker) != wanted.count(marker))
+        return QStringLiteral("%1 numbered words read back, %2 typed")
+            .arg(from.count(marker))
+            .arg(wanted.count(marker));
+    return {};
 }
 
 QString pdfText(const report::LaidOutReport& pages, const QString& pdfPath) {

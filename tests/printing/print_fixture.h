@@ -33,6 +33,28 @@ QString asLaidOut(QString text);
 // text keeps the words; where a tab or a line break leaves them is the reader's guess).
 QString withoutBlanks(QString text);
 QStringList words(const QString& text);
+// A text of exactly `length` characters a user might type into a name or a remark:
+// first one word too long for any column, then numbered words ("Ø00001ą" ...), each
+// holding the letter Ø once and nothing else of the printout holding it.
+QString longTypedText(int length);
+// The rows of a test of long texts: column "length", 3 000, 10 000 and 100 000 characters.
+void addLongTextLengths();
+// Empty when every character of `typed` but blanks is in `extracted`, in order, and
+// `extracted` holds the letter Ø exactly as often as `typed`; otherwise what is wrong.
+QString missingInOrder(const QString& extracted, const QString& typed);
+
+// The longest values a layout must keep on one line: a NIP of the longest prefix and
+// number, a bank account number in IBAN form, a total of 12 digits and a line's price
+// and value of 10 digits.
+inline constexpr char kLongestNipPrefix[] = "XYZ";
+inline constexpr char kLongestNip[] = "123-456-78-9012";
+inline constexpr char kLongestAccount[] = "PL61 1090 1014 0000 0712 1981 2874";
+inline constexpr double kLargestAmount = 999999999999.99;
+inline constexpr double kLargestLineAmount = 9999999999.99;
+// Every text of `pages` that holds one of `values` and takes more lines in its box
+// than it would on a line without end, described for a failure message.
+QStringList valuesBrokenOverLines(const report::LaidOutReport& pages, const QStringList& values);
+
 // The text pdftotext reads from the pages written as a PDF at `pdfPath`.
 QString pdfText(const report::LaidOutReport& pages, const QString& pdfPath);
 

@@ -19,10 +19,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -276,14 +278,120 @@ private Q_SLOTS:
         TFPodglad window(&sink_);
         QCOMPARE(window.printerName(), QStringLiteral("Magazyn HP"));
         openBill(billId_);
-        prompter_->paths.enqueue(QStringLiteral("Biuro"));
+        // The system's print dialog opens at the printer in use (none chosen yet: the
+        // system's default) and prints at once with the copies and the two-sided
+        // printing chosen there; its printer is kept.
+        QVERIFY(window_->printerName().isEmpty());
+        const QString before = sink_.defaultPrinterName();
+        prompter_->printChoices.enqueue(
+            {QStringLiteral("Biuro"), 3, PrintDialogChoice::Duplex::LongSide});
         menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia drukarki"))->trigger();
+        QCOMPARE(prompter_->last().kind, QStringLiteral("printDialog"));
+        QCOMPARE(prompter_->last().caption, before);
         QCOMPARE(window_->printerName(), QStringLiteral("Biuro"));
         QCOMPARE(app().settings().readString(QStringLiteral("DRUKARKA"),
                                              QStringLiteral("DOMYSLNA_DRUKARKA")),
                  QStringLiteral("Biuro"));
+        QCOMPARE(sink_.jobs.size(), 1);
+        QCOMPARE(sink_.jobs[0].job.printerName, QStringLiteral("Biuro"));
+        QCOMPARE(sink_.jobs[0].job.copies, 3);
+        QCOMPARE(sink_.jobs[0].job.duplex, report::Duplex::LongSide);
+        QCOMPARE(sink_.jobs[0].job.jobName, QStringLiteral("Drukowanie dokumentu: R/5/2012"));
         menuAction(window_->printMenu(), QStringLiteral("Oryginał"))->trigger();
         QCOMPARE(sink_.jobs.last().job.printerName, QStringLiteral("Biuro"));
+        QCOMPARE(sink_.jobs.last().job.duplex, report::Duplex::None);
+
+        // Cancelled, it prints nothing and changes nothing.
+        sink_.jobs.clear();
+        menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia drukarki"))->trigger();
+        QVERIFY(sink_.jobs.isEmpty());
+        QCOMPARE(window_->printerName(), QStringLiteral("Biuro"));
+    }
+
+    // "Ustawienia wydruku" changes the paper, orientation and margins of the layout in
+    // use; the choice is kept for that layout and used the next time it is shown.
+    void pageSetupIsKeptPerLayout() {
+        openBill(billId_);
+        QCOMPARE(window_->printout().pages().page.widthMm, 210.0);
+        PageSetupChoice landscape;
+        landscape.landscape = true;
+        landscape.marginsMm = QMarginsF(15, 12, 15, 12);
+        prompter_->pageSetups.enqueue(landscape);
+        menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia wydruku"))->trigger();
+        QCOMPARE(prompter_->last().kind, QStringLiteral("pageSetup"));
+        QCOMPARE(prompter_->last().text, QStringLiteral("210x297"));
+        const report::LaidOutReport& pages = window_->printout().pages();
+        QCOMPARE(pages.page.widthMm, 297.0);
+        QCOMPARE(pages.page.heightMm, 210.0);
+        QCOMPARE(pages.page.leftMm, 15.0);
+        QVERIFY(pages.pageText(0).contains(QStringLiteral("R/5/2012")));
+        window_->reject();
+
+        // The same layout again: landscape; another layout keeps its own page.
+        openBill(billId_);
+        QCOMPARE(window_->printout().pages().page.widthMm, 297.0);
+        window_->reject();
+        const qint64 sales =
+            insertDocument(db(), {{QStringLiteral("TypDok"), QStringLiteral("DS")}});
+        QVERIFY(window_->prepareSalesDocumentPrint(sales, DocumentTables::Stored));
+        QCOMPARE(window_->printout().pages().page.widthMm, 210.0);
+
+        // A cancelled dialog changes nothing.
+        menuAction(window_->optionsMenu(), QStringLiteral("Ustawienia wydruku"))->trigger();
+        QCOMPARE(window_->printout().pages().page.widthMm, 210.0);
+    }
+
+    // The window lays a document out once, however it is opened and shown.
+    void aDocumentIsLaidOutOnce() {
+        openBill(billId_);
+        QCOMPARE(window_->printout().layoutCount(), 1);
+        window_->reject();
+        QTimer::singleShot(0, window_.get(), [this] {
+            QCOMPARE(window_->printout().layoutCount(), 1);
+            window_->reject();
+        });
+        window_->ShowBillPrint(billId_, DocumentTables::Stored);
+    }
+
+    // A long statement shows its first page at once and goes on laying out the rest
+    // while it is shown; printing waits for the whole of it.
+    void aLongStatementShowsItsFirstPageAtOnce() {
+        for (int i = 0; i < 800; ++i)
+            insertDocument(db(), {{QStringLiteral("Nr"), 100 + i}});
+        QVERIFY(window_->prepareStatement(
+            [] {
+                return BuildSalesRegisterData(
+                    db(), {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}},
+                    companySettings());
+            },
+            BuiltInSalesRegisterTemplate()));
+        QVERIFY(window_->printout().rendering());
+        QVERIFY(window_->printout().completePages() >= 1);
+        QVERIFY(shownText().contains(QStringLiteral("R/5/2012")));
+        QVERIFY(shownText().contains(QStringLiteral("Strona 1 z …")));
+        window_->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->printout().rendering(), 60000);
+        const int pages = window_->printout().pages().pageCount();
+        QVERIFY(pages > 10);
+        QVERIFY(shownText().contains(QStringLiteral("Strona 1 z %1").arg(pages)));
+        QCOMPARE(window_->pageLabel()->text(), QStringLiteral("1 z %1").arg(pages));
+        QVERIFY(!window_->progressBar()->isVisible());
+        QCOMPARE(window_->printout().layoutCount(), 1);
+
+        // Printing while the layout is still running completes it first.
+        window_->reject();
+        QVERIFY(window_->prepareStatement(
+            [] {
+                return BuildSalesRegisterData(
+                    db(), {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}},
+                    companySettings());
+            },
+            BuiltInSalesRegisterTemplate()));
+        window_->show();
+        QVERIFY(window_->printout().rendering());
+        window_->printStatement();
+        QCOMPARE(sink_.jobs.size(), 1);
+        QVERIFY(!window_->printout().rendering());
     }
 
     // Without any printer the program says so and offers the PDF file instead;

@@ -476,6 +476,87 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Dziękujemy i zapraszamy ponownie")));
     }
 
+    // Every default payment method, the longest NIP, a bank account number, the dates,
+    // a total of 12 digits and line amounts of 10 digits stay on the one line the layout
+    // gives each of them.
+    void valuesStayOnOneLine_data() {
+        QTest::addColumn<bool>("salesDocument");
+        QTest::newRow("bill") << false;
+        QTest::newRow("sales document") << true;
+    }
+
+    void valuesStayOnOneLine() {
+        QFETCH(bool, salesDocument);
+        const QString nip = QString::fromLatin1(test::kLongestNip);
+        const QString account = QString::fromLatin1(test::kLongestAccount);
+        const QString amount = FormatMoney(test::kLargestAmount);
+        const QString lineAmount = FormatMoney(test::kLargestLineAmount);
+        QSqlQuery methods =
+            db_->OpenQuery(QStringLiteral("SELECT nazwa FROM slowniki WHERE typ=? ORDER BY nazwa"),
+                           {QStringLiteral("SpoPla")});
+        QStringList entries;
+        while (methods.next())
+            entries << methods.value(0).toString();
+        QVERIFY(entries.contains(QStringLiteral("przelew 14 dni")));
+        for (const QString& method : entries) {
+            const qint64 id = insertDocument(
+                *db_,
+                {{QStringLiteral("TypDok"), QString::fromLatin1(salesDocument ? "DS" : "RA")},
+                 {QStringLiteral("SpoPla_nazwa"), method},
+                 {QStringLiteral("firma_nip-prefix"), QString::fromLatin1(test::kLongestNipPrefix)},
+                 {QStringLiteral("firma_nip"), nip},
+                 {QStringLiteral("klient_nip-prefix"),
+                  QString::fromLatin1(test::kLongestNipPrefix)},
+                 {QStringLiteral("klient_nip"), nip},
+                 {QStringLiteral("konBan_nr"), account},
+                 {QStringLiteral("wartosc"), test::kLargestAmount},
+                 {QStringLiteral("data_platnosci"), QDate(2012, 12, 28)}});
+            insertLine(*db_, id,
+                       {{QStringLiteral("cena"), test::kLargestLineAmount},
+                        {QStringLiteral("cena_przedrabatem"), test::kLargestLineAmount}});
+            DocumentPrintout printout;
+            QVERIFY(salesDocument
+                        ? printout.loadSalesDocument(*db_, id, DocumentTables::Stored, company_)
+                        : printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+            const report::LaidOutReport& pages = printout.render();
+            const QString text = pages.pageText(0);
+            // The sales document prints neither the payment method nor the total in
+            // figures.
+            QVERIFY2(salesDocument || text.contains(method), qPrintable(text));
+            QVERIFY(salesDocument || text.contains(amount));
+            QVERIFY(text.contains(lineAmount));
+            const QStringList broken = test::valuesBrokenOverLines(
+                pages, {method, nip, account, amount, lineAmount, QStringLiteral("05.03.2012"),
+                        QStringLiteral("04.03.2012"), QStringLiteral("28.12.2012")});
+            QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // An item name and remarks of any length print whole, in order, on as many pages
+    // as they need; the rows around them keep their places.
+    void longTextsPrintWhole_data() { test::addLongTextLengths(); }
+
+    void longTextsPrintWhole() {
+        QFETCH(int, length);
+        KW_REQUIRE_TOOL("pdftotext");
+        const QString name = test::longTypedText(length);
+        const QString remarks = test::longTypedText(length / 2);
+        const qint64 id = insertDocument(*db_, {{QStringLiteral("uwagi"), remarks}});
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Pierwszy towar")}});
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Ostatni towar")}});
+        DocumentPrintout printout;
+        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        const report::LaidOutReport& pages = printout.render();
+        QVERIFY(pages.problems.isEmpty());
+        const QString text = test::pdfText(pages, dir_->file(QStringLiteral("dlugi.PDF")));
+        const QString missing =
+            test::missingInOrder(text, QStringLiteral("Pierwszy towar") + name +
+                                           QStringLiteral("Ostatni towar") + remarks);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QVERIFY(text.contains(QStringLiteral("Strona %1 z %1").arg(pages.pageCount())));
+    }
+
     // Texts holding what row records were once built of (tags), and tabs, line breaks,
     // "|" and ";", print as typed: no line or field is added, none is lost.
     void separatorsPrintAsTyped_data() {
@@ -631,10 +712,10 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 %2").arg(baselineMm(*label)).arg(baselineMm(*amount))));
         QVERIFY(qAbs(baselineMm(*paid) - baselineMm(*amount)) < 0.05);
         const report::PageItem* wordsLabel = itemWithText(page, QStringLiteral("Słownie :"));
-        QVERIFY(wordsLabel);
-        QCOMPARE(
-            wordsLabel->rectMm.top(),
-            itemWithText(page, QStringLiteral("sto dwadzieścia trzy  zł i 45/100"))->rectMm.top());
+        const report::PageItem* words =
+            itemWithText(page, QStringLiteral("sto dwadzieścia trzy  zł i 45/100"));
+        QVERIFY(wordsLabel && words);
+        QCOMPARE(wordsLabel->rectMm.top(), words->rectMm.top());
     }
 
     // Letter pairs that fonts like to join ("fi", "fl", "ff", "ffi") come back from the

@@ -88,12 +88,40 @@ private Q_SLOTS:
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                       .mid(2);
         QVERIFY(!fonts.isEmpty());
+        // Embedded subsets, named with their subset tag ("ABCDEF+DejaVuSans"), with
+        // their Unicode maps.
         for (const QString& font : fonts) {
-            QVERIFY2(font.contains(QStringLiteral("DejaVu")), qPrintable(font));
-            QVERIFY2(
-                font.contains(QRegularExpression(QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\b"))),
-                qPrintable(font));
+            QVERIFY2(font.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+DejaVu"))),
+                     qPrintable(font));
+            QVERIFY2(font.contains(QRegularExpression(QStringLiteral("\\byes\\s+yes\\s+yes\\b"))),
+                     qPrintable(font));
         }
+    }
+
+    // Characters no font in use has (mathematical letters, emoji) print with the Noto
+    // fonts that have them, embedded in the PDF beside the template's font.
+    void charactersOutsideTheFontsFallBackToNoto_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("font");
+        QTest::newRow("mathematical letters") << QStringLiteral("Wzór 𝐀𝐁𝐂 𝔸𝔹") << "NotoSansMath";
+        QTest::newRow("emoji") << QStringLiteral("Uśmiech 😀 i kciuk 👍") << "NotoColorEmoji";
+    }
+
+    void charactersOutsideTheFontsFallBackToNoto() {
+        QFETCH(QString, text);
+        QFETCH(QString, font);
+        KW_REQUIRE_TOOL("pdftotext");
+        KW_REQUIRE_TOOL("pdffonts");
+        Report report(sampleTemplate());
+        report.setRows({itemRow(text, QStringLiteral("1,00"))});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("znaki.pdf"));
+        QVERIFY(writePdf(report.layout(), path, {}).ok);
+        const QString fonts = runTool(QStringLiteral("pdffonts"), {path});
+        QVERIFY2(fonts.contains(QRegularExpression(QStringLiteral("[A-Z]{6}\\+") + font)),
+                 qPrintable(fonts));
+        const QString read = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY2(read.contains(text.section(QLatin1Char(' '), 0, 0)), qPrintable(read));
     }
 
     void jpegWritesOneImagePerPage() {

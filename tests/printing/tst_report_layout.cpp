@@ -1,6 +1,7 @@
 #include "report_fixture.h"
 
 #include "printing/report/row_record.h"
+#include "printing/report/text_document.h"
 
 #include <QTest>
 
@@ -24,6 +25,26 @@ const PageItem* itemWithText(const Page& page, const QString& text) {
 
 // The printable bottom of a sample page less its 10 mm page footer.
 constexpr double kFooterTopMm = 297.0 - 10.0 - 10.0;
+
+// The texts of the items of object `name` on all pages, in page order, joined.
+QString piecesOf(const LaidOutReport& pages, const QString& name) {
+    QString text;
+    for (const Page& page : pages.pages)
+        for (const PageItem& item : page.items)
+            if (item.objectName.compare(name, Qt::CaseInsensitive) == 0)
+                text += item.plainText();
+    return text;
+}
+
+// A text of `length` characters: numbered words and, first, one word wider than any
+// column.
+QString longText(int length) {
+    QString text = QString(400, QLatin1Char('W'));
+    for (int n = 1; text.size() < length; ++n)
+        text += QStringLiteral(" słowo%1").arg(n);
+    text.truncate(length);
+    return text;
+}
 
 } // namespace
 
@@ -318,6 +339,88 @@ private Q_SLOTS:
         Report report(sampleTemplate());
         report.setRows(sampleRows(200));
         QVERIFY(report.layout().problems.isEmpty());
+    }
+
+    // A row or a remark taller than the room left continues on the next pages: its text
+    // is cut between lines, every piece fits in its box, nothing lies over the page
+    // footer, and the pieces in page order give the whole text.
+    void aTallTextContinuesOnTheNextPages_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("3 000 characters") << 3000;
+        QTest::newRow("10 000 characters") << 10000;
+        QTest::newRow("100 000 characters") << 100000;
+    }
+
+    void aTallTextContinuesOnTheNextPages() {
+        QFETCH(int, length);
+        const QString name = longText(length);
+        const QString remark = QStringLiteral("Uwaga ") + longText(length);
+        Report report(sampleTemplate());
+        RowRecords rows = sampleRows(3);
+        rows.insert(1, itemRow(name, QStringLiteral("7,00")));
+        report.setRows(rows);
+        QVERIFY(report.setObjectText(QStringLiteral("Muwagi"), remark));
+        const LaidOutReport pages = report.layout();
+        QVERIFY(pages.problems.isEmpty());
+        QVERIFY(pages.pageCount() >= 2);
+
+        QCOMPARE(piecesOf(pages, QStringLiteral("nazwa")),
+                 QStringLiteral("Towar 1") + name + QStringLiteral("Towar 2Towar 3"));
+        QCOMPARE(piecesOf(pages, QStringLiteral("Muwagi")), remark);
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            for (const PageItem& item : pages.pages[p].items) {
+                if (item.band == BandKind::PageFooter)
+                    continue;
+                QVERIFY2(item.rectMm.top() >= 10.0 - 0.01 &&
+                             item.rectMm.bottom() <= kFooterTopMm + 0.01,
+                         qPrintable(QStringLiteral("page %1: \"%2\" at %3..%4 mm")
+                                        .arg(p + 1)
+                                        .arg(item.plainText().left(30))
+                                        .arg(item.rectMm.top())
+                                        .arg(item.rectMm.bottom())));
+                if (item.kind == ObjectKind::Text && !item.plainText().isEmpty())
+                    QVERIFY(detail::textHeightMm(item.text, item.font, item.rectMm.width()) <=
+                            item.rectMm.height() + 0.01);
+            }
+            QVERIFY(pages.pageText(p).contains(QStringLiteral("Nazwa towaru")));
+            QVERIFY(pages.pageText(p).contains(
+                QStringLiteral("Strona %1 z %2").arg(p + 1).arg(pages.pageCount())));
+        }
+        // The rows after the tall one, the footer and the summary follow in their order.
+        QString all;
+        for (int p = 0; p < pages.pageCount(); ++p)
+            all += pages.pageText(p) + QLatin1Char('\n');
+        const qsizetype lastRow = all.indexOf(QStringLiteral("Towar 3"));
+        const qsizetype total = all.indexOf(QStringLiteral("RAZEM"));
+        const qsizetype signature = all.indexOf(QStringLiteral("Pieczątka i podpis"));
+        QVERIFY(lastRow > 0 && total > lastRow && signature > total);
+        QVERIFY(
+            pages.pageText(pages.pageCount() - 1).contains(QStringLiteral("Pieczątka i podpis")));
+    }
+
+    // A word wider than its column breaks between characters, in plain and in markup
+    // objects alike, instead of running out of its box.
+    void aWordWiderThanItsColumnBreaks_data() {
+        QTest::addColumn<bool>("markup");
+        QTest::newRow("plain") << false;
+        QTest::newRow("markup") << true;
+    }
+
+    void aWordWiderThanItsColumnBreaks() {
+        QFETCH(bool, markup);
+        FontSpec font;
+        font.family = QStringLiteral("DejaVu Sans");
+        font.sizePt = 8;
+        const QString word(300, QLatin1Char('W'));
+        const RichText text = markup
+                                  ? buildRichText(QStringLiteral("<b>x</b>[v]"), true, HAlign::Left,
+                                                  [&](const QString&) { return word; })
+                                  : literalRichText(word, HAlign::Left);
+        const double oneLine =
+            detail::textHeightMm(literalRichText(QStringLiteral("W"), HAlign::Left), font, 20.0);
+        // 300 letters W of about 2.5 mm each need some 40 lines of 19 mm.
+        QVERIFY2(detail::textHeightMm(text, font, 20.0) > 30 * oneLine,
+                 qPrintable(QString::number(detail::textHeightMm(text, font, 20.0))));
     }
 
     void headerIsNotRepeatedAfterATallTitle() {

@@ -245,6 +245,35 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("7251801126")));
     }
 
+    // A client's name and address of any length print whole in the sales register,
+    // in order, and the total still follows the rows.
+    void longTextsPrintWhole_data() { test::addLongTextLengths(); }
+
+    void longTextsPrintWhole() {
+        QFETCH(int, length);
+        KW_REQUIRE_TOOL("pdftotext");
+        test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));
+        const QString name = test::longTypedText(length);
+        const QString address = test::longTypedText(length / 2);
+        document("RA", "R", 1, QDate(2012, 2, 10), 10.0, 1);
+        document(
+            "RA", "R", 2, QDate(2012, 2, 11), 20.0, 2,
+            {{QStringLiteral("klient_nazwa"), name}, {QStringLiteral("klient_adres"), address}});
+        document("RA", "R", 3, QDate(2012, 2, 12), 30.0, 1);
+        DocumentPrintout printout;
+        printout.loadPrepared(
+            salesRegister(QStringLiteral("Wszystkie"), {2012, 2, 1}, {2012, 2, 29}),
+            BuiltInSalesRegisterTemplate());
+        const report::LaidOutReport& pages = printout.render();
+        QVERIFY(pages.problems.isEmpty());
+        const QString text = test::pdfText(pages, dir_->file(QStringLiteral("rejestr.PDF")));
+        const QString missing = test::missingInOrder(text, name + address);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QVERIFY(test::withoutBlanks(text).contains(QStringLiteral("R/3/2012")));
+        QVERIFY(text.contains(QStringLiteral("RAZEM")));
+        QVERIFY(text.contains(QStringLiteral("60,00")));
+    }
+
     void emptySalesRegisterPdf() {
         KW_REQUIRE_TOOL("pdftotext");
         test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));

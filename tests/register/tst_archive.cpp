@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <unistd.h>
@@ -136,6 +137,85 @@ private Q_SLOTS:
         QCOMPARE(clientsIn(db()).size(), 200);
     }
 
+    // "Przywróć kopię" over a working file SQLite cannot read: the file is kept aside byte
+    // for byte under a clear name (not listed as a copy), the restore goes on and the user
+    // is told where the damaged file lies.
+    void restoreReplacesAnUnreadableWorkingFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("damaged pages") << QStringLiteral("damaged");
+        QTest::newRow("cut short") << QStringLiteral("truncated");
+        QTest::newRow("not a database") << QStringLiteral("text");
+    }
+    void restoreReplacesAnUnreadableWorkingFile() {
+        QFETCH(QString, kind);
+        LocalTestDatabase local;
+        ScriptedPrompter prompter;
+        FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(9, 0, 0)));
+        setClock(&clock);
+        for (int i = 1; i <= 200; ++i)
+            insertDocument(db(), {.nr = i, .client = QStringLiteral("Klient %1").arg(i)});
+        int reloads = 0;
+        TFarchiwum window(db(), [&] { ++reloads; });
+        const QString folder = app().dataDir() + QStringLiteral("archiwum/");
+        QDir().mkpath(folder);
+        window.prepare();
+        window.runAnchor(QStringLiteral("UTWORZKOPIE"));
+        QCOMPARE(window.copiesGrid()->rowCount(), 1);
+
+        const QString working = app().databaseFile();
+        db().close();
+        if (kind == QLatin1String("damaged")) {
+            damage(working, 4096 * 3, QByteArray(4096, '\xAB'));
+        } else if (kind == QLatin1String("truncated")) {
+            QVERIFY(QFile::resize(working, 4096 * 3 + 100));
+        } else {
+            QFile file(working);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("to nie jest baza danych\n");
+        }
+        db().reconnect(); // may fail: the program started on the damaged file
+        const QByteArray damagedHash = hashOf(working);
+
+        clock.set(QDateTime(QDate(2026, 6, 1), QTime(9, 30, 0)));
+        prompter.answers.enqueue(true);
+        window.copiesGrid()->selectRow(0);
+        window.runAnchor(QStringLiteral("WCZYTAJKOPIE"));
+
+        const QString keptAside =
+            folder + QStringLiteral("uszkodzona_baza_01.06.2026_093000.sqlite.bak");
+        QCOMPARE(Archive::damagedFileName(clock.now()), QFileInfo(keptAside).fileName());
+        QVERIFY(QFile::exists(keptAside));
+        QCOMPARE(hashOf(keptAside), damagedHash);
+        QCOMPARE(prompter.last().text, Archive::damagedCopyMessage(keptAside));
+        QVERIFY(db().isOpen());
+        QCOMPARE(clientsIn(db()).size(), 200);
+        QCOMPARE(reloads, 1);
+        QCOMPARE(window.copiesGrid()->rowCount(), 1); // the damaged file is no copy to restore
+        // The damaged file is no backup: the last copy time stays that of the good copy.
+        QCOMPARE(app().settings().readString(QStringLiteral("BACKUP"),
+                                             QStringLiteral("DataOstatniejKopi")),
+                 QStringLiteral("2026-06-01 09:00:00"));
+        setClock(nullptr);
+    }
+
+    // A sound working file is copied through SQLite as always; a missing folder stops the
+    // restore before anything is replaced.
+    void safetyCopyOfASoundFileGoesThroughSqlite() {
+        LocalTestDatabase local;
+        insertDocument(db(), {.client = QStringLiteral("Zdrowa")});
+        const QDateTime moment(QDate(2026, 6, 2), QTime(10, 0, 0));
+        const QString missing = local.file(QStringLiteral("brak/"));
+        Archive::SafetyCopy safety = Archive::makeSafetyCopy(db(), missing, moment);
+        QVERIFY(!safety.made);
+        QCOMPARE(safety.error, Archive::missingFolderMessage(missing));
+        const QString folder = local.file(QStringLiteral("archiwum/"));
+        QDir().mkpath(folder);
+        safety = Archive::makeSafetyCopy(db(), folder, moment);
+        QVERIFY(safety.made);
+        QVERIFY(safety.damagedCopy.isEmpty());
+        QCOMPARE(Archive::verifyCopy(folder + Archive::copyFileName(moment)), QString());
+    }
+
     void missingOrUnwritableFolderIsNamed() {
         LocalTestDatabase local;
         QString error;
@@ -161,6 +241,8 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
         setClock(&clock);
+        // Undone also when a check fails and the function returns early.
+        const auto restoreClock = qScopeGuard([] { setClock(nullptr); });
         insertDocument(db(), {.client = QStringLiteral("Pierwszy")});
         int reloads = 0;
         TFarchiwum window(db(), [&] { ++reloads; });
@@ -204,7 +286,6 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(folder + file));
             QCOMPARE(window.copiesGrid()->rowCount(), 1);
         }
-        setClock(nullptr);
     }
 };
 

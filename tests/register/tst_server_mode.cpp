@@ -1,6 +1,7 @@
 #include "core/app_context.h"
 #include "db/password_store.h"
 #include "db/schema.h"
+#include "db/server_tls.h"
 #include "register/connection_wizard.h"
 #include "register/document_register.h"
 #include "register/register_model.h"
@@ -11,9 +12,11 @@
 #include "support/test_env.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +201,74 @@ private Q_SLOTS:
         wizard.save(fields);
         QVERIFY(!PasswordStore::remembers(server));
         QVERIFY(filesHolding(dir.path(), QStringLiteral("Sekretne")).isEmpty());
+        db.Disconnect();
+        dropPgDatabase(name);
+    }
+
+    // The wizard's SSL mode and CA file: checked before connecting, stored in the settings
+    // file, used for the connection; a certificate the CA did not sign is refused.
+    void encryptionSettingsAreCheckedStoredAndUsed() {
+        const QString ca = qEnvironmentVariable("KW_TEST_PG_SSL_CA");
+        if (ca.isEmpty()) {
+            if (completeTestRun())
+                QFAIL("the test server was started without its TLS certificates");
+            QSKIP("the test server has no TLS certificates");
+        }
+        const QString name =
+            QStringLiteral("kwwiz_tls_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        TempDataDir dir;
+        ScriptedPrompter prompter;
+        Database db(QStringLiteral("wizard"));
+        ConnectionWizard wizard(db, [] {});
+        WizardFields fields = serverFields(name);
+        fields.sslMode = kSslVerifyFull;
+
+        // verify-full without a CA file: said before anything is tried or stored.
+        const QByteArray settingsBefore = fileBytes(app().settings().path());
+        QVERIFY(!wizard.connectToServer(fields, true));
+        QCOMPARE(prompter.last().text,
+                 TlsSettingsProblem(ConnectionWizard::serverSettings(fields)));
+        QVERIFY(!wizard.save(fields));
+        QCOMPARE(fileBytes(app().settings().path()), settingsBefore);
+
+        // A CA that did not sign the server's certificate: refused, back on the file.
+        fields.sslRootCert = qEnvironmentVariable("KW_TEST_PG_SSL_WRONG_CA");
+        prompter.clear();
+        QVERIFY(!wizard.connectToServer(fields, true));
+        QVERIFY(!db.serverMode());
+        QVERIFY2(prompter.shown.first().text.contains(
+                     QStringLiteral("Połączenie z serwerem PostgreSQL zostało odrzucone: "
+                                    "certyfikat serwera nie jest podpisany")),
+                 qPrintable(prompter.shown.first().text));
+
+        fields.sslRootCert = ca;
+        QVERIFY(wizard.connectToServer(fields, true));
+        QVERIFY(db.scalar(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = "
+                                         "pg_backend_pid()"))
+                    .toBool());
+        const IniFile ini(app().settings().path());
+        QCOMPARE(ini.readString(QStringLiteral("MSSQL"), QStringLiteral("MSSQL_sslmode")),
+                 kSslVerifyFull);
+        QCOMPARE(ini.readString(QStringLiteral("MSSQL"), QStringLiteral("MSSQL_sslrootcert")), ca);
+        app().server() = ServerSettings();
+        app().readServerSettings();
+        QCOMPARE(app().server().sslMode, kSslVerifyFull);
+        QCOMPARE(app().server().sslRootCert, ca);
+
+        // The window shows them; the CA file is asked for only while it is needed.
+        TFkreatorPolaczenia window(db, [] {});
+        window.showFields(ConnectionWizard::currentFields());
+        QCOMPARE(window.sslModeBox()->currentData().toString(), kSslVerifyFull);
+        QCOMPARE(window.caFileEdit()->text(), QDir::toNativeSeparators(ca));
+        QVERIFY(window.caFileEdit()->isEnabled());
+        prompter.paths.enqueue(dir.file(QStringLiteral("inny-ca.crt")));
+        window.chooseCaFile();
+        QCOMPARE(window.fields().sslRootCert, dir.file(QStringLiteral("inny-ca.crt")));
+        window.sslModeBox()->setCurrentIndex(window.sslModeBox()->findData(kSslPrefer));
+        QVERIFY(!window.caFileEdit()->isEnabled());
+        QVERIFY(!window.caFileButton()->isEnabled());
+        QCOMPARE(window.fields().sslMode, kSslPrefer);
+        window.reject();
         db.Disconnect();
         dropPgDatabase(name);
     }

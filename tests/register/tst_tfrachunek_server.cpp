@@ -5,6 +5,7 @@
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +25,8 @@ private Q_SLOTS:
         // documents' date while the test runs (midnight, New Year).
         FixedClock fixedClock(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
         setClock(&fixedClock);
+        // Undone also when a check fails and the function returns early.
+        const auto restoreClock = qScopeGuard([] { setClock(nullptr); });
         const QDate today = fixedClock.today();
         TempDataDir dir;
         ScriptedPrompter prompter;
@@ -59,7 +62,6 @@ private Q_SLOTS:
 
         window.reset();
         db().Disconnect();
-        setClock(nullptr);
     }
 };
 

@@ -67,6 +67,33 @@ QString ScriptedPrompter::choosePrinter(const QStringList& printers, const QStri
     return nextPath();
 }
 
+std::optional<PageSetupChoice> ScriptedPrompter::pageSetup(const PageSetupChoice& current) {
+    shown.append({QStringLiteral("pageSetup"),
+                  {},
+                  QStringLiteral("%1x%2%3")
+                      .arg(current.paperMm.width())
+                      .arg(current.paperMm.height())
+                      .arg(current.landscape ? QStringLiteral(" landscape") : QString()),
+                  {},
+                  {},
+                  false});
+    if (pageSetups.isEmpty())
+        return std::nullopt;
+    return pageSetups.dequeue();
+}
+
+std::optional<PrintDialogChoice> ScriptedPrompter::printDialog(const PrintDialogChoice& current) {
+    shown.append({QStringLiteral("printDialog"),
+                  current.printerName,
+                  QString::number(current.copies),
+                  {},
+                  {},
+                  false});
+    if (printChoices.isEmpty())
+        return std::nullopt;
+    return printChoices.dequeue();
+}
+
 std::optional<QString> ScriptedPrompter::askPassword(const QString& caption, const QString& text) {
     shown.append({QStringLiteral("password"), caption, text, {}, {}, false});
     if (passwords.isEmpty())

@@ -11,7 +11,7 @@ namespace kw::test {
 // One thing the program showed to the user.
 struct Shown {
     QString kind; // "message", "yesNo", "html", "open", "save", "dir", "color", "printer",
-                  // "password", "yesNoCancel"
+                  // "password", "yesNoCancel", "pageSetup", "printDialog"
     QString caption;
     QString text;
     QString mode; // html dialog mode
@@ -32,7 +32,9 @@ public:
     QQueue<std::optional<bool>> choices; // yesNoCancel; an empty queue cancels
     QQueue<QString> paths;               // file and folder dialogs, printer choice
     QQueue<QColor> colors;
-    QQueue<QString> passwords; // password questions; an empty queue cancels
+    QQueue<QString> passwords;              // password questions; an empty queue cancels
+    QQueue<PageSetupChoice> pageSetups;     // page setup dialog; an empty queue cancels
+    QQueue<PrintDialogChoice> printChoices; // print dialog; an empty queue cancels
 
     void clear() { shown.clear(); }
     const Shown& last() const { return shown.last(); }
@@ -52,6 +54,8 @@ public:
     QString existingDirectory(const QString& caption, const QString& dir) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     QString choosePrinter(const QStringList& printers, const QString& current) override;
+    std::optional<PageSetupChoice> pageSetup(const PageSetupChoice& current) override;
+    std::optional<PrintDialogChoice> printDialog(const PrintDialogChoice& current) override;
     std::optional<QString> askPassword(const QString& caption, const QString& text) override;
 
 private:

@@ -9,10 +9,13 @@
 // (printer_output.h); tests use a stand-in that records the jobs.
 namespace kw::report {
 
+enum class Duplex { None, LongSide, ShortSide };
+
 struct PrintJob {
     QString printerName; // empty: the system's default printer
     QString jobName;
     int copies = 1;
+    Duplex duplex = Duplex::None;
 };
 
 class PrintSink {

@@ -23,6 +23,9 @@ bool PrinterOutput::print(const LaidOutReport& report, const PrintJob& job, QStr
         printer.setPrinterName(job.printerName);
     printer.setDocName(job.jobName);
     printer.setCopyCount(std::max(1, job.copies));
+    printer.setDuplex(job.duplex == Duplex::LongSide    ? QPrinter::DuplexLongSide
+                      : job.duplex == Duplex::ShortSide ? QPrinter::DuplexShortSide
+                                                        : QPrinter::DuplexNone);
     printer.setFullPage(true);
     printer.setPageSize(
         QPageSize(QSizeF(report.page.widthMm, report.page.heightMm), QPageSize::Millimeter));

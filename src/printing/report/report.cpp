@@ -3,6 +3,7 @@
 #include "printing/report/text_document.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -26,6 +27,7 @@ struct ObjectPlacement {
     double shift = 0;
     RichText text;
     bool deferred = false; // the text waits for the page count
+    QrMatrix qr;           // a QR code object's modules; null when there is nothing to draw
 };
 
 bool isAbove(const ReportObject& a, const ReportObject& b) {
@@ -36,10 +38,26 @@ bool isAbove(const ReportObject& a, const ReportObject& b) {
     return overlapsHorizontally && ra.bottom() <= rb.top() + kEpsilonMm && &a != &b;
 }
 
+// A picture without an image and a QR code without data are left off the page.
+bool nothingToDraw(const ObjectPlacement& p) {
+    switch (p.object->kind) {
+    case ObjectKind::Picture:
+        return p.object->picture.isNull();
+    case ObjectKind::QrCode:
+        return p.qr.isNull();
+    default:
+        return false;
+    }
+}
+
 bool mentionsPageCount(const ReportObject& object) {
     return !object.literal &&
            object.text.contains(QLatin1String("TotalPages#"), Qt::CaseInsensitive);
 }
+
+} // namespace
+
+namespace detail {
 
 // Lays a template out on pages: the report title, the page header on every page,
 // the master data band once per row, the footer after the rows, the summary at the
@@ -53,20 +71,53 @@ public:
         , rows_(rows) {}
 
     LaidOutReport run() {
-        result_.page = tmpl_.page;
-        footerReserve_ = pageFooterHeight();
-        checkPageFrame();
-        startPage(false);
-        placeBands(BandKind::ReportTitle, nullptr);
-        placeBands(BandKind::PageHeader, nullptr);
-        contentOnPage_ = false;
-        placeRows();
-        placeBands(BandKind::Footer, nullptr);
-        placeBands(BandKind::Summary, nullptr);
-        finishPage();
-        resolveDeferredTexts();
+        while (!step(std::numeric_limits<int>::max())) {
+        }
         return std::move(result_);
     }
+
+    // Lays out at most `rowBudget` more rows (the bands before the rows with the first
+    // step, those after them with the last); true when the report is complete.
+    bool step(int rowBudget) {
+        if (!started_) {
+            started_ = true;
+            result_.page = tmpl_.page;
+            footerReserve_ = pageFooterHeight();
+            checkPageFrame();
+            startPage(false);
+            placeBands(BandKind::ReportTitle, nullptr);
+            placeBands(BandKind::PageHeader, nullptr);
+            contentOnPage_ = false;
+            dataBands_ = visibleBands(BandKind::MasterData);
+            if (dataBands_.empty())
+                nextRow_ = static_cast<int>(rows_.size());
+        }
+        for (; rowBudget > 0 && nextRow_ < rows_.size(); --rowBudget, ++nextRow_) {
+            const RowContext row{&rows_.at(nextRow_), nextRow_};
+            for (const Band* band : dataBands_)
+                placeBand(*band, &row);
+        }
+        if (nextRow_ < rows_.size()) {
+            resolveDeferredTexts();
+            return false;
+        }
+        if (!finished_) {
+            finished_ = true;
+            placeBands(BandKind::Footer, nullptr);
+            placeBands(BandKind::Summary, nullptr);
+            finishPage();
+            resolveDeferredTexts();
+        }
+        return true;
+    }
+
+    bool finished() const { return finished_; }
+    int rowsDone() const { return nextRow_; }
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    // Pages that will not change any more, except for their page count.
+    int completePages() const { return finished_ ? result_.pageCount() : result_.pageCount() - 1; }
+    const LaidOutReport& result() const { return result_; }
+    LaidOutReport take() { return std::move(result_); }
 
 private:
     struct RenderedBand {
@@ -87,8 +138,12 @@ private:
             return row ? QString::number(row->index + 1) : QString();
         if (key == QLatin1String("page#"))
             return QString::number(page);
-        if (key == QLatin1String("totalpages#"))
-            return totalPages > 0 ? QString::number(totalPages) : QStringLiteral("99");
+        if (key == QLatin1String("totalpages#")) {
+            if (totalPages > 0)
+                return QString::number(totalPages);
+            // Measured with two digits; shown as an ellipsis while pages are still coming.
+            return totalPages == 0 ? QStringLiteral("…") : QStringLiteral("99");
+        }
         const auto variable = variables_.constFind(key);
         if (variable != variables_.constEnd())
             return *variable;
@@ -122,6 +177,10 @@ private:
                     p.height = std::max(
                         p.height, detail::textHeightMm(p.text, object.font, object.rectMm.width()));
                 }
+            }
+            if (object.visible && object.kind == ObjectKind::QrCode) {
+                p.text = objectText(object, page, -1, row);
+                p.qr = encodeQr(p.text.plainText().toUtf8()).value_or(QrMatrix());
             }
             placements.push_back(std::move(p));
         }
@@ -178,6 +237,7 @@ private:
         item.fit = object.fit;
         item.lineMm = QLineF(item.rectMm.topLeft(), item.rectMm.bottomRight());
         item.lineWidthMm = object.lineWidthMm;
+        item.qr = p.qr;
         return item;
     }
 
@@ -187,7 +247,7 @@ private:
         RenderedBand rendered;
         rendered.height = band.heightMm;
         for (const ObjectPlacement& p : placements) {
-            if (!p.visible || (p.object->kind == ObjectKind::Picture && p.object->picture.isNull()))
+            if (!p.visible || nothingToDraw(p))
                 continue;
             rendered.items.push_back(makeItem(band, p));
             rendered.deferred.push_back(p.deferred ? p.object : nullptr);
@@ -279,21 +339,132 @@ private:
         }
     }
 
-    void placeBand(const Band& band, const RowContext* row) {
-        RenderedBand rendered = render(band, pageNumber(), row);
-        if (band.kind != BandKind::PageHeader)
-            checkBandFits(band, rendered.height);
-        // A page header never breaks the page: the new page would start with the same
-        // headers and break again without end.
-        if (band.kind != BandKind::PageHeader &&
-            y_ + rendered.height > contentLimit() + kEpsilonMm && contentOnPage_) {
-            finishPage();
-            startPage(true);
-            rendered = render(band, pageNumber(), row);
-        }
+    double roomLeft() const { return contentLimit() - y_; }
+    double roomOnEmptyPage() const { return contentLimit() - contentTop() - headerHeight_; }
+
+    void placeRendered(RenderedBand& rendered, const RowContext* row) {
         append(rendered, y_, row);
         y_ += rendered.height;
         contentOnPage_ = true;
+    }
+
+    void breakPage() {
+        finishPage();
+        startPage(true);
+    }
+
+    // A band that fits on the rest of the page goes there; one that fits on an empty
+    // page starts a new one; a taller one fills the rest of the page and continues on
+    // the next pages, its texts cut between lines, so that nothing is lost or printed
+    // over the page footer.
+    void placeBand(const Band& band, const RowContext* row) {
+        RenderedBand rendered = render(band, pageNumber(), row);
+        // A page header never breaks the page: the new page would start with the same
+        // headers and break again without end.
+        if (band.kind == BandKind::PageHeader) {
+            placeRendered(rendered, row);
+            return;
+        }
+        checkBandFits(band, band.heightMm);
+        if (rendered.height > roomLeft() + kEpsilonMm && contentOnPage_ &&
+            rendered.height <= roomOnEmptyPage() + kEpsilonMm) {
+            breakPage();
+            rendered = render(band, pageNumber(), row);
+        }
+        while (rendered.height > roomLeft() + kEpsilonMm) {
+            const double before = rendered.height;
+            RenderedBand rest = splitBand(rendered, std::max(0.0, roomLeft()));
+            if (rendered.items.empty() && contentOnPage_) {
+                breakPage();
+                rendered = std::move(rest);
+                continue;
+            }
+            if (rendered.items.empty() && rest.height >= before - kEpsilonMm) {
+                // Nothing of it fits even on an empty page (a picture or a line of text
+                // taller than the page): it is placed whole and cut at the page's edge.
+                rendered = std::move(rest);
+                break;
+            }
+            placeRendered(rendered, row);
+            breakPage();
+            rendered = std::move(rest);
+        }
+        placeRendered(rendered, row);
+    }
+
+    // Cuts `rendered` at `room` from its top: what lies above stays, what lies below is
+    // returned, moved up to the top of the returned band. A text across the cut keeps
+    // the lines that fit and hands the rest on; a line across it is cut in two; a
+    // picture across it moves on whole. Everything below a cut text moves down by as
+    // much as that text's rest needs more than its old place.
+    RenderedBand splitBand(RenderedBand& rendered, double room) const {
+        RenderedBand head;
+        RenderedBand tail;
+        std::vector<size_t> movedWhole; // indexes into tail.items, shifted at the end
+        double extra = 0;
+        for (size_t i = 0; i < rendered.items.size(); ++i) {
+            PageItem& item = rendered.items[i];
+            const QRectF r = item.rectMm;
+            if (r.bottom() <= room + kEpsilonMm) {
+                head.items.push_back(std::move(item));
+                head.deferred.push_back(rendered.deferred[i]);
+                continue;
+            }
+            if (r.top() >= room - kEpsilonMm) {
+                movedWhole.push_back(tail.items.size());
+                tail.items.push_back(std::move(item));
+                tail.deferred.push_back(rendered.deferred[i]);
+                continue;
+            }
+            PageItem rest = item;
+            rest.rectMm.moveTop(0);
+            rest.lineMm.translate(0, -room);
+            if (item.kind == ObjectKind::Text) {
+                const detail::TextCut cut =
+                    detail::cutText(item.text, item.font, r.width(), room - r.top());
+                rest.rectMm.setHeight(r.bottom() - room);
+                if (cut.complete) {
+                    // Only the box runs on: its frame continues, its text stays here.
+                    rest.text = RichText{};
+                } else {
+                    if (cut.headHeightMm > 0) {
+                        auto [before, after] = splitRichText(item.text, cut.rest);
+                        rest.text = std::move(after);
+                        item.text = std::move(before);
+                    }
+                    const double need = detail::textHeightMm(rest.text, rest.font, r.width());
+                    rest.rectMm.setHeight(std::max(need, r.bottom() - room));
+                    extra = std::max(extra, rest.rectMm.height() - (r.bottom() - room));
+                }
+                if (cut.headHeightMm > 0) {
+                    item.rectMm.setHeight(room - r.top());
+                    head.items.push_back(std::move(item));
+                    head.deferred.push_back(nullptr);
+                }
+            } else if (item.kind == ObjectKind::Line) {
+                const QLineF& l = item.lineMm;
+                const double t = (room - l.y1()) / (l.y2() - l.y1());
+                const QPointF at = l.pointAt(t);
+                item.lineMm.setP2(at);
+                item.rectMm.setBottom(room);
+                head.items.push_back(std::move(item));
+                head.deferred.push_back(nullptr);
+                rest.lineMm.setP1(QPointF(at.x(), 0));
+                rest.rectMm.setHeight(r.bottom() - room);
+            } else {
+                extra = std::max(extra, room - r.top());
+            }
+            tail.items.push_back(std::move(rest));
+            tail.deferred.push_back(nullptr);
+        }
+        for (size_t i : movedWhole) {
+            tail.items[i].rectMm.translate(0, extra - room);
+            tail.items[i].lineMm.translate(0, extra - room);
+        }
+        head.height = room;
+        tail.height = std::max(0.0, rendered.height - room) + extra;
+        rendered = std::move(head);
+        return tail;
     }
 
     void placeBands(BandKind kind, const RowContext* row) {
@@ -301,26 +472,19 @@ private:
             placeBand(*band, row);
     }
 
-    void placeRows() {
-        const std::vector<const Band*> dataBands = visibleBands(BandKind::MasterData);
-        if (dataBands.empty())
-            return;
-        for (int i = 0; i < rows_.size(); ++i) {
-            const RowContext row{&rows_.at(i), i};
-            for (const Band* band : dataBands)
-                placeBand(*band, &row);
-        }
-    }
-
+    // Texts that wait for the page count: with the count when the report is complete,
+    // with an ellipsis for those laid out since the last step while it is not.
     void resolveDeferredTexts() {
-        const int total = result_.pageCount();
-        for (const DeferredText& d : deferred_) {
+        const int total = finished_ ? result_.pageCount() : 0;
+        for (size_t i = finished_ ? 0 : shownDeferred_; i < deferred_.size(); ++i) {
+            const DeferredText& d = deferred_[i];
             PageItem& item = result_.pages[d.page - 1].items[d.item];
             RowContext row;
             if (d.row >= 0)
                 row = RowContext{&rows_.at(d.row), d.row};
             item.text = objectText(*d.object, d.page, total, d.row >= 0 ? &row : nullptr);
         }
+        shownDeferred_ = deferred_.size();
     }
 
     const ReportTemplate& tmpl_;
@@ -333,9 +497,14 @@ private:
     std::set<const Band*> reportedBands_;
     double y_ = 0;
     bool contentOnPage_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+    int nextRow_ = 0;
+    size_t shownDeferred_ = 0;
+    std::vector<const Band*> dataBands_;
 };
 
-} // namespace
+} // namespace detail
 
 Report::Report(ReportTemplate tmpl)
     : tmpl_(std::move(tmpl)) {}
@@ -427,7 +596,39 @@ bool Report::setObjectPicture(const QString& name, const QImage& picture) {
 }
 
 LaidOutReport Report::layout() const {
-    return LayoutEngine(tmpl_, variables_, rows_).run();
+    return detail::LayoutEngine(tmpl_, variables_, rows_).run();
+}
+
+LayoutRun::LayoutRun(Report report)
+    : report_(std::make_unique<Report>(std::move(report)))
+    , engine_(std::make_unique<detail::LayoutEngine>(report_->tmpl_, report_->variables_,
+                                                     report_->rows_)) {}
+
+LayoutRun::~LayoutRun() = default;
+
+bool LayoutRun::step(int rows) {
+    return engine_->step(std::max(1, rows));
+}
+
+bool LayoutRun::finished() const {
+    return engine_->finished();
+}
+
+double LayoutRun::progress() const {
+    const int count = engine_->rowCount();
+    return engine_->finished() ? 1.0 : count > 0 ? double(engine_->rowsDone()) / count : 0.0;
+}
+
+int LayoutRun::completePages() const {
+    return engine_->completePages();
+}
+
+const LaidOutReport& LayoutRun::pages() const {
+    return engine_->result();
+}
+
+LaidOutReport LayoutRun::take() {
+    return engine_->take();
 }
 
 QString LaidOutReport::pageText(int pageIndex) const {

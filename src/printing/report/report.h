@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // A report: a template, its named text variables and its row records.
 //
@@ -23,6 +24,10 @@
 // empty text.
 // [Line#] is the row's number, [Page#] and [TotalPages#] the page's number and count.
 namespace kw::report {
+
+namespace detail {
+class LayoutEngine;
+}
 
 class Report {
 public:
@@ -58,9 +63,39 @@ public:
     LaidOutReport layout() const;
 
 private:
+    friend class LayoutRun;
     ReportTemplate tmpl_;
     QHash<QString, QString> variables_; // keys case-folded
     RowRecords rows_;
+};
+
+// A layout done a few rows at a time, so that the first pages can be shown (and the
+// work shown or stopped) while the rest is still being laid out.
+//
+//   LayoutRun run(std::move(report));
+//   while (!run.step(500)) { show run.pages() up to run.completePages(), run.progress() }
+//
+// Until the run is finished [TotalPages#] reads "…".
+class LayoutRun {
+public:
+    explicit LayoutRun(Report report);
+    ~LayoutRun();
+    LayoutRun(const LayoutRun&) = delete;
+    LayoutRun& operator=(const LayoutRun&) = delete;
+
+    // Lays out up to `rows` more row records (at least one); true when finished.
+    bool step(int rows);
+    bool finished() const;
+    double progress() const; // 0 to 1, by row records
+    // Pages already complete: all of them once finished, else all but the last.
+    int completePages() const;
+    const LaidOutReport& pages() const;
+    // The pages; the run is used up.
+    LaidOutReport take();
+
+private:
+    std::unique_ptr<Report> report_;
+    std::unique_ptr<detail::LayoutEngine> engine_;
 };
 
 } // namespace kw::report

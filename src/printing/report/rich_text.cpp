@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace kw::report {
@@ -157,6 +158,44 @@ QString escapeHtml(const QString& text) {
 }
 
 } // namespace
+
+std::pair<RichText, RichText> splitRichText(const RichText& text, TextPosition at) {
+    RichText head;
+    RichText tail;
+    const int count = static_cast<int>(text.paragraphs.size());
+    for (int i = 0; i < count; ++i) {
+        const Paragraph& paragraph = text.paragraphs[i];
+        if (i < at.paragraph) {
+            head.paragraphs.push_back(paragraph);
+            continue;
+        }
+        if (i > at.paragraph) {
+            tail.paragraphs.push_back(paragraph);
+            continue;
+        }
+        Paragraph before{paragraph.align, {}};
+        Paragraph after{paragraph.align, {}};
+        int start = 0;
+        for (const TextRun& run : paragraph.runs) {
+            const int cut = std::clamp(at.offset - start, 0, static_cast<int>(run.text.size()));
+            start += static_cast<int>(run.text.size());
+            if (cut > 0) {
+                TextRun part = run;
+                part.text = run.text.left(cut);
+                before.runs.push_back(std::move(part));
+            }
+            if (cut < run.text.size()) {
+                TextRun part = run;
+                part.text = run.text.mid(cut);
+                after.runs.push_back(std::move(part));
+            }
+        }
+        if (!before.runs.empty() || at.offset > 0)
+            head.paragraphs.push_back(std::move(before));
+        tail.paragraphs.push_back(std::move(after));
+    }
+    return {std::move(head), std::move(tail)};
+}
 
 QString RichText::plainText() const {
     QStringList lines;

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Formatted text as laid out on a page: paragraphs of runs. Built from a text
@@ -29,6 +30,16 @@ struct RichText {
     std::vector<Paragraph> paragraphs;
     QString plainText() const; // paragraphs joined with '\n'
 };
+
+// A place in a rich text: a paragraph and a character offset inside its runs' texts.
+struct TextPosition {
+    int paragraph = 0;
+    int offset = 0;
+};
+
+// The text before `at` and the text from `at` on; each part keeps the formats and the
+// alignment of what it holds, and the paragraph split at `at` is in both.
+std::pair<RichText, RichText> splitRichText(const RichText& text, TextPosition at);
 
 // Answers the name inside brackets ("rejestr", "Page#") with its text.
 using ExpressionResolver = std::function<QString(const QString& name)>;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -34,8 +35,19 @@ Qt::Alignment toQtAlignment(HAlign align) {
     return Qt::AlignLeft;
 }
 
+// Families tried in this order for characters the template's font does not have
+// (mathematical letters, symbols, emoji), before the system's own choice.
+const QStringList& fallbackFamilies() {
+    static const QStringList families{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Math"),
+                                      QStringLiteral("Noto Sans Symbols 2"),
+                                      QStringLiteral("Noto Sans Symbols"),
+                                      QStringLiteral("Noto Color Emoji")};
+    return families;
+}
+
 QFont toQFont(const FontSpec& font) {
     QFont f(font.family);
+    f.setFamilies(QStringList{font.family} + fallbackFamilies());
     f.setPointSizeF(font.sizePt > 0 ? font.sizePt : 8.0);
     f.setBold(font.bold);
     f.setItalic(font.italic);
@@ -99,6 +111,7 @@ public:
     }
 
     double height() const { return height_; }
+    const QTextLayout& layout() const { return layout_; }
     void draw(QPainter& painter, const QColor& color) {
         painter.setPen(run_ && run_->color.isValid() ? run_->color : color);
         layout_.draw(&painter, QPointF(0, 0));
@@ -129,6 +142,10 @@ std::unique_ptr<QTextDocument> makeDocument(const RichText& text, const FontSpec
     document->setDocumentMargin(0);
     document->setDefaultFont(toQFont(font));
     document->setTextWidth(layoutWidth(widthMm));
+    // A word wider than its box breaks between characters instead of running out of it.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
     QTextCursor cursor(document.get());
     bool first = true;
     for (const Paragraph& paragraph : text.paragraphs) {
@@ -145,7 +162,42 @@ std::unique_ptr<QTextDocument> makeDocument(const RichText& text, const FontSpec
     return document;
 }
 
+// Walks the lines of a laid-out paragraph, `top` being the paragraph's top in layout
+// units, and records where the first line that ends below `limit` starts.
+bool cutInLayout(const QTextLayout& layout, int paragraph, double top, double limit, TextCut& cut) {
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double bottom = top + line.y() + line.height();
+        if (bottom > limit) {
+            cut.rest = TextPosition{paragraph, line.textStart()};
+            return true;
+        }
+        cut.headHeightMm = bottom / kLayoutUnitsPerMm;
+    }
+    return false;
+}
+
 } // namespace
+
+TextCut cutText(const RichText& text, const FontSpec& font, double widthMm, double maxHeightMm) {
+    TextCut cut;
+    const double limit = maxHeightMm * kLayoutUnitsPerMm + 0.01;
+    if (isSimple(text)) {
+        SimpleLayout simple(text, font, widthMm);
+        cut.complete = !cutInLayout(simple.layout(), 0, 0, limit, cut);
+        return cut;
+    }
+    auto document = makeDocument(text, font, Qt::black, widthMm);
+    QAbstractTextDocumentLayout* documentLayout = document->documentLayout();
+    int paragraph = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++paragraph) {
+        const double top = documentLayout->blockBoundingRect(block).top();
+        if (cutInLayout(*block.layout(), paragraph, top, limit, cut))
+            return cut;
+    }
+    cut.complete = true;
+    return cut;
+}
 
 double textHeightMm(const RichText& text, const FontSpec& font, double widthMm) {
     if (isSimple(text))

@@ -18,6 +18,17 @@ constexpr double kTextInnerMarginMm = 0.5;
 // The height `text` needs in a box `widthMm` wide (wrapped inside the inner margins).
 double textHeightMm(const RichText& text, const FontSpec& font, double widthMm);
 
+// Where `text`, laid out as textHeightMm lays it out, can be cut so that its first
+// part is at most `maxHeightMm` high: the start of the first line that does not fit
+// and the height of the lines before it. `complete` when every line fits; a height of
+// 0 when not even the first line does.
+struct TextCut {
+    TextPosition rest;
+    double headHeightMm = 0;
+    bool complete = false;
+};
+TextCut cutText(const RichText& text, const FontSpec& font, double widthMm, double maxHeightMm);
+
 // Draws `text` in a box `widthMm` wide whose top-left corner is at the painter's
 // origin, wrapped inside the inner margins; the painter's unit must be one layout unit.
 void drawText(QPainter& painter, const RichText& text, const FontSpec& font, const QColor& color,
