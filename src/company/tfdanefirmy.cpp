@@ -261,12 +261,12 @@ std::vector<std::pair<QLineEdit*, QString CompanyData::*>> TFDaneFirmy::lineFiel
 }
 
 bool TFDaneFirmy::save() {
-    const CompanyData data = fieldData();
-    if (const int message = CompanyMissingFieldMessage(data)) {
+    const CompanyData typed = fieldData();
+    if (const int message = CompanyMissingFieldMessage(typed)) {
         ShowInfoMessage(message);
         return false;
     }
-    logic_.data() = data;
+    logic_.data() = typed;
     bool firstSave = false;
     // A failed write keeps the window open with everything typed, so nothing is lost.
     if (!showingDbErrors(DbTask::SaveData, [&] { firstSave = logic_.save(); }))

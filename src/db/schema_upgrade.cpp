@@ -130,8 +130,8 @@ void addSaveKeyIndex(Database& db) {
 // The record of e-mail sendings: a new table with an index by document.
 void addSendLog(Database& db) {
     if (!db.hasTable(QStringLiteral("wysylki_email")))
-        exec(db, CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
-    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
+        db.execute(CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
                             "ON wysylki_email (ID_rachunki)"));
 }
 

@@ -142,13 +142,13 @@ void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
 QString transferCode(const QSqlQuery& header, const CompanySettings& company, double amountDue,
                      const QString& documentNumber) {
     if (!isYes(company.print.kodQR) || company.print.wal != QLatin1String("PLN") ||
-        !IsTransferPaymentMethod(text(header, "SpoPla_nazwa")))
+        !IsTransferPaymentMethod(ColumnText(header, "SpoPla_nazwa")))
         return {};
     TransferQrFields fields;
-    fields.recipientNip = text(header, "firma_nip");
-    fields.account = text(header, "KonBan_nr");
+    fields.recipientNip = ColumnText(header, "firma_nip");
+    fields.account = ColumnText(header, "KonBan_nr");
     fields.amountDue = amountDue;
-    fields.recipientName = text(header, "firma_nazwa");
+    fields.recipientName = ColumnText(header, "firma_nazwa");
     fields.title = documentNumber;
     return TransferQrText(fields);
 }
