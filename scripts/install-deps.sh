@@ -10,7 +10,9 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   cups-daemon cups-client
   postgresql openssl socat xvfb xauth openbox poppler-utils unzip
   dpkg-dev file locales lintian
-  libreoffice-calc-nogui)
+  libreoffice-calc-nogui
+  libqrencode-dev zbar-tools libcurl4-openssl-dev python3-aiosmtpd openssl
+  cmark-gfm)
 
 # The suite runs under Polish and, in part, under German (decimal comma, dot grouping)
 # and US English, so these locales must exist.

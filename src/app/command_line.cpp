@@ -6,9 +6,11 @@
 #include "core/version.h"
 #include "db/database.h"
 #include "db/open_database.h"
+#include "mail/document_mail.h"
 #include "register/document_export.h"
 
 #include <cstdio>
+#include <functional>
 #include <iterator>
 
 namespace kw {
@@ -26,6 +28,8 @@ const OptionHelp kOptions[] = {
     {"-V, --version", "pokazuje nazwę i wersję programu i kończy pracę"},
     {"--export-pdf ID PLIK", "zapisuje dokument o identyfikatorze ID do pliku PDF, bez okna"},
     {"--export-html ID PLIK", "zapisuje dokument o identyfikatorze ID do pliku HTML, bez okna"},
+    {"--send-email ID [ADRES]",
+     "wysyła dokument o identyfikatorze ID e-mailem (na ADRES zamiast adresu klienta), bez okna"},
     {"--exit-after-show", "kończy pracę, gdy okno główne pokaże rejestr dokumentów"},
     {"--sort-after-show KOLUMNY",
      "z --exit-after-show: sortuje rejestr po kolumnach o podanych numerach (po przecinku)"},
@@ -33,6 +37,7 @@ const OptionHelp kOptions[] = {
 
 const OptionHelp kEnvironment[] = {
     {"KWITOLAN_DATA_DIR", "folder danych (baza, ustawienia, szablony) zamiast domyślnego"},
+    {"KWITOLAN_SMTP_PASSFILE", "plik zapamiętanego hasła serwera poczty zamiast domyślnego"},
 };
 
 QString helpLines(const OptionHelp* first, const OptionHelp* last) {
@@ -48,7 +53,8 @@ QString helpLines(const OptionHelp* first, const OptionHelp* last) {
 
 QString CommandLineUsage() {
     return QStringLiteral("Użycie: kwitolan [--help | --version | --export-pdf ID PLIK | "
-                          "--export-html ID PLIK | --exit-after-show [--sort-after-show KOLUMNY]]");
+                          "--export-html ID PLIK | --send-email ID [ADRES] | "
+                          "--exit-after-show [--sort-after-show KOLUMNY]]");
 }
 
 QString CommandLineHelp() {
@@ -59,7 +65,8 @@ QString CommandLineHelp() {
            helpLines(std::begin(kOptions), std::end(kOptions)) +
            QStringLiteral("\nZmienne środowiska:\n") +
            helpLines(std::begin(kEnvironment), std::end(kEnvironment)) +
-           QStringLiteral("\nKod wyjścia: 0 powodzenie, 1 błąd eksportu, 2 błędne opcje.\n");
+           QStringLiteral("\nKod wyjścia: 0 powodzenie (przy --send-email: serwer poczty przyjął "
+                          "wiadomość), 1 błąd eksportu lub wysyłki, 2 błędne opcje.\n");
 }
 
 QString CommandLineVersion() {
@@ -105,6 +112,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                       ? StoredDocumentFormat::Pdf
                                       : StoredDocumentFormat::Html;
             i += 2;
+        } else if (argument == QLatin1String("--send-email")) {
+            bool ok = false;
+            const qint64 id = arguments.value(i + 1).toLongLong(&ok);
+            if (!ok) {
+                result.error = QStringLiteral("Użycie: --send-email ID [ADRES]");
+                return result;
+            }
+            result.sendEmailDocumentId = id;
+            ++i;
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1String("--")))
+                result.sendEmailAddress = arguments.at(++i);
         } else {
             result.error = QStringLiteral("Nieznana opcja: ") + argument;
             return result;
@@ -113,29 +131,58 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-int RunDocumentExport(const QString& programDir, const CommandLine& commandLine) {
+namespace {
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Runs `task` on the program's database with the company settings loaded, without any
+// window; 1 when the database cannot be opened or fails.
+int runOnDatabase(const QString& programDir, const std::function<int()>& task) {
     ConsolePrompter console;
     setPrompter(&console);
     app().initialise(programDir);
     int exitCode = 1;
     if (OpenProgramDatabase(db())) {
         try {
-            // A script's export must not take the fiscal printer's port from a running
-            // program.
+            // A script must not take the fiscal printer's port from a running program.
             LoadCompanySettings(false);
-            QString error;
-            if (ExportStoredDocument(db(), *commandLine.exportDocumentId, commandLine.exportFile,
-                                     commandLine.exportFormat, companySettings(), &error))
-                exitCode = 0;
-            else
-                std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            exitCode = task();
         } catch (const DbError& error) {
-            std::fprintf(stderr, "%s\n", error.text().toLocal8Bit().constData());
+            printError(error.text());
         }
         db().Disconnect();
     }
     setPrompter(nullptr);
     return exitCode;
+}
+
+} // namespace
+
+int RunDocumentExport(const QString& programDir, const CommandLine& commandLine) {
+    return runOnDatabase(programDir, [&] {
+        QString error;
+        if (ExportStoredDocument(db(), *commandLine.exportDocumentId, commandLine.exportFile,
+                                 commandLine.exportFormat, companySettings(), &error))
+            return 0;
+        printError(error);
+        return 1;
+    });
+}
+
+int RunSendEmail(const QString& programDir, const CommandLine& commandLine) {
+    return runOnDatabase(programDir, [&] {
+        const SmtpResult result =
+            SendStoredDocument(db(), *commandLine.sendEmailDocumentId, commandLine.sendEmailAddress,
+                               companySettings(), ReadMailSettings(app().settings()));
+        if (result.accepted())
+            return 0;
+        printError(result.detail.isEmpty()
+                       ? result.message
+                       : result.message + QStringLiteral(" (") + result.detail + QLatin1Char(')'));
+        return 1;
+    });
 }
 
 } // namespace kw

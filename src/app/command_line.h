@@ -15,6 +15,11 @@ struct CommandLine {
     std::optional<qint64> exportDocumentId;
     QString exportFile;
     StoredDocumentFormat exportFormat = StoredDocumentFormat::Pdf;
+    // --send-email ID [ADDRESS]: sends the stored document ID by e-mail with the saved
+    // settings (to ADDRESS instead of the client's address when given) and exits; exit
+    // code 0 only when the server accepted the message.
+    std::optional<qint64> sendEmailDocumentId;
+    QString sendEmailAddress;
     // --exit-after-show: ends the program once the main window shows its register
     // (measuring start-up from outside).
     bool exitAfterShow = false;
@@ -45,5 +50,7 @@ QString CommandLineErrorText(const CommandLine& commandLine);
 
 // Runs the command-line export with the data folder of a normal start; the exit code.
 int RunDocumentExport(const QString& programDir, const CommandLine& commandLine);
+// Runs the command-line sending by e-mail likewise; the exit code.
+int RunSendEmail(const QString& programDir, const CommandLine& commandLine);
 
 } // namespace kw

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "ui/keyboard.h"
+#include "ui/user_guide.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -38,19 +39,22 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    if (commandLine.exportDocumentId) {
+    if (commandLine.exportDocumentId || commandLine.sendEmailDocumentId) {
         // No window is shown: a display is not needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
         nameApplication();
-        return kw::RunDocumentExport(QGuiApplication::applicationDirPath(), commandLine);
+        const QString programDir = QGuiApplication::applicationDirPath();
+        return commandLine.exportDocumentId ? kw::RunDocumentExport(programDir, commandLine)
+                                            : kw::RunSendEmail(programDir, commandLine);
     }
 
     QApplication application(argc, argv);
     nameApplication();
     kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
     kw::InstallFocusFrames();
+    kw::InstallGuideKey(application);       // F1 opens the user's guide in every window
     kw::Startup startup(QApplication::applicationDirPath());
     startup.setExitAfterShow(commandLine.exitAfterShow);
     startup.setSortAfterShow(commandLine.sortAfterShow);

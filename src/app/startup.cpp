@@ -30,6 +30,7 @@
 #include "documents/tfparagon_kasa.h"
 #include "documents/tfwplata.h"
 #include "fiscal/fiscal_link.h"
+#include "mail/tfemail.h"
 #include "printing/template_files.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfzestawienie.h"
@@ -73,6 +74,7 @@ void wireBillSave(const LazyWindow<TFPodglad>& preview) {
             if (TFPodglad* shown = preview.get())
                 shown->ShowBillPrint(id, DocumentTables::Stored);
         };
+        submit.offerEmail = [&editor](qint64 id) { TFemail::OfferDocument(&editor, id); };
         if (!SubmitBill(db(), editor.draft(), submit))
             return false;
         editor.DocumentId = editor.LastSavedId = editor.draft().documentId;
@@ -164,8 +166,11 @@ Startup::Startup(const QString& programDir, QObject* parent)
     wirePaymentWindow();
 }
 
-// The payment window, shown for the register's selected document.
+// The payment window, shown for the register's selected document; and the e-mail window.
 void Startup::wirePaymentWindow() {
+    mainWindow_->commands().sendEmail = [this](qint64 documentId) {
+        return TFemail::SendDocument(mainWindow_.get(), documentId);
+    };
     const auto payment = Lazily<TFwplata>(mainWindow_.get());
     mainWindow_->commands().payment = [payment](qint64 documentId) {
         TFwplata* window = payment.get();
@@ -236,6 +241,7 @@ void wireSalesDocumentEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>
                 shown->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
                                                                 : DocumentTables::Stored);
         };
+        window->offerEmail = [window](qint64 id) { TFemail::OfferDocument(window, id); };
         return window;
     });
     mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/failure_message.h"
 #include "fiscal/fiscal_link.h"
+#include "mail/mail_settings_page.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,8 @@ TFustawienia::TFustawienia(QWidget* parent)
     pages = new QTabWidget;
     pages->addTab(buildGeneralPage(), QStringLiteral("Ustawienia ogólne"));
     pages->addTab(buildFiscalPage(), QStringLiteral("Drukarki fiskalne"));
+    mailPage = new MailSettingsPage;
+    pages->addTab(mailPage, QStringLiteral("E-mail"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(pages, 1);
@@ -153,6 +156,7 @@ QWidget* TFustawienia::buildPrintGroup() {
     CBPozDoZapl =
         checkBox(QStringLiteral("Drukuj informacje na rachunku ile pozostało do zapłaty"));
     CBDrukNrKat = checkBox(QStringLiteral("Drukuj nr katalogowy na rachunku"));
+    CBkodQR = checkBox(QStringLiteral("Drukuj kod QR do zapłaty przelewem na rachunku"));
     // The two VAT notes exclude each other; both may stay unticked.
     connect(CBzwolniony, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -184,6 +188,7 @@ QWidget* TFustawienia::buildPrintGroup() {
     layout->addWidget(CBPodOdb);
     layout->addWidget(CBPozDoZapl);
     layout->addWidget(CBDrukNrKat);
+    layout->addWidget(CBkodQR);
     layout->addLayout(lists);
     layout->addStretch();
     return group;
@@ -380,6 +385,7 @@ void TFustawienia::showEvent(QShowEvent* event) {
     loading_ = true;
     loadGeneralPage();
     loadFiscalPage();
+    mailPage->load(ReadMailSettings(app().settings()));
     loading_ = false;
     redrawFooter();
     statusTimer_.start();
@@ -398,6 +404,7 @@ void TFustawienia::loadGeneralPage() {
     setFlag(CBPodOdb, o.PodOdb);
     setFlag(CBPozDoZapl, o.PozDoZap);
     setFlag(CBDrukNrKat, o.wydruk_NrKat);
+    setFlag(CBkodQR, o.kodQR);
     setFlag(CBstopka, o.stopka);
     CBCenZaok->setCurrentText(ListItemOr(kPricePrecisions, o.CenZaok));
     CBwaluta->setCurrentText(ListItemOr(kCurrencies, o.wal));
@@ -435,6 +442,7 @@ PrintOptions TFustawienia::shownOptions() const {
     o.PozDoZap = flagOf(CBPozDoZapl);
     o.CenZaok = CBCenZaok->currentText();
     o.wydruk_NrKat = flagOf(CBDrukNrKat);
+    o.kodQR = flagOf(CBkodQR);
     return o;
 }
 
@@ -479,6 +487,12 @@ void TFustawienia::priceChanged() {
 }
 
 bool TFustawienia::save() {
+    QString mailError;
+    if (!mailPage->save(app().settings(), &mailError)) {
+        pages->setCurrentWidget(mailPage);
+        ShowInfo(mailError, kCaption);
+        return false;
+    }
     try {
         StoreProgramSettings(Erejestr->text(), CBMC->isChecked(), shownOptions());
     } catch (const DbError& error) {

@@ -22,6 +22,8 @@ namespace kw {
 
 // "Ustawienia programu": the options that shape documents and printouts, and the
 // connection to the fiscal printer with its reports and clock.
+class MailSettingsPage;
+
 class TFustawienia : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ public:
     QTimer& statusTimer() { return statusTimer_; }
 
     QTabWidget* pages;
+    MailSettingsPage* mailPage;
     // "Ustawienia ogólne"
     QRadioButton* CBROK;
     QRadioButton* CBMC;
@@ -50,6 +53,7 @@ public:
     QCheckBox* CBniejestplatnikiem;
     QCheckBox* CBPodOdb;
     QCheckBox* CBPozDoZapl;
+    QCheckBox* CBkodQR;
     QCheckBox* CBDrukNrKat;
     QComboBox* CBCenZaok;
     QLabel* Lwaluta;

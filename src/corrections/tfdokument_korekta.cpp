@@ -176,7 +176,7 @@ QWidget* TFdokument_Korekta::buildDocumentPanel() {
         button->setAutoDefault(false);
     CBKonBan = new QComboBox;
     Eprzyczyna = new QLineEdit;
-    Eprzyczyna->setMaxLength(kReasonLength);
+    LimitTextLength(Eprzyczyna, kReasonLength);
     Ewartosc = readOnlyField();
     Ewartosc->setAlignment(Qt::AlignRight);
     ShowCharacters(Ewartosc, kAmountCharacters); // the largest amount whole
@@ -331,7 +331,7 @@ void TFdokument_Korekta::showDocument() {
     setWindowTitle(title);
     Ltytul->setText(title);
     showBuyer();
-    Eprzyczyna->setText(doc_.reason);
+    SetWholeText(Eprzyczyna, doc_.reason); // a longer stored reason stays whole
     CBRej->setEnabled(doc_.isNew());
     ENr->setEnabled(doc_.isNew());
     if (!doc_.isNew()) {

@@ -12,8 +12,8 @@ QString entryPrefix(const ServerSettings& server) {
            QStringLiteral(":*:") + escapeField(server.login) + QLatin1Char(':');
 }
 
-QStringList readLines() {
-    QFile file(path());
+QStringList readLines(const QString& filePath) {
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -22,8 +22,8 @@ QStringList readLines() {
     return lines;
 }
 
-bool writeLines(const QStringList& lines, QString* error) {
-    QSaveFile file(path());
+bool writeLines(const QString& filePath, const QStringList& lines, QString* error) {
+    QSaveFile file(filePath);
     // The new file is readable by its owner only from the start; it replaces the old
     // one in one step, so the password is never in a file others can read.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
@@ -42,10 +42,10 @@ bool writeLines(const QStringList& lines, QString* error) {
     return true;
 }
 
-QStringList linesWithout(const ServerSettings& server, bool* found) {
+QStringList linesWithout(const QString& filePath, const ServerSettings& server, bool* found) {
     const QString prefix = entryPrefix(server);
     QStringList kept;
-    for (const QString& line : readLines()) {
+    for (const QString& line : readLines(filePath)) {
         if (line.startsWith(prefix))
             *found = true;
         else
@@ -73,23 +73,53 @@ QString escapeField(const QString& field) {
     return escaped;
 }
 
+QString unescapeField(const QString& field) {
+    QString text;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == QLatin1Char('\\') && i + 1 < field.size())
+            ++i;
+        text += field.at(i);
+    }
+    return text;
+}
+
 bool remember(const ServerSettings& server, QString* error) {
-    bool found = false;
-    QStringList lines = linesWithout(server, &found);
-    lines << entryPrefix(server) + escapeField(server.password);
-    return writeLines(lines, error);
+    return rememberIn(path(), server, error);
 }
 
 bool forget(const ServerSettings& server) {
-    bool found = false;
-    const QStringList lines = linesWithout(server, &found);
-    return !found || writeLines(lines, nullptr);
+    return forgetIn(path(), server);
 }
 
 bool remembers(const ServerSettings& server) {
+    return remembersIn(path(), server);
+}
+
+bool rememberIn(const QString& file, const ServerSettings& server, QString* error) {
     bool found = false;
-    linesWithout(server, &found);
+    QStringList lines = linesWithout(file, server, &found);
+    lines << entryPrefix(server) + escapeField(server.password);
+    return writeLines(file, lines, error);
+}
+
+bool forgetIn(const QString& file, const ServerSettings& server) {
+    bool found = false;
+    const QStringList lines = linesWithout(file, server, &found);
+    return !found || writeLines(file, lines, nullptr);
+}
+
+bool remembersIn(const QString& file, const ServerSettings& server) {
+    bool found = false;
+    linesWithout(file, server, &found);
     return found;
+}
+
+std::optional<QString> findIn(const QString& file, const ServerSettings& server) {
+    const QString prefix = entryPrefix(server);
+    for (const QString& line : readLines(file))
+        if (line.startsWith(prefix))
+            return unescapeField(line.mid(prefix.size()));
+    return std::nullopt;
 }
 
 } // namespace kw::PasswordStore

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 
 #include <QString>
+#include <optional>
 
 namespace kw {
 
@@ -21,8 +22,17 @@ bool forget(const ServerSettings& server);
 // True when the file holds an entry for this server and login.
 bool remembers(const ServerSettings& server);
 
-// One field of a password file line: ':' and '\' escaped with a backslash.
+// One field of a password file line: ':' and '\' escaped with a backslash; and back.
 QString escapeField(const QString& field);
+QString unescapeField(const QString& field);
+
+// The same in another file of this format (another service's passwords, kept apart
+// from libpq's): the entry of a host, port and login, whatever the database field.
+bool rememberIn(const QString& file, const ServerSettings& server, QString* error = nullptr);
+bool forgetIn(const QString& file, const ServerSettings& server);
+bool remembersIn(const QString& file, const ServerSettings& server);
+// The password stored for the host, port and login; nothing when there is no entry.
+std::optional<QString> findIn(const QString& file, const ServerSettings& server);
 
 } // namespace PasswordStore
 } // namespace kw

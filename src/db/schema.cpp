@@ -136,6 +136,15 @@ const Column kOdswiezanieTabel[] = {
     {"data", "@date"},
 };
 
+// Every e-mail sending of a document (db/send_log.h); the whole table came with step 25.
+const Column kWysylkiEmail[] = {
+    {"ID_rachunki", "integer", 25},
+    {"adresy", "VARCHAR(1000)", 25},
+    {"data", "VARCHAR(19)", 25}, // "yyyy-MM-dd HH:mm:ss", local time
+    {"wyslano", "@boolean NOT NULL DEFAULT 0", 25},
+    {"wynik", "VARCHAR(255)", 25},
+};
+
 template <std::size_t N> std::vector<Column> columnsOf(const Column (&columns)[N]) {
     return std::vector<Column>(columns, columns + N);
 }
@@ -167,6 +176,7 @@ std::vector<Table> buildTables() {
         {QStringLiteral("rachunki_pozycje"), columnsOf(kRachunkiPozycje)},
         {QStringLiteral("rachunki_pozycje_tmp"), columnsOf(kRachunkiPozycje)},
         {QStringLiteral("odswiezanie_tabel"), columnsOf(kOdswiezanieTabel)},
+        {QStringLiteral("wysylki_email"), columnsOf(kWysylkiEmail)},
     };
 }
 
@@ -193,17 +203,12 @@ const DefaultEntry kDefaultDictionary[] = {
 
 const char* const kSharedTables[] = {"rachunki", "towary", "klienci"};
 
-void exec(Database& db, const QString& sql, const QVariantList& params = {}) {
-    if (!db.ExecuteSql(sql, params))
-        throw db.lastFailure();
-}
-
 bool createMissingTables(Database& db) {
     bool created = false;
     for (const Table& table : tables()) {
         if (db.hasTable(table.name))
             continue;
-        exec(db, CreateTableSql(db.dialect(), table.name, kCurrentSchemaVersion));
+        db.execute(CreateTableSql(db.dialect(), table.name, kCurrentSchemaVersion));
         created = true;
     }
     return created;
@@ -213,11 +218,10 @@ void insertDefaultDictionary(Database& db) {
     if (db.OpenQuery(QStringLiteral("SELECT ID FROM slowniki LIMIT 1")).next())
         return;
     for (const DefaultEntry& entry : kDefaultDictionary)
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO slowniki (typ,nazwa,dni,blokada,domyslny) VALUES (?,?,?,?,?)"),
-             {QString::fromUtf8(entry.typ), QString::fromUtf8(entry.nazwa), entry.dni,
-              entry.blokada, entry.domyslny});
+        db.execute(QStringLiteral(
+                       "INSERT INTO slowniki (typ,nazwa,dni,blokada,domyslny) VALUES (?,?,?,?,?)"),
+                   {QString::fromUtf8(entry.typ), QString::fromUtf8(entry.nazwa), entry.dni,
+                    entry.blokada, entry.domyslny});
 }
 
 void insertRefreshMarks(Database& db) {
@@ -226,10 +230,9 @@ void insertRefreshMarks(Database& db) {
         if (db.OpenQuery(QStringLiteral("SELECT ID FROM odswiezanie_tabel WHERE tabela=?"), {name})
                 .next())
             continue;
-        exec(db,
-             QStringLiteral("INSERT INTO odswiezanie_tabel (data,tabela) VALUES (%1,?)")
-                 .arg(db.dialect().currentTimeExpr()),
-             {name});
+        db.execute(QStringLiteral("INSERT INTO odswiezanie_tabel (data,tabela) VALUES (%1,?)")
+                       .arg(db.dialect().currentTimeExpr()),
+                   {name});
     }
 }
 
@@ -252,8 +255,7 @@ void createServerDatabase(const ConnectionSettings& settings) {
     Database admin(QStringLiteral("kw_create_") + QUuid::createUuid().toString(QUuid::Id128));
     if (!admin.open(maintenance))
         throw admin.lastFailure();
-    if (!admin.ExecuteSql(statement))
-        throw admin.lastFailure();
+    admin.execute(statement);
 }
 
 } // namespace
@@ -286,6 +288,24 @@ int textWidth(const QString& tableName, const QString& columnName) {
         return type.mid(prefix.size(), close - prefix.size()).toInt();
     }
     return 0;
+}
+
+int inputWidth(const QString& tableName, const QString& columnName) {
+    // Where a row's texts go when a document is saved: the document's columns of the same
+    // name after this prefix.
+    static const std::pair<QLatin1String, QLatin1String> copies[] = {
+        {QLatin1String("firmy"), QLatin1String("firma_")},
+        {QLatin1String("klienci"), QLatin1String("klient_")},
+    };
+    int width = textWidth(tableName, columnName);
+    for (const auto& [source, prefix] : copies) {
+        if (tableName.compare(source, Qt::CaseInsensitive) != 0)
+            continue;
+        const int copied = textWidth(QStringLiteral("rachunki"), prefix + columnName);
+        if (copied > 0)
+            width = width > 0 ? std::min(width, copied) : copied;
+    }
+    return width;
 }
 
 QString typeText(const SqlDialect& dialect, const char* type) {

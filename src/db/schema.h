@@ -12,8 +12,8 @@ class SqlDialect;
 // The schema version a database has after every upgrade step: steps 2 to 20 bring the
 // tables to the current layout, step 21 adds the indexes, step 22 the unique index on
 // the document number, step 23 the index of the next number, step 24 the documents'
-// save keys.
-constexpr int kCurrentSchemaVersion = 24;
+// save keys, step 25 the table of e-mail sendings.
+constexpr int kCurrentSchemaVersion = 25;
 
 // Creates every missing table of the database file at the current layout with the
 // default dictionary rows, then upgrades (which adds the remaining registers and the
@@ -58,7 +58,7 @@ private:
     bool locked_ = false;
 };
 
-// The nine tables, in the order they are created.
+// The tables, in the order they are created.
 QStringList SchemaTableNames();
 // The CREATE TABLE statement of `table` with the columns it had at schema version
 // `version` (kCurrentSchemaVersion for the current layout). Also builds the layouts of

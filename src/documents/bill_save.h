@@ -44,6 +44,8 @@ struct BillSubmitHooks {
     std::function<std::optional<double>(double total)> askTillCash;
     // The printout of the stored document.
     std::function<void(qint64 documentId)> showPrint;
+    // After the printout: the offer to send the stored document by e-mail.
+    std::function<void(qint64 documentId)> offerEmail;
 };
 
 // "Zapisz" of the bill editor: the checks in order (the first that fails shows its

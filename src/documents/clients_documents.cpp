@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/send_log.h"
 #include "documents/company_numbering.h"
 
 #include <QSqlQuery>
@@ -69,7 +70,9 @@ QVariant column(const QSqlQuery& q, const QSqlRecord& r, const char* name) {
 QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query) {
     const SqlDialect& dialect = db().dialect();
     // A client not yet saved names the id -2, which no document has.
-    QString sql = QStringLiteral("SELECT * FROM rachunki WHERE (ID_klienta=?) ");
+    QString sql = QStringLiteral("SELECT rachunki.*, ") +
+                  LastSentExpression(QStringLiteral("rachunki")) +
+                  QStringLiteral(" AS wyslano_email FROM rachunki WHERE (ID_klienta=?) ");
     QVariantList params = {query.clientId < 0 ? qint64(-2) : query.clientId};
     const QString registerName = query.registerName.trimmed();
     if (!registerName.isEmpty() && registerName != AllRegistersText()) {
@@ -107,6 +110,7 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
         row.paymentMethod = column(q, r, "SpoPla_nazwa").toString();
         row.days = int(ValueToInteger(column(q, r, "dni")));
         row.due = SqlDialect::toDate(column(q, r, "data_platnosci"));
+        row.lastSent = ValueToText(column(q, r, "wyslano_email"));
         rows.append(row);
     }
     return rows;

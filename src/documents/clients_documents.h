@@ -40,6 +40,7 @@ struct ClientDocumentRow {
     QString year;
     QString month;
     double paid = 0;
+    QString lastSent; // time of the last e-mail sending ("yyyy-MM-dd HH:mm:ss"), empty when none
 };
 
 // "Rachunek", "Rachunek Pro-Forma", ... for a document kind; other codes as stored.

@@ -19,7 +19,7 @@ namespace kw {
 
 void SetQuietly(QLineEdit* edit, const QString& text) {
     const QSignalBlocker blocker(edit);
-    edit->setText(text);
+    SetWholeText(edit, text);
 }
 
 void SetQuietly(QPlainTextEdit* edit, const QString& text) {

@@ -181,6 +181,7 @@ bool TFDokSprzedazy::saveDocument() {
         if (showPrint)
             showPrint(id, false);
     };
+    hooks.offerEmail = offerEmail;
     if (!SubmitBill(db(), draft_, hooks))
         return false;
     DocumentId = LastSavedId = draft_.documentId;

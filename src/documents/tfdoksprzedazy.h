@@ -38,6 +38,8 @@ public:
     // Shows the sales document printout of a stored document, or of the preview copy
     // with `previewTables`; filled by start-up.
     std::function<void(qint64 documentId, bool previewTables)> showPrint;
+    // Offers to send the stored document by e-mail; filled by start-up.
+    std::function<void(qint64 documentId)> offerEmail;
 
     BillDraft& draft() { return draft_; }
     const BillDraft& draft() const { return draft_; }

@@ -58,6 +58,11 @@ const QVector<TemplateField>& BillTemplateFields() {
         {K::Variable, QStringLiteral("KonBan_nazwa"),
          QStringLiteral("the name of the bank of the document's account")},
         {K::Variable, QStringLiteral("KonBan_nr"), QStringLiteral("the bank account number")},
+        {K::Variable, QStringLiteral("kodQR"),
+         QStringLiteral("the text of the transfer QR code, for a `<qrcode>` object: empty "
+                        "(no code) unless the bill is paid by transfer into a 26-digit account, "
+                        "in PLN, with 0,01 to 9 999,99 zł to pay, and the print settings "
+                        "print the code")},
         {K::Variable, QStringLiteral("txt0"),
          QStringLiteral("footer line 1 of the print settings (empty when the footer is off)")},
         {K::Variable, QStringLiteral("txt1"), QStringLiteral("footer line 2")},

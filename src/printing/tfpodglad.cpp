@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "db/database.h"
 #include "db/failure_message.h"
+#include "mail/tfemail.h"
 #include "printing/export.h"
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
@@ -257,6 +258,11 @@ QWidget* TFPodglad::buildExportPanel() {
     layout->addWidget(BTpdf);
     layout->addWidget(BThtml);
     layout->addWidget(BTjpg);
+    BTemail = new QPushButton(QStringLiteral("Wyślij e-mailem"));
+    BTemail->setObjectName(QStringLiteral("BTemail"));
+    connect(BTemail, &QPushButton::clicked, this,
+            [this] { TFemail::SendDocument(this, printout_.documentId()); });
+    layout->addWidget(BTemail);
     return panel;
 }
 
@@ -377,6 +383,9 @@ void TFPodglad::layOutFor(const QString& printKind) {
     const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);
+    // Only a stored document can be sent: an editor's preview shows one not saved yet.
+    BTemail->setVisible(!statement && printKind != QLatin1String(kPrintKindList) &&
+                        printout_.tables() == DocumentTables::Stored && printout_.documentId() > 0);
 }
 
 void TFPodglad::render() {

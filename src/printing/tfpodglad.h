@@ -187,6 +187,7 @@ private:
     QSlider* TBzoom = nullptr;
     QLabel* Lzoom = nullptr;
     QPushButton* BTpdf = nullptr;
+    QPushButton* BTemail = nullptr;
     QPushButton* BThtml = nullptr;
     QPushButton* BTjpg = nullptr;
     QWidget* progressPanel_ = nullptr;

@@ -7,11 +7,16 @@
 #include "printing/print_data_printout.h"
 #include "printing/report/report_output.h"
 
+#include <QSaveFile>
+
 namespace kw {
 
-bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
-                          StoredDocumentFormat format, const CompanySettings& company,
-                          QString* error) {
+namespace {
+
+// The document read into a printout as the original; false with `error` set when it
+// is not there or cannot be printed.
+bool loadOriginal(Database& db, qint64 documentId, const CompanySettings& company,
+                  DocumentPrintout& printout, QString* error) {
     const QVariant kind =
         db.scalar(QStringLiteral("SELECT TypDok FROM rachunki WHERE ID=?"), {documentId});
     if (!kind.isValid()) {
@@ -19,7 +24,6 @@ bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
         return false;
     }
     const QString type = kind.toString();
-    DocumentPrintout printout;
     bool loaded = false;
     if (type == QLatin1String("DS"))
         loaded = printout.loadSalesDocument(db, documentId, DocumentTables::Stored, company);
@@ -36,12 +40,44 @@ bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
     }
     printout.setColourPrinting(company.colourPrinting);
     printout.setKindText(DocumentKindText(0, clock().today()));
+    return true;
+}
+
+report::PdfInfo pdfInfo(const DocumentPrintout& printout) {
     report::PdfInfo info;
     info.title = DocumentNameAndNumber(printout.data());
     info.subject = printout.data().documentNumber;
-    const report::WriteResult result = format == StoredDocumentFormat::Pdf
-                                           ? report::writePdf(printout.render(), path, info)
-                                           : report::writeHtml(printout.render(), path, info.title);
+    return info;
+}
+
+} // namespace
+
+std::optional<RenderedDocument> RenderStoredDocumentPdf(Database& db, qint64 documentId,
+                                                        const CompanySettings& company,
+                                                        QString* error) {
+    DocumentPrintout printout;
+    if (!loadOriginal(db, documentId, company, printout, error))
+        return std::nullopt;
+    RenderedDocument rendered;
+    rendered.documentNumber = printout.data().documentNumber;
+    rendered.title = printout.data().variable(QStringLiteral("TYPDOK"));
+    if (rendered.title.isEmpty()) // the correction's layout has its title in the template
+        rendered.title = QStringLiteral("Rachunek korygujący");
+    rendered.exportName = printout.data().exportFileName;
+    rendered.pdf = report::pdfBytes(printout.render(), pdfInfo(printout));
+    return rendered;
+}
+
+bool ExportStoredDocument(Database& db, qint64 documentId, const QString& path,
+                          StoredDocumentFormat format, const CompanySettings& company,
+                          QString* error) {
+    DocumentPrintout printout;
+    if (!loadOriginal(db, documentId, company, printout, error))
+        return false;
+    const report::WriteResult result =
+        format == StoredDocumentFormat::Pdf
+            ? report::writePdf(printout.render(), path, pdfInfo(printout))
+            : report::writeHtml(printout.render(), path, pdfInfo(printout).title);
     if (!result.ok)
         *error = result.error;
     return result.ok;

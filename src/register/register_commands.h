@@ -27,6 +27,9 @@ struct RegisterCommands {
     std::function<void(qint64 documentId)> showSalesDocumentPrint;
     std::function<void(qint64 documentId)> showCorrectionPrint;
 
+    // The e-mail window for a stored document; true when it was sent.
+    std::function<bool(qint64 documentId)> sendEmail;
+
     // Other windows.
     std::function<void()> clients;
     std::function<void()> goods;

@@ -1,6 +1,7 @@
 #include "register/register_model.h"
 
 #include "core/clock.h"
+#include "db/send_log.h"
 
 #include <QBrush>
 #include <QFont>
@@ -74,13 +75,15 @@ void RegisterModel::setRows(std::vector<RegisterRow> rows) {
 void RegisterModel::setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals) {
     beginResetModel();
     rows_ = std::move(rows);
+    sortKeys_.clear();
     totals_ = totals;
+    todayText_ = clock().today().toString(QStringLiteral("yyyy-MM-dd"));
     endResetModel();
 }
 
 void RegisterModel::sortRows(int column, bool descending) {
     beginResetModel();
-    DocumentRegister::sortRows(rows_, column, descending);
+    DocumentRegister::sortRows(rows_, column, descending, &sortKeys_);
     sortColumn_ = column;
     endResetModel();
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, kRegisterColumnCount - 1);
@@ -132,9 +135,30 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
         return foreground(*row, column);
     case Qt::FontRole:
         return font(*row, column);
+    case Qt::DecorationRole:
+    case Qt::ToolTipRole:
+        return column == ColNumber ? sentMark(*row, role) : QVariant();
     default:
         return {};
     }
+}
+
+void RegisterModel::setSentTimes(QHash<qint64, QString> sentTimes) {
+    sentTimes_ = std::move(sentTimes);
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, ColNumber), index(rowCount() - 1, ColNumber),
+                           {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+// The mark of a document sent by e-mail: a small envelope beside its number, and
+// "Wysłano e-mailem" with the time as its tool tip.
+QVariant RegisterModel::sentMark(const RegisterRow& row, int role) const {
+    const auto sent = sentTimes_.constFind(row.id);
+    if (sent == sentTimes_.constEnd())
+        return {};
+    if (role == Qt::ToolTipRole)
+        return SentMarkToolTip(*sent);
+    return SentMarkPixmap();
 }
 
 QVariant RegisterModel::displayText(const RegisterRow& row, int column) const {
@@ -203,7 +227,7 @@ QVariant RegisterModel::font(const RegisterRow& row, int column) const {
     if (column != ColUnpaid && column != ColDueDate)
         return {};
     const auto unpaid = row.unpaid();
-    if (unpaid && *unpaid > 0 && row.isOverdue(clock().today()))
+    if (unpaid && *unpaid > 0 && row.isOverdue(todayText_))
         return boldFont();
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include "register/document_register.h"
 
 #include <QAbstractTableModel>
@@ -34,6 +36,9 @@ public:
 
     // Takes a new colour mark into the shown row at once.
     void setRowColor(int row, int color);
+    // The documents sent by e-mail, with the time of the last sending: their number
+    // carries a mark ("Wysłano") and the time in its tool tip.
+    void setSentTimes(QHash<qint64, QString> sentTimes);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,9 +51,15 @@ private:
     QVariant background(const RegisterRow& row, int column) const;
     QVariant foreground(const RegisterRow& row, int column) const;
     QVariant font(const RegisterRow& row, int column) const;
+    QVariant sentMark(const RegisterRow& row, int role) const;
 
     std::vector<RegisterRow> rows_;
+    RegisterSortKeys sortKeys_; // of rows_, kept between header clicks
+    QHash<qint64, QString> sentTimes_;
     RegisterTotals totals_;
+    // Today as "yyyy-MM-dd", read from the clock when the rows are loaded: the font of
+    // every overdue cell compares against it, so the clock is not read per cell.
+    QString todayText_;
     int sortColumn_ = ColIssueDate;
 };
 

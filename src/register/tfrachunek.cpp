@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "db/failure_message.h"
 #include "db/schema_tables.h"
+#include "db/send_log.h"
 #include "register/register_delegate.h"
 #include "register/register_model.h"
 #include "ui/busy_cursor.h"
@@ -170,6 +171,8 @@ void TFrachunek::buildActions() {
     actClone =
         PMrachunki->addAction(QStringLiteral("Klonuj Rachunek"), this, &TFrachunek::cloneDocument);
     PMrachunki->addSeparator();
+    actSendEmail =
+        PMrachunki->addAction(QStringLiteral("Wyślij e-mailem"), this, &TFrachunek::sendEmail);
     actColor =
         PMrachunki->addAction(QStringLiteral("Zaznacz kolorem"), this, &TFrachunek::markWithColor);
 }
@@ -264,6 +267,9 @@ void TFrachunek::buildToolBar() {
     };
     add(QStringLiteral("Nowy\r\nRachunek"), QStringLiteral("nowy_rachunek"),
         [this] { newDocument(QStringLiteral("RA")); });
+    add(QStringLiteral("Wyślij\r\ne-mailem"), QStringLiteral("email"), [this] {
+        sendEmail();
+    })->setObjectName(QStringLiteral("btWyslijEmail"));
     add(QStringLiteral("Klienci"), QStringLiteral("klienci"), hook(&RegisterCommands::clients));
     add(QStringLiteral("Towary\r\ni Usługi"), QStringLiteral("towary"),
         hook(&RegisterCommands::goods));
@@ -537,6 +543,7 @@ void TFrachunek::LoadRegister() {
         RegisterTotals totals;
         std::vector<RegisterRow> rows = DocumentRegister::load(db(), currentQuery(), &totals);
         model_->setRows(std::move(rows), totals);
+        model_->setSentTimes(SentDocuments(db()));
     } catch (const DbError& error) {
         QApplication::restoreOverrideCursor();
         if (poller_->loadFailed(error))
@@ -711,6 +718,12 @@ void TFrachunek::showDocument() {
         runCommand(commands_.showSalesDocumentPrint, row->id);
     else
         runCommand(commands_.showBillPrint, row->id);
+}
+
+void TFrachunek::sendEmail() {
+    const RegisterRow* row = selectedRow();
+    if (row && runCommand(commands_.sendEmail, row->id))
+        LoadRegister();
 }
 
 void TFrachunek::editDocument() {

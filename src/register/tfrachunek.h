@@ -78,6 +78,8 @@ public:
     void editDocument();
     void deleteDocument();
     void markWithColor();
+    // "Wyślij e-mailem": the selected document by e-mail.
+    void sendEmail();
     void enterPayment();
     void cloneDocument();
     void billFromProForma();
@@ -152,6 +154,7 @@ private:
     QAction* actFromReceipt = nullptr;
     QAction* actClone = nullptr;
     QAction* actColor = nullptr;
+    QAction* actSendEmail = nullptr;
 
     RefreshPoller* poller_ = nullptr;
     bool descending_ = false;

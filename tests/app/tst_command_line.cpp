@@ -65,6 +65,34 @@ private Q_SLOTS:
         QTest::newRow("help") << QStringList{"--help"} << qint64(-1) << "" << false << false;
         QTest::newRow("version") << QStringList{"-V"} << qint64(-1) << "" << false << false;
     }
+    void sendEmailArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("client's address")
+            << QStringList{"--send-email", "5"} << qint64(5) << "" << false;
+        QTest::newRow("other address")
+            << QStringList{"--send-email", "5", "a@b.pl"} << qint64(5) << "a@b.pl" << false;
+        QTest::newRow("option after the id")
+            << QStringList{"--send-email", "5", "--exit-after-show"} << qint64(5) << "" << false;
+        QTest::newRow("no id") << QStringList{"--send-email"} << qint64(-1) << "" << true;
+        QTest::newRow("id not a number")
+            << QStringList{"--send-email", "a@b.pl"} << qint64(-1) << "" << true;
+    }
+    void sendEmailArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(qint64, id);
+        QFETCH(QString, address);
+        QFETCH(bool, error);
+        const CommandLine line = ParseCommandLine(arguments);
+        QCOMPARE(line.error.isEmpty(), !error);
+        if (error)
+            return;
+        QCOMPARE(line.sendEmailDocumentId.value_or(-1), id);
+        QCOMPARE(line.sendEmailAddress, address);
+    }
+
     void arguments() {
         QFETCH(QStringList, arguments);
         QFETCH(qint64, id);
@@ -94,9 +122,10 @@ private Q_SLOTS:
             const QStringList lines = help.output.split(u'\n');
             QCOMPARE(lines.first(), CommandLineUsage());
             // Every option has a line of its own that starts with it.
-            for (const char* synopsis : {"-h, --help ", "-V, --version ", "--export-pdf ID PLIK ",
-                                         "--export-html ID PLIK ", "--exit-after-show ",
-                                         "--sort-after-show KOLUMNY ", "KWITOLAN_DATA_DIR "}) {
+            for (const char* synopsis :
+                 {"-h, --help ", "-V, --version ", "--export-pdf ID PLIK ",
+                  "--export-html ID PLIK ", "--exit-after-show ", "--sort-after-show KOLUMNY ",
+                  "--send-email ID [ADRES] ", "KWITOLAN_DATA_DIR ", "KWITOLAN_SMTP_PASSFILE "}) {
                 const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
                     return l.trimmed().startsWith(QLatin1String(synopsis));
                 });

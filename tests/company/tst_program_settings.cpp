@@ -64,7 +64,7 @@ private Q_SLOTS:
                                 "<stopka>N</stopka><txt0>Dzięki</txt0><txt1>a</txt1><txt2></txt2>"
                                 "<txt3>c</txt3><txt4>d</txt4><wal>USD</wal><PodOdb>T</PodOdb>"
                                 "<PozDoZap>N</PozDoZap><CenZaok>0,001</CenZaok>"
-                                "<wydruk_NrKat>T</wydruk_NrKat>"));
+                                "<wydruk_NrKat>T</wydruk_NrKat><kodQR>T</kodQR>"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT Def_UkladRej FROM firmy")).toString(),
                  QStringLiteral(" [rej]-[nr]/[rok]/[mc] "));
         QCOMPARE(db().scalar(QStringLiteral("SELECT Def_UkladMcRok FROM firmy")).toString(),

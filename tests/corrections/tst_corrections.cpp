@@ -350,12 +350,7 @@ private Q_SLOTS:
 
     // A name before and after the correction and a reason of any length print whole,
     // in order, on as many pages as they need.
-    void longTextsPrintWhole_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("3 000 characters") << 3000;
-        QTest::newRow("10 000 characters") << 10000;
-        QTest::newRow("100 000 characters") << 100000;
-    }
+    void longTextsPrintWhole_data() { test::addLongTextLengths(); }
 
     void longTextsPrintWhole() {
         QFETCH(int, length);

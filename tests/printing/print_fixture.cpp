@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 
 namespace kw::test {
@@ -162,6 +163,13 @@ QString longTypedText(int length) {
         text += QStringLiteral(" Ø%1ą").arg(n, 5, 10, QLatin1Char('0'));
     text.truncate(length);
     return text;
+}
+
+void addLongTextLengths() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("3 000 characters") << 3000;
+    QTest::newRow("10 000 characters") << 10000;
+    QTest::newRow("100 000 characters") << 100000;
 }
 
 QString missingInOrder(const QString& extracted, const QString& typed) {

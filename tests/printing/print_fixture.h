@@ -37,6 +37,8 @@ QStringList words(const QString& text);
 // first one word too long for any column, then numbered words ("Ø00001ą" ...), each
 // holding the letter Ø once and nothing else of the printout holding it.
 QString longTypedText(int length);
+// The rows of a test of long texts: column "length", 3 000, 10 000 and 100 000 characters.
+void addLongTextLengths();
 // Empty when every character of `typed` but blanks is in `extracted`, in order, and
 // `extracted` holds the letter Ø exactly as often as `typed`; otherwise what is wrong.
 QString missingInOrder(const QString& extracted, const QString& typed);

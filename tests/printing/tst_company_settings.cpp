@@ -45,7 +45,8 @@ QString element(const PrintOptions& o, const QString& tag) {
         {QStringLiteral("PodOdb"), &PrintOptions::PodOdb},
         {QStringLiteral("PozDoZap"), &PrintOptions::PozDoZap},
         {QStringLiteral("CenZaok"), &PrintOptions::CenZaok},
-        {QStringLiteral("wydruk_NrKat"), &PrintOptions::wydruk_NrKat}};
+        {QStringLiteral("wydruk_NrKat"), &PrintOptions::wydruk_NrKat},
+        {QStringLiteral("kodQR"), &PrintOptions::kodQR}};
     if (tag.startsWith(QStringLiteral("txt")))
         return o.txt.at(tag.mid(3).toInt());
     return o.*flags.value(tag);
@@ -99,6 +100,12 @@ private Q_SLOTS:
         QTest::newRow("catalogue number tak") << "<wydruk_NrKat>tak</wydruk_NrKat>"
                                               << "wydruk_NrKat"
                                               << "N";
+        QTest::newRow("missing QR code flag") << ""
+                                              << "kodQR"
+                                              << "T";
+        QTest::newRow("QR code off") << "<kodQR>N</kodQR>"
+                                     << "kodQR"
+                                     << "N";
         QTest::newRow("short currency") << "<wal>EU</wal>"
                                         << "wal"
                                         << "PLN";
@@ -152,7 +159,7 @@ private Q_SLOTS:
                      "<niejestplatnikiem>N</niejestplatnikiem><stopka>T</stopka><txt0>a</txt0>"
                      "<txt1>b</txt1><txt2>c</txt2><txt3>d</txt3><txt4>e</txt4><wal>EUR</wal>"
                      "<PodOdb>N</PodOdb><PozDoZap>N</PozDoZap><CenZaok>0,01</CenZaok>"
-                     "<wydruk_NrKat>N</wydruk_NrKat>"));
+                     "<wydruk_NrKat>N</wydruk_NrKat><kodQR>T</kodQR>"));
         QCOMPARE(ReadPrintRecord(record), o);
     }
 
@@ -208,9 +215,8 @@ private Q_SLOTS:
         QCOMPARE(s.colourPrinting, false);
         QCOMPARE(s.billTemplate, QStringLiteral("mój.fr3"));
         QCOMPARE(s.copyButtonVisible, true);
-        QCOMPARE(s.infoLabel,
-                 QStringLiteral("Zalogowany w firmie: <B>") + row.name.toHtmlEscaped() +
-                     QStringLiteral("</B>"));
+        QCOMPARE(s.infoLabel, QStringLiteral("Zalogowany w firmie: <B>") +
+                                  row.name.toHtmlEscaped() + QStringLiteral("</B>"));
         QCOMPARE(s.archiveFolder, data_->path() + QStringLiteral("archiwum/"));
         QVERIFY(QDir(s.archiveFolder).exists());
     }

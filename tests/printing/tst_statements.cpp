@@ -247,12 +247,7 @@ private Q_SLOTS:
 
     // A client's name and address of any length print whole in the sales register,
     // in order, and the total still follows the rows.
-    void longTextsPrintWhole_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("3 000 characters") << 3000;
-        QTest::newRow("10 000 characters") << 10000;
-        QTest::newRow("100 000 characters") << 100000;
-    }
+    void longTextsPrintWhole_data() { test::addLongTextLengths(); }
 
     void longTextsPrintWhole() {
         QFETCH(int, length);

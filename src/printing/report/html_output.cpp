@@ -117,6 +117,20 @@ QString pictureBlock(const PageItem& item, const PageSetup& page, PictureFiles& 
         .arg(boxStyle(inArea(item.rectMm, page)), src, boxStyle(target));
 }
 
+// A QR code as a picture item: the modules enlarged to whole pixels, so a browser that
+// smooths the scaled picture still shows sharp modules.
+PageItem qrPictureItem(const PageItem& item) {
+    constexpr int kPixelsPerModule = 8;
+    PageItem picture = item;
+    picture.kind = ObjectKind::Picture;
+    const QImage image = qrImage(item.qr);
+    picture.picture = image.scaled(image.size() * kPixelsPerModule);
+    picture.fit = PictureFit::KeepAspect;
+    const double side = detail::qrModuleMm(item) * image.width();
+    picture.rectMm = QRectF(item.rectMm.topLeft(), QSizeF(side, side));
+    return picture;
+}
+
 // One sheet: on screen the whole page with its margins, in print the printable area
 // alone (the @page rule gives the margins).
 QString pageBlock(const LaidOutReport& report, const Page& page, PictureFiles& pictures) {
@@ -132,6 +146,9 @@ QString pageBlock(const LaidOutReport& report, const Page& page, PictureFiles& p
             break;
         case ObjectKind::Line:
             html += lineBlock(item, setup);
+            break;
+        case ObjectKind::QrCode:
+            html += pictureBlock(qrPictureItem(item), setup, pictures);
             break;
         }
     }

@@ -195,6 +195,8 @@ private:
                 object.kind = ObjectKind::Picture;
             else if (name == QLatin1String("line"))
                 object.kind = ObjectKind::Line;
+            else if (name == QLatin1String("qrcode"))
+                object.kind = ObjectKind::QrCode;
             else {
                 skipUnknown();
                 continue;
@@ -222,6 +224,9 @@ private:
         case ObjectKind::Line:
             object.lineWidthMm = number(QStringLiteral("thickness"), object.lineWidthMm);
             xml_.skipCurrentElement();
+            break;
+        case ObjectKind::QrCode:
+            object.text = readMixedText();
             break;
         }
     }
@@ -413,6 +418,12 @@ void writeObject(QXmlStreamWriter& xml, const ReportObject& object, const FontSp
         xml.writeStartElement(QStringLiteral("line"));
         writeGeometry(xml, object);
         xml.writeAttribute(QStringLiteral("thickness"), numberText(object.lineWidthMm));
+        xml.writeEndElement();
+        break;
+    case ObjectKind::QrCode:
+        xml.writeStartElement(QStringLiteral("qrcode"));
+        writeGeometry(xml, object);
+        xml.writeCharacters(object.text);
         xml.writeEndElement();
         break;
     }

@@ -13,6 +13,10 @@ namespace kw::report::detail {
 // item's box for PictureFit::None; the caller clips).
 QRectF pictureTargetMm(const PageItem& item);
 
+// The side of one module of a QR code item: the code and its quiet zone fill the
+// shorter side of the item's box, from its top-left corner.
+double qrModuleMm(const PageItem& item);
+
 // The Polish message for a file that cannot be written.
 QString cannotWriteMessage(const QString& path);
 

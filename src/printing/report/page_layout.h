@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/report/qr_code.h"
 #include "printing/report/report_template.h"
 #include "printing/report/rich_text.h"
 
@@ -34,6 +35,9 @@ struct PageItem {
     // Line.
     QLineF lineMm;
     double lineWidthMm = 0.2;
+
+    // QR code: its modules; `text` holds the encoded text.
+    QrMatrix qr;
 
     QString plainText() const { return text.plainText(); }
 };

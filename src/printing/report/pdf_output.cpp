@@ -151,7 +151,24 @@ bool appendUpdate(QByteArray& pdf, const PdfInfo& info, const std::vector<Update
     return true;
 }
 
-QByteArray renderPdf(const LaidOutReport& report, const PdfInfo& info) {
+// QPdfWriter stamps its information dictionary with the system's time,
+// "/CreationDate (D:yyyyMMddhhmmssZ)". The same digits from the program's clock take
+// their place (the length stays, so every offset of the file stays right): the same
+// pages give the same bytes, the export and an e-mail's attachment alike.
+void stampCreationDate(QByteArray& pdf) {
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    const QByteArray digits =
+        clock().now().toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    if (at < 0 || pdf.size() < at + key.size() + digits.size() + 1 ||
+        pdf.at(at + key.size() + digits.size()) != 'Z')
+        return;
+    pdf.replace(at + key.size(), digits.size(), digits);
+}
+
+} // namespace
+
+QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -173,16 +190,15 @@ QByteArray renderPdf(const LaidOutReport& report, const PdfInfo& info) {
         }
     }
     buffer.close();
+    stampCreationDate(pdf);
     appendUpdate(pdf, info, taggedFontDictionaries(pdf));
     return pdf;
 }
 
-} // namespace
-
 WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info) {
     detail::FileSet files;
     if (QSaveFile* file = files.open(path)) {
-        if (file->write(renderPdf(report, info)) < 0)
+        if (file->write(pdfBytes(report, info)) < 0)
             files.fail(path);
     }
     files.commitAll();

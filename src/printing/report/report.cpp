@@ -27,6 +27,7 @@ struct ObjectPlacement {
     double shift = 0;
     RichText text;
     bool deferred = false; // the text waits for the page count
+    QrMatrix qr;           // a QR code object's modules; null when there is nothing to draw
 };
 
 bool isAbove(const ReportObject& a, const ReportObject& b) {
@@ -35,6 +36,18 @@ bool isAbove(const ReportObject& a, const ReportObject& b) {
     const bool overlapsHorizontally =
         ra.left() < rb.right() - kEpsilonMm && rb.left() < ra.right() - kEpsilonMm;
     return overlapsHorizontally && ra.bottom() <= rb.top() + kEpsilonMm && &a != &b;
+}
+
+// A picture without an image and a QR code without data are left off the page.
+bool nothingToDraw(const ObjectPlacement& p) {
+    switch (p.object->kind) {
+    case ObjectKind::Picture:
+        return p.object->picture.isNull();
+    case ObjectKind::QrCode:
+        return p.qr.isNull();
+    default:
+        return false;
+    }
 }
 
 bool mentionsPageCount(const ReportObject& object) {
@@ -165,6 +178,10 @@ private:
                         p.height, detail::textHeightMm(p.text, object.font, object.rectMm.width()));
                 }
             }
+            if (object.visible && object.kind == ObjectKind::QrCode) {
+                p.text = objectText(object, page, -1, row);
+                p.qr = encodeQr(p.text.plainText().toUtf8()).value_or(QrMatrix());
+            }
             placements.push_back(std::move(p));
         }
         return placements;
@@ -220,6 +237,7 @@ private:
         item.fit = object.fit;
         item.lineMm = QLineF(item.rectMm.topLeft(), item.rectMm.bottomRight());
         item.lineWidthMm = object.lineWidthMm;
+        item.qr = p.qr;
         return item;
     }
 
@@ -229,7 +247,7 @@ private:
         RenderedBand rendered;
         rendered.height = band.heightMm;
         for (const ObjectPlacement& p : placements) {
-            if (!p.visible || (p.object->kind == ObjectKind::Picture && p.object->picture.isNull()))
+            if (!p.visible || nothingToDraw(p))
                 continue;
             rendered.items.push_back(makeItem(band, p));
             rendered.deferred.push_back(p.deferred ? p.object : nullptr);

@@ -32,7 +32,10 @@ struct WriteResult {
     QStringList files; // every file written
 };
 
-// All pages to one PDF; fonts embedded, texts searchable.
+// All pages as the bytes of one PDF; fonts embedded, texts searchable. writePdf writes
+// exactly these bytes.
+QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info);
+// All pages to one PDF file.
 WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info);
 
 // One JPEG per page: the first at `path`, page n (from 2) at "<name>_n.<ext>" beside it.

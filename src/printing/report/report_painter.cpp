@@ -4,6 +4,9 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace kw::report {
 
@@ -121,7 +124,45 @@ void paintLine(QPainter& painter, const PageItem& item, double ppm) {
     painter.drawLine(QLineF(item.lineMm.p1() * ppm, item.lineMm.p2() * ppm));
 }
 
+// The dark modules as one filled path of horizontal runs: neighbouring modules share
+// their edges, so no hairline seam shows between them at any resolution.
+void paintQrCode(QPainter& painter, const PageItem& item, double ppm) {
+    const QrMatrix& qr = item.qr;
+    const double moduleMm = detail::qrModuleMm(item);
+    const QPointF origin = item.rectMm.topLeft() + QPointF(kQrQuietZone, kQrQuietZone) * moduleMm;
+    QPainterPath path;
+    for (int row = 0; row < qr.size; ++row) {
+        int column = 0;
+        while (column < qr.size) {
+            if (!qr.dark(row, column)) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < qr.size && qr.dark(row, column))
+                ++column;
+            path.addRect(QRectF((origin.x() + start * moduleMm) * ppm,
+                                (origin.y() + row * moduleMm) * ppm,
+                                (column - start) * moduleMm * ppm, moduleMm * ppm));
+        }
+    }
+    path.setFillRule(Qt::WindingFill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillPath(path, item.color);
+    painter.restore();
+}
+
 } // namespace
+
+namespace detail {
+
+double qrModuleMm(const PageItem& item) {
+    const int side = item.qr.size + 2 * kQrQuietZone;
+    return std::min(item.rectMm.width(), item.rectMm.height()) / side;
+}
+
+} // namespace detail
 
 void paintPage(QPainter& painter, const LaidOutReport& report, int pageIndex, double pixelsPerMm,
                bool background) {
@@ -143,6 +184,9 @@ void paintPage(QPainter& painter, const LaidOutReport& report, int pageIndex, do
             break;
         case ObjectKind::Line:
             paintLine(painter, item, pixelsPerMm);
+            break;
+        case ObjectKind::QrCode:
+            paintQrCode(painter, item, pixelsPerMm);
             break;
         }
     }

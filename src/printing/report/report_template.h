@@ -51,7 +51,9 @@ struct Frame {
     bool any() const { return left || top || right || bottom; }
 };
 
-enum class ObjectKind { Text, Picture, Line };
+// QrCode: a QR code of the object's text (expressions resolved, sent as UTF-8 bytes),
+// drawn in the top-left of its box with its quiet zone; empty text draws nothing.
+enum class ObjectKind { Text, Picture, Line, QrCode };
 
 // How a picture fills its box: at its own size (clipped), stretched, or scaled to fit
 // with its proportions kept.
@@ -65,8 +67,8 @@ struct ReportObject {
     // A height the program set; the objects below move by the difference to the design.
     std::optional<double> heightOverrideMm;
 
-    // Text: fixed text with [expressions]; markup objects render b, i, u, br, p align
-    // and font color; in the others every character prints as written.
+    // Text (and the data of a QR code): fixed text with [expressions]; markup objects render b, i,
+    // u, br, p align and font color; in the others every character prints as written.
     QString text;
     bool markup = false;
     bool literal = false; // set by the program: the text prints exactly as written
