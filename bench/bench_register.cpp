@@ -102,18 +102,6 @@ int onFile(const QString& file) {
     const RegisterQuery query = everyDocument();
     const double program = programMs(db, query);
 
-    // The rows held sorted again by another column, as a header click does.
-    std::vector<RegisterRow> rows = DocumentRegister::load(db, query);
-    int column = ColIssueDate;
-    const double resort = bench::medianMs(5, [&] {
-        column = column == ColClientName ? ColValue : ColClientName;
-        DocumentRegister::sortRows(rows, column, false);
-    });
-    rows = {};
-    std::printf("register: the rows held sorted by another column: %s ms\n",
-                bench::fixed(resort).constData());
-    bench::printFigure("register_sort_100k", resort, "ms", program);
-
     compareWithTool("register_load_100k", program, QStringLiteral("sqlite3"), {file},
                     literalSql(db, query));
     return 0;

@@ -49,6 +49,7 @@ PY
 
 echo
 "$B/bench/bench_register" "$work/baza.sqlite"
+QT_QPA_PLATFORM=offscreen "$B/bench/bench_header_click" "$work/baza.sqlite"
 "$B/bench/bench_numbering" "$work/baza.sqlite" "$work/small.sqlite"
 # The register on a private PostgreSQL server against psql on the same rows. The server
 # is stopped while the whole-program figures run and started again for the bill save.

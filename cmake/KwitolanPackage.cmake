@@ -4,6 +4,8 @@
 #                                                   user's data folder when missing there
 #   /usr/share/applications/kwitolan.desktop        menu entry
 #   /usr/share/icons/hicolor/scalable/apps/kwitolan.svg
+#   /usr/share/kwitolan/podrecznik/                 the user's guide (HTML and pictures), which
+#                                                   the program's help viewer opens
 #   /usr/share/doc/kwitolan/                         README, the template and update docs,
 #                                                   copyright (machine-readable) and changelog
 #   /usr/share/man/man1/kwitolan.1.gz               the manual page (Polish)
@@ -29,7 +31,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/kwitolan.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kwitolan.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${KW_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${KW_DOC_DIR}
+  PATTERN podrecznik EXCLUDE)
+install(DIRECTORY ${KW_GUIDE_HTML_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kwitolan/podrecznik)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
   ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${KW_DOC_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/kwitolan.1.gz

@@ -11,7 +11,8 @@ PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   postgresql openssl socat xvfb xauth poppler-utils unzip
   dpkg-dev file locales lintian
   libreoffice-calc-nogui
-  libqrencode-dev zbar-tools libcurl4-openssl-dev python3-aiosmtpd openssl)
+  libqrencode-dev zbar-tools libcurl4-openssl-dev python3-aiosmtpd openssl
+  cmark-gfm)
 
 # The suite runs under Polish and, in part, under German (decimal comma, dot grouping)
 # and US English, so these locales must exist.

@@ -1,6 +1,7 @@
 #include "app/about.h"
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "ui/user_guide.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     nameApplication();
     kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
+    kw::InstallGuideKey(application);       // F1 opens the user's guide in every window
     kw::Startup startup(QApplication::applicationDirPath());
     startup.setExitAfterShow(commandLine.exitAfterShow);
     startup.setSortAfterShow(commandLine.sortAfterShow);

@@ -12,7 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <functional>
+#include <bit>
 #include <limits>
 #include <numeric>
 
@@ -300,77 +300,83 @@ void addToTotals(RegisterTotals& sums, const RegisterRow& row) {
 
 // ---- sorting in memory ----
 
-// One term of the sort: <0, 0 or >0 comparing the rows at two positions.
-using SortTerm = std::function<int(int, int)>;
+// The keys of one term of the sort: a key per row that orders the rows as the term does,
+// ascending. Plain integers, so the sort compares numbers, never texts, and calls nothing
+// per comparison.
+using SortKeys = std::vector<quint64>;
 
-template <typename T> int compareValues(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
+// A number as an unsigned integer that orders as the number does (negative ones first).
+quint64 orderedBits(double number) {
+    const quint64 bits = std::bit_cast<quint64>(number);
+    return bits & (quint64(1) << 63) ? ~bits : bits | (quint64(1) << 63);
 }
 
-template <typename T> SortTerm keyTerm(std::vector<T> keys, bool descending) {
-    return [keys = std::move(keys), descending](int a, int b) {
-        const int order = compareValues(keys[a], keys[b]);
-        return descending ? -order : order;
-    };
+// A signed integer as an unsigned one that orders as it does.
+quint64 orderedInt(qint64 number) {
+    return quint64(number) ^ (quint64(1) << 63);
 }
 
-// A text column compared as the database file compares it without a collation.
-SortTerm textTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
-                  bool descending) {
-    return [&rows, field, descending](int a, int b) {
-        const int order = rows[a].*field < rows[b].*field   ? -1
-                          : rows[b].*field < rows[a].*field ? 1
-                                                            : 0;
-        return descending ? -order : order;
-    };
-}
-
-// A text column in Polish order: each distinct text gets the rank of its collation
-// key once, so the sort compares integers; texts the collator counts equal share a rank.
-SortTerm polishTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
-                    bool descending) {
+// Each distinct text of a column once, in the order of `before`, as its rank; texts
+// that `before` counts equal share a rank.
+template <typename Distinct, typename Before>
+SortKeys rankedTexts(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                     Distinct&& distinctKey, Before&& before) {
     QHash<QString, int> distinctIndex;
-    std::vector<QCollatorSortKey> sortKeys;
+    std::vector<decltype(distinctKey(QString()))> keys;
     std::vector<int> rowDistinct(rows.size());
-    const QCollator& collator = PolishCollator();
     for (size_t r = 0; r < rows.size(); ++r) {
         const QString& text = rows[r].*field;
         auto found = distinctIndex.constFind(text);
         if (found == distinctIndex.constEnd()) {
-            found = distinctIndex.insert(text, int(sortKeys.size()));
-            sortKeys.push_back(collator.sortKey(text));
+            found = distinctIndex.insert(text, int(keys.size()));
+            keys.push_back(distinctKey(text));
         }
         rowDistinct[r] = *found;
     }
-    std::vector<int> order(sortKeys.size());
+    std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
-    std::vector<int> rankOfDistinct(sortKeys.size());
-    int rank = 0;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return before(keys[a], keys[b]); });
+    std::vector<quint64> rankOfDistinct(keys.size());
+    quint64 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && sortKeys[order[i - 1]].compare(sortKeys[order[i]]) != 0)
+        if (i > 0 && before(keys[order[i - 1]], keys[order[i]]))
             ++rank;
         rankOfDistinct[order[i]] = rank;
     }
-    std::vector<int> ranks(rows.size());
+    SortKeys ranks(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         ranks[r] = rankOfDistinct[rowDistinct[r]];
-    return keyTerm(std::move(ranks), descending);
+    return ranks;
+}
+
+// A text column compared as the database file compares it without a collation.
+SortKeys textKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field) {
+    return rankedTexts(
+        rows, field, [](const QString& text) { return text; },
+        [](const QString& a, const QString& b) { return a < b; });
+}
+
+// A text column in Polish order: each distinct text gets the rank of its collation key,
+// made once per distinct text.
+SortKeys polishKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field) {
+    const QCollator& collator = PolishCollator();
+    return rankedTexts(
+        rows, field, [&](const QString& text) { return collator.sortKey(text); },
+        [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
 }
 
 // A "yyyy-MM-dd" date text as the number yyyymmdd, which sorts as the text does; -1
 // (before every date) for an empty one.
-SortTerm dateTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
-                  bool descending) {
-    std::vector<int> keys(rows.size());
+SortKeys dateKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field) {
+    SortKeys keys(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         const QString& text = rows[r].*field;
-        keys[r] = text.size() == 10 ? digitsAt(text, 0, 4) * 10000 + digitsAt(text, 5, 2) * 100 +
-                                          digitsAt(text, 8, 2)
-                                    : -1;
+        keys[r] =
+            orderedInt(text.size() == 10 ? digitsAt(text, 0, 4) * 10000 +
+                                               digitsAt(text, 5, 2) * 100 + digitsAt(text, 8, 2)
+                                         : -1);
     }
-    return keyTerm(std::move(keys), descending);
+    return keys;
 }
 
 // A missing number sorts before every number, as NULL does on the database file.
@@ -394,60 +400,133 @@ double numberOrMissing(const QString& text) {
 }
 
 // A number column held as text in the row ("" when NULL).
-SortTerm numberTextTerm(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
-                        bool descending) {
-    std::vector<double> keys(rows.size());
+SortKeys numberTextKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field) {
+    SortKeys keys(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
-        keys[r] = numberOrMissing(rows[r].*field);
-    return keyTerm(std::move(keys), descending);
+        keys[r] = orderedBits(numberOrMissing(rows[r].*field));
+    return keys;
 }
 
-SortTerm amountTerm(const std::vector<RegisterRow>& rows, bool unpaid, bool descending) {
-    std::vector<double> keys(rows.size());
+SortKeys amountKeys(const std::vector<RegisterRow>& rows, bool unpaid) {
+    SortKeys keys(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         const RegisterRow& row = rows[r];
-        if (!row.value)
-            keys[r] = kMissing;
-        else if (!unpaid)
-            keys[r] = *row.value;
-        else // the unrounded amount the database sorts by
-            keys[r] = *row.value > -1 ? *row.value - row.paid : 0.0;
+        double key = kMissing;
+        if (row.value && !unpaid)
+            key = *row.value;
+        else if (row.value) // the unrounded amount the database sorts by
+            key = *row.value > -1 ? *row.value - row.paid : 0.0;
+        keys[r] = orderedBits(key);
     }
-    return keyTerm(std::move(keys), descending);
+    return keys;
 }
 
+// The terms of orderClause's ORDER BY.
+enum class Term {
+    Rej,
+    Nr,
+    Year,
+    Month,
+    ClientName,
+    ClientNip,
+    Value,
+    Unpaid,
+    IssueDate,
+    PaymentMethod,
+    Days,
+    DueDate
+};
+
+SortKeys termKeys(const std::vector<RegisterRow>& rows, Term term) {
+    switch (term) {
+    case Term::Rej:
+        return polishKeys(rows, &RegisterRow::rej);
+    case Term::Nr:
+        return numberTextKeys(rows, &RegisterRow::nr);
+    case Term::Year:
+        return textKeys(rows, &RegisterRow::year);
+    case Term::Month:
+        return textKeys(rows, &RegisterRow::month);
+    case Term::ClientName:
+        return polishKeys(rows, &RegisterRow::clientName);
+    case Term::ClientNip:
+        return textKeys(rows, &RegisterRow::clientNip);
+    case Term::Value:
+        return amountKeys(rows, false);
+    case Term::Unpaid:
+        return amountKeys(rows, true);
+    case Term::IssueDate:
+        return dateKeys(rows, &RegisterRow::issueDate);
+    case Term::PaymentMethod:
+        return polishKeys(rows, &RegisterRow::paymentMethod);
+    case Term::Days:
+        return numberTextKeys(rows, &RegisterRow::days);
+    case Term::DueDate:
+        return dateKeys(rows, &RegisterRow::dueDate);
+    }
+    return {};
+}
+
+struct DirectedTerm {
+    Term term;
+    bool descending;
+};
+
 // The terms of orderClause's ORDER BY for a sort column.
-std::vector<SortTerm> sortTerms(const std::vector<RegisterRow>& rows, int column, bool desc) {
-    const auto numberTerms = [&](std::vector<SortTerm> terms) {
-        // register, number (in the sort's direction), year, month
-        terms.push_back(polishTerm(rows, &RegisterRow::rej, false));
-        terms.push_back(numberTextTerm(rows, &RegisterRow::nr, desc));
-        terms.push_back(textTerm(rows, &RegisterRow::year, false));
-        terms.push_back(textTerm(rows, &RegisterRow::month, false));
-        return terms;
-    };
+std::vector<DirectedTerm> sortTerms(int column, bool desc) {
+    // register, number (in the sort's direction), year, month
+    const std::vector<DirectedTerm> number = {
+        {Term::Rej, false}, {Term::Nr, desc}, {Term::Year, false}, {Term::Month, false}};
+    std::vector<DirectedTerm> terms;
     switch (column) {
     case ColNumber:
-        return numberTerms({});
+        return number;
     case ColClientName:
-        return {polishTerm(rows, &RegisterRow::clientName, desc)};
+        return {{Term::ClientName, desc}};
     case ColClientNip:
-        return {textTerm(rows, &RegisterRow::clientNip, desc)};
+        return {{Term::ClientNip, desc}};
     case ColValue:
-        return {amountTerm(rows, false, desc)};
+        return {{Term::Value, desc}};
     case ColUnpaid:
-        return {amountTerm(rows, true, desc)};
+        return {{Term::Unpaid, desc}};
     case ColIssueDate:
-        return numberTerms({dateTerm(rows, &RegisterRow::issueDate, desc)});
+        terms = {{Term::IssueDate, desc}};
+        terms.insert(terms.end(), number.begin(), number.end());
+        return terms;
     case ColPaymentMethod:
-        return {polishTerm(rows, &RegisterRow::paymentMethod, desc)};
+        return {{Term::PaymentMethod, desc}};
     case ColDays:
-        return {numberTextTerm(rows, &RegisterRow::days, desc)};
+        return {{Term::Days, desc}};
     case ColDueDate:
-        return {dateTerm(rows, &RegisterRow::dueDate, desc)};
+        return {{Term::DueDate, desc}};
     default:
         return {};
     }
+}
+
+// Each row's keys side by side (the terms in their direction, then the ID that settles
+// ties), so that one comparison reads one short run of memory.
+std::vector<quint64> rowKeys(const std::vector<RegisterRow>& rows,
+                             const std::vector<DirectedTerm>& terms, RegisterSortKeys* kept) {
+    const size_t stride = terms.size() + 1;
+    std::vector<quint64> keys(rows.size() * stride);
+    for (size_t t = 0; t < terms.size(); ++t) {
+        const int term = int(terms[t].term);
+        const SortKeys* termKeysKept = kept ? kept->find(term, rows.size()) : nullptr;
+        SortKeys made;
+        if (!termKeysKept) {
+            made = termKeys(rows, terms[t].term);
+            termKeysKept = &made;
+        }
+        const quint64 flip = terms[t].descending ? ~quint64(0) : 0;
+        for (size_t r = 0; r < rows.size(); ++r)
+            keys[r * stride + t] = (*termKeysKept)[r] ^ flip;
+        if (kept && !made.empty())
+            kept->keep(term, std::move(made));
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        keys[r * stride + terms.size()] = orderedInt(rows[r].id);
+    return keys;
 }
 
 // Moves the rows so that position i holds the row that was at `from[i]`, one cycle of
@@ -477,6 +556,22 @@ const QString& searchedText(const RegisterRow& row, int column) {
 
 } // namespace
 
+const std::vector<quint64>* RegisterSortKeys::find(int term, size_t rowCount) const {
+    const auto found = keys_.find(term);
+    return found != keys_.end() && found->second.size() == rowCount ? &found->second : nullptr;
+}
+
+void RegisterSortKeys::reorder(const std::vector<int>& from) {
+    for (auto& [term, keys] : keys_) {
+        if (keys.size() != from.size())
+            continue;
+        std::vector<quint64> moved(keys.size());
+        for (size_t i = 0; i < from.size(); ++i)
+            moved[i] = keys[size_t(from[i])];
+        keys = std::move(moved);
+    }
+}
+
 std::optional<double> RegisterRow::unpaid() const {
     if (!value)
         return std::nullopt;
@@ -492,8 +587,8 @@ QString RegisterRow::unpaidText() const {
     return amount ? FormatMoney(*amount) : QString();
 }
 
-bool RegisterRow::isOverdue(const QDate& today) const {
-    return dueDate < today.toString(QStringLiteral("yyyy-MM-dd"));
+bool RegisterRow::isOverdue(const QString& todayText) const {
+    return dueDate < todayText;
 }
 
 bool RegisterRow::isConverted() const {
@@ -604,16 +699,20 @@ std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, Register
     return rows;
 }
 
-void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending) {
-    const std::vector<SortTerm> terms = sortTerms(rows, sortColumn, descending);
+void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending,
+              RegisterSortKeys* kept) {
+    const std::vector<DirectedTerm> terms = sortTerms(sortColumn, descending);
+    const size_t stride = terms.size() + 1;
+    const std::vector<quint64> keys = rowKeys(rows, terms, kept);
     std::vector<int> from(rows.size());
     std::iota(from.begin(), from.end(), 0);
     std::sort(from.begin(), from.end(), [&](int a, int b) {
-        for (const SortTerm& term : terms)
-            if (const int order = term(a, b))
-                return order < 0;
-        return rows[a].id < rows[b].id;
+        const quint64* left = &keys[size_t(a) * stride];
+        const quint64* right = &keys[size_t(b) * stride];
+        return std::lexicographical_compare(left, left + stride, right, right + stride);
     });
+    if (kept)
+        kept->reorder(from);
     permuteInPlace(rows, std::move(from));
 }
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -59,8 +60,9 @@ struct RegisterRow {
     std::optional<double> unpaid() const;
     QString valueText() const;
     QString unpaidText() const;
-    // Overdue: the due date text sorts before today's (an empty one counts as overdue).
-    bool isOverdue(const QDate& today) const;
+    // Overdue: the due date text sorts before today's, given as "yyyy-MM-dd" (an empty
+    // one counts as overdue).
+    bool isOverdue(const QString& todayText) const;
     // A pro-forma or receipt already turned into a bill.
     bool isConverted() const;
 };
@@ -93,6 +95,23 @@ struct RegisterSelectionStyle {
     bool focusRectangle = false;
 };
 
+// The sort keys of rows held in memory, kept from one sort of the same rows to the next
+// and moved along with them: a column's keys (the Polish collation ranks of 100 000
+// client names) are made the first time the rows are sorted by it. Belongs to one set of
+// rows: cleared whenever they are loaded again or changed.
+class RegisterSortKeys {
+public:
+    void clear() { keys_.clear(); }
+    // The keys of a term for `rowCount` rows, or nullptr when none are kept.
+    const std::vector<quint64>* find(int term, size_t rowCount) const;
+    void keep(int term, std::vector<quint64> keys) { keys_[term] = std::move(keys); }
+    // The rows were moved so that position i holds the row that was at `from[i]`.
+    void reorder(const std::vector<int>& from);
+
+private:
+    std::map<int, std::vector<quint64>> keys_;
+};
+
 // The document register: reading the list, what it shows and the changes made from it.
 namespace DocumentRegister {
 
@@ -112,7 +131,9 @@ std::vector<RegisterRow> load(Database& db, const RegisterQuery& query,
 // Sorts the rows in place as selectSql's ORDER BY does on the database file, with the
 // document ID as the last term: texts in Polish order through the same collator,
 // missing values first. Rows already read are never read again to change the order.
-void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending);
+// With `kept`, the keys made for these rows before are used and the new ones kept.
+void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending,
+              RegisterSortKeys* kept = nullptr);
 
 RegisterTotals totals(const std::vector<RegisterRow>& rows);
 QString countLabel(int rowCount);

@@ -75,13 +75,15 @@ void RegisterModel::setRows(std::vector<RegisterRow> rows) {
 void RegisterModel::setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals) {
     beginResetModel();
     rows_ = std::move(rows);
+    sortKeys_.clear();
     totals_ = totals;
+    todayText_ = clock().today().toString(QStringLiteral("yyyy-MM-dd"));
     endResetModel();
 }
 
 void RegisterModel::sortRows(int column, bool descending) {
     beginResetModel();
-    DocumentRegister::sortRows(rows_, column, descending);
+    DocumentRegister::sortRows(rows_, column, descending, &sortKeys_);
     sortColumn_ = column;
     endResetModel();
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, kRegisterColumnCount - 1);
@@ -225,7 +227,7 @@ QVariant RegisterModel::font(const RegisterRow& row, int column) const {
     if (column != ColUnpaid && column != ColDueDate)
         return {};
     const auto unpaid = row.unpaid();
-    if (unpaid && *unpaid > 0 && row.isOverdue(clock().today()))
+    if (unpaid && *unpaid > 0 && row.isOverdue(todayText_))
         return boldFont();
     return {};
 }

@@ -54,8 +54,12 @@ private:
     QVariant sentMark(const RegisterRow& row, int role) const;
 
     std::vector<RegisterRow> rows_;
+    RegisterSortKeys sortKeys_; // of rows_, kept between header clicks
     QHash<qint64, QString> sentTimes_;
     RegisterTotals totals_;
+    // Today as "yyyy-MM-dd", read from the clock when the rows are loaded: the font of
+    // every overdue cell compares against it, so the clock is not read per cell.
+    QString todayText_;
     int sortColumn_ = ColIssueDate;
 };
 

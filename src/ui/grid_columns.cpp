@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QTextDocumentFragment>
@@ -93,20 +94,34 @@ int ContentWidth(const QTableView* view, int column, int rowLimit) {
     if (!model)
         return 0;
     const int rows = std::min(model->rowCount(), rowLimit);
-    // Cells of one grid use a font or two: their metrics are made once per load.
-    QHash<QString, QFontMetrics> metricsByFont;
+    // Cells of one grid use a font or two and many repeat their text (dates, registers,
+    // payment methods): each font's metrics are made once, each text measured once.
+    struct Measured {
+        QFontMetrics metrics;
+        QSet<QString> texts;
+    };
+    Measured plain{QFontMetrics(view->font()), {}};
+    QHash<QString, Measured> byFont;
     int widest = 0;
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model->index(row, column);
         const QString text = shownText(index.data(Qt::DisplayRole));
         if (text.isEmpty())
             continue;
-        const QFont font = roleFont(index.data(Qt::FontRole), view->font());
-        auto metrics = metricsByFont.find(font.key());
-        if (metrics == metricsByFont.end())
-            metrics = metricsByFont.insert(font.key(), QFontMetrics(font));
+        Measured* measured = &plain;
+        const QVariant fontValue = index.data(Qt::FontRole);
+        if (fontValue.isValid()) {
+            const QFont font = roleFont(fontValue, view->font());
+            auto found = byFont.find(font.key());
+            if (found == byFont.end())
+                found = byFont.insert(font.key(), {QFontMetrics(font), {}});
+            measured = &*found;
+        }
+        if (measured->texts.contains(text))
+            continue;
+        measured->texts.insert(text);
         for (const QString& line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, metrics->horizontalAdvance(line));
+            widest = std::max(widest, measured->metrics.horizontalAdvance(line));
     }
     return widest > 0 ? widest + cellPadding(view) : 0;
 }
@@ -144,7 +159,9 @@ GridColumnFitter::GridColumnFitter(QTableView* view)
         if (dragging_ && !fitting_)
             userSized_.insert(column);
     });
-    connect(header, &QHeaderView::sortIndicatorChanged, this, &GridColumnFitter::fitColumns);
+    // The arrow and the bold header of the sort column change the headers alone: their
+    // data is measured again only when the rows change.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &GridColumnFitter::fitHeaders);
     if (QAbstractItemModel* model = view->model()) {
         connect(model, &QAbstractItemModel::modelReset, this, &GridColumnFitter::fitColumns);
         const auto rowsChanged = [this] {
@@ -153,7 +170,7 @@ GridColumnFitter::GridColumnFitter(QTableView* view)
         };
         connect(model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
         connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
-        connect(model, &QAbstractItemModel::headerDataChanged, this, &GridColumnFitter::fitColumns);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &GridColumnFitter::fitHeaders);
     }
 }
 
@@ -171,6 +188,14 @@ void GridColumnFitter::setWrapHeaders(bool wrap) {
 }
 
 void GridColumnFitter::fitColumns() {
+    fit(NeededColumnWidth);
+}
+
+void GridColumnFitter::fitHeaders() {
+    fit(HeaderWidth);
+}
+
+void GridColumnFitter::fit(int (*needed)(const QTableView*, int)) {
     // A grid being destroyed loses its header before its own model says it is empty.
     if (!header_ || fitting_)
         return;
@@ -182,9 +207,9 @@ void GridColumnFitter::fitColumns() {
     for (int column = 0; column < model->columnCount(); ++column) {
         if (view_->isColumnHidden(column) || left_.contains(column) || userSized_.contains(column))
             continue;
-        const int needed = NeededColumnWidth(view_, column);
-        if (needed > view_->columnWidth(column)) {
-            view_->setColumnWidth(column, needed);
+        const int width = needed(view_, column);
+        if (width > view_->columnWidth(column)) {
+            view_->setColumnWidth(column, width);
             changed = true;
         }
     }

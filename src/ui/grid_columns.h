@@ -25,7 +25,8 @@ int NeededColumnWidth(const QTableView* view, int column);
 void WidenWindowToShowColumns(QTableView* view);
 
 // Grows the shown columns of a grid so that their headers and data show whole, each
-// time the grid's rows are loaded again or the sort changes. A column the user has
+// time the grid's rows are loaded again or sorted (its data measured), or its headers
+// change (the headers alone measured). A column the user has
 // dragged to a width of their own keeps it; columns named as filling the free width
 // are left to their owner. Lives as long as the grid (a child of it).
 class GridColumnFitter : public QObject {
@@ -55,6 +56,9 @@ public:
     // Grows every shown column that is neither the user's nor left alone to the width
     // its header and data need; never narrows a column.
     void fitColumns();
+    // The same for the headers alone (their text, font or sort arrow changed, the rows
+    // did not).
+    void fitHeaders();
 
 Q_SIGNALS:
     // Emitted after fitColumns changed a width (owners lay out their fill column again).
@@ -64,6 +68,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fit(int (*needed)(const QTableView*, int));
+
     QTableView* view_;
     QPointer<QHeaderView> header_;
     QSet<int> left_;

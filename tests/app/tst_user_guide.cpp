@@ -1,0 +1,229 @@
+// The user's guide against the program: every window's F1 section exists, links inside
+// the guide lead somewhere, every message the program can show is explained in the
+// troubleshooting chapter, and the viewer shows, finds and goes back and forth.
+#include "core/messages.h"
+#include "db/failure_message.h"
+#include "fiscal/fiscal_link.h"
+#include "ui/help_viewer.h"
+#include "ui/user_guide.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSet>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+using namespace kw;
+
+namespace {
+
+const QString kGuideHtml = QStringLiteral(KW_GUIDE_HTML);
+const QString kGuideSources = QStringLiteral(KW_GUIDE_SOURCES);
+const QString kProgramSources = QStringLiteral(KW_PROGRAM_SOURCES);
+// Stands for a value the program puts into a message (a name, a number, a date).
+const QString kValue = QStringLiteral("\x1e");
+const QString kTroubleshootingAnchor = QStringLiteral("rozwiazywanie-problemow");
+
+QString readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The fixed pieces of a message as the reader sees them: without markup and the values
+// the program puts in, each with its blanks made single.
+QStringList messagePieces(const QString& message) {
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QString text = message;
+    text.replace(tags, kValue).replace(QLatin1Char('\n'), kValue);
+    QStringList pieces;
+    for (const QString& piece : text.split(kValue, Qt::SkipEmptyParts)) {
+        const QString plain = piece.simplified();
+        if (plain.size() >= 3)
+            pieces << plain;
+    }
+    return pieces;
+}
+
+void addMessage(const QString& name, const QString& message) {
+    if (!message.isEmpty())
+        QTest::newRow(qPrintable(name)) << message;
+}
+
+} // namespace
+
+class TestUserGuide : public QObject {
+    Q_OBJECT
+
+private:
+    QString html_;
+    QString troubleshooting_; // the chapter's Markdown, blanks made single
+
+private slots:
+    void initTestCase() {
+        html_ = readText(kGuideHtml);
+        QVERIFY2(!html_.isEmpty(), qPrintable(QStringLiteral("no guide at ") + kGuideHtml));
+        QDirIterator chapters(kGuideSources, {QStringLiteral("*.md")}, QDir::Files);
+        while (chapters.hasNext()) {
+            const QString text = readText(chapters.next());
+            if (text.contains(QStringLiteral("name=\"%1\"").arg(kTroubleshootingAnchor)))
+                troubleshooting_ = text.simplified();
+        }
+        QVERIFY2(!troubleshooting_.isEmpty(), "no troubleshooting chapter");
+    }
+
+    void everyWindowSectionExists_data() {
+        QTest::addColumn<QString>("anchor");
+        for (const GuideSection& section : GuideSections())
+            QTest::newRow(section.windowClass) << QString::fromLatin1(section.anchor);
+    }
+    void everyWindowSectionExists() {
+        QFETCH(QString, anchor);
+        QVERIFY2(html_.contains(QStringLiteral("name=\"%1\"").arg(anchor)), qPrintable(anchor));
+    }
+
+    // A window class of the program (a dialog or main window that no other window is
+    // derived from) opens its own section or that of a window class it is derived from.
+    void everyWindowClassHasSection() {
+        static const QRegularExpression declaration(
+            QStringLiteral(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:kw::)?(\w+))"));
+        QHash<QString, QString> baseOf;
+        QDirIterator files(kProgramSources, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            auto matches = declaration.globalMatch(readText(files.next()));
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                baseOf.insert(match.captured(1), match.captured(2));
+            }
+        }
+        QSet<QString> mapped;
+        for (const GuideSection& section : GuideSections())
+            mapped << QString::fromLatin1(section.windowClass).remove(QStringLiteral("kw::"));
+        const QSet<QString> bases(baseOf.cbegin(), baseOf.cend());
+        int windows = 0;
+        for (auto it = baseOf.cbegin(); it != baseOf.cend(); ++it) {
+            QStringList chain{it.key()};
+            while (baseOf.contains(chain.constLast()))
+                chain << baseOf.value(chain.constLast());
+            const bool window = chain.constLast() == QLatin1String("QDialog") ||
+                                chain.constLast() == QLatin1String("QMainWindow");
+            if (!window || bases.contains(it.key()))
+                continue;
+            ++windows;
+            const bool hasSection = std::any_of(
+                chain.cbegin(), chain.cend(), [&](const QString& c) { return mapped.contains(c); });
+            QVERIFY2(hasSection, qPrintable(it.key() + QStringLiteral(" has no guide section")));
+        }
+        QVERIFY(windows > 20); // the scan found the program's windows
+    }
+
+    void linksInsideTheGuideLeadSomewhere() {
+        static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+        auto matches = link.globalMatch(html_);
+        while (matches.hasNext()) {
+            const QString anchor = matches.next().captured(1);
+            QVERIFY2(html_.contains(QStringLiteral("name=\"%1\"").arg(anchor)),
+                     qPrintable(QStringLiteral("link to a missing place: #") + anchor));
+        }
+    }
+
+    void everyMessageIsExplained_data() {
+        QTest::addColumn<QString>("message");
+        for (int number = 0; number <= 1000; ++number) {
+            addMessage(QStringLiteral("info %1").arg(number), InfoMessageText(number));
+            addMessage(QStringLiteral("notice %1").arg(number), NoticeText(number, kValue, kValue));
+            addMessage(QStringLiteral("question %1").arg(number), QuestionText(number, kValue));
+        }
+        const QList<DbFailureKind> kinds{DbFailureKind::Other,       DbFailureKind::ConnectionLost,
+                                         DbFailureKind::Locked,      DbFailureKind::ReadOnly,
+                                         DbFailureKind::Damaged,     DbFailureKind::DiskFull,
+                                         DbFailureKind::LoginRefused};
+        const QList<DbTask> tasks{DbTask::Connect,    DbTask::Read,   DbTask::SaveDocument,
+                                  DbTask::SaveData,   DbTask::Change, DbTask::DocumentSaved,
+                                  DbTask::SaveUnknown};
+        for (const DbFailureKind kind : kinds) {
+            for (const DbTask task : tasks) {
+                for (const bool server : {false, true}) {
+                    const DbError error(QStringLiteral("driver text"), QString(), kind);
+                    addMessage(QStringLiteral("database %1/%2/%3")
+                                   .arg(int(kind))
+                                   .arg(int(task))
+                                   .arg(server),
+                               DescribeDbFailure(error, task, server).text);
+                }
+            }
+        }
+        addMessage(QStringLiteral("printer without port"), PortOpenFailureText(QString(), 0, {}));
+        for (const int portError :
+             {QSerialPort::DeviceNotFoundError, QSerialPort::PermissionError,
+              QSerialPort::OpenError, QSerialPort::ResourceError, QSerialPort::UnknownError})
+            addMessage(QStringLiteral("printer port %1").arg(portError),
+                       PortOpenFailureText(kValue, portError, {}));
+    }
+    void everyMessageIsExplained() {
+        QFETCH(QString, message);
+        for (const QString& piece : messagePieces(message))
+            QVERIFY2(troubleshooting_.contains(piece), qPrintable(piece));
+    }
+
+    void viewerShowsFindsAndGoesBack() {
+        HelpViewer viewer;
+        QVERIFY(viewer.openGuide(kGuideHtml, QStringLiteral("rachunek")));
+        QCOMPARE(viewer.browser()->source().fragment(), QStringLiteral("rachunek"));
+        QVERIFY(viewer.contents()->topLevelItemCount() >= 15);
+        QVERIFY(viewer.openGuide(kGuideHtml, QStringLiteral("komunikaty")));
+        QVERIFY(viewer.browser()->isBackwardAvailable());
+        viewer.browser()->backward();
+        QCOMPARE(viewer.browser()->source().fragment(), QStringLiteral("rachunek"));
+        QVERIFY(viewer.browser()->isForwardAvailable());
+
+        viewer.searchField()->setText(QStringLiteral("fiskalizacją paragonu"));
+        QVERIFY(viewer.findText());
+        QCOMPARE(viewer.browser()->textCursor().selectedText(),
+                 QStringLiteral("fiskalizacją paragonu"));
+        viewer.searchField()->setText(QStringLiteral("qqqxyz"));
+        QVERIFY(!viewer.findText());
+    }
+
+    void missingGuideIsSaidInThePage() {
+        HelpViewer viewer;
+        QVERIFY(!viewer.openGuide(QStringLiteral("/nonexistent/podrecznik.html"), {}));
+        QVERIFY(viewer.browser()->toPlainText().contains(QStringLiteral("Nie znaleziono")));
+    }
+
+    // F1 in a window (here a message box) opens the guide over it at its section.
+    void f1OpensTheWindowsSection() {
+        qputenv("KWITOLAN_GUIDE_DIR", QFileInfo(kGuideHtml).absolutePath().toUtf8());
+        InstallGuideKey(*qApp);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), QStringLiteral("tekst"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(&box, Qt::Key_F1);
+        auto* viewer = box.findChild<HelpViewer*>();
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->browser()->source().fragment(), QStringLiteral("komunikaty"));
+        viewer->close();
+    }
+
+    void windowWithoutSectionOpensThatOfItsOwner() {
+        QMessageBox box;
+        QWidget inner(&box, Qt::Window);
+        QCOMPARE(GuideAnchorFor(&inner), QStringLiteral("komunikaty"));
+        QWidget alone;
+        QCOMPARE(GuideAnchorFor(&alone), QString());
+    }
+};
+
+QTEST_MAIN(TestUserGuide)
+#include "tst_user_guide.moc"
