@@ -4,40 +4,40 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/schema_tables.h"
+#include "db/table_write.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <vector>
 
 namespace kw {
 
 namespace {
 
+const QString kClientTable = QStringLiteral("klienci");
+
 struct FieldColumn {
     ClientField field;
     const char* column;
-    const char* caption;
     QString ClientData::*value;
 };
 
-// Where each field is stored and how the editor names it.
+// Where each field is stored.
 const std::vector<FieldColumn>& fieldColumns() {
     static const std::vector<FieldColumn> columns = {
-        {ClientField::Name, "nazwa", "Nazwa:", &ClientData::name},
-        {ClientField::NipPrefix, "nip-prefix", "Prefix", &ClientData::nipPrefix},
-        {ClientField::Nip, "nip", "NIP", &ClientData::nip},
-        {ClientField::Regon, "regon", "Regon:", &ClientData::regon},
-        {ClientField::Address, "adres", "Adres:", &ClientData::address},
-        {ClientField::City, "miasto", "Miasto:", &ClientData::city},
-        {ClientField::Postcode, "kod", "Kod Pocz.:", &ClientData::postcode},
-        {ClientField::ContactPerson, "imie_nazwisko",
-         "Imię i Nazwisko:", &ClientData::contactPerson},
-        {ClientField::Phone, "nrtel", "Nr Tel.:", &ClientData::phone},
-        {ClientField::Fax, "nrfax", "Nr Fax:", &ClientData::fax},
-        {ClientField::Mail, "mail", "E-mail:", &ClientData::mail},
-        {ClientField::Note, "notatka", "Notatka / opis", &ClientData::note},
+        {ClientField::Name, "nazwa", &ClientData::name},
+        {ClientField::NipPrefix, "nip-prefix", &ClientData::nipPrefix},
+        {ClientField::Nip, "nip", &ClientData::nip},
+        {ClientField::Regon, "regon", &ClientData::regon},
+        {ClientField::Address, "adres", &ClientData::address},
+        {ClientField::City, "miasto", &ClientData::city},
+        {ClientField::Postcode, "kod", &ClientData::postcode},
+        {ClientField::ContactPerson, "imie_nazwisko", &ClientData::contactPerson},
+        {ClientField::Phone, "nrtel", &ClientData::phone},
+        {ClientField::Fax, "nrfax", &ClientData::fax},
+        {ClientField::Mail, "mail", &ClientData::email},
+        {ClientField::Note, "notatka", &ClientData::note},
     };
     return columns;
 }
@@ -57,42 +57,41 @@ QString trim(const QString& text) {
     return stored.trimmed();
 }
 
-QString text(const QSqlQuery& q, const char* column) {
-    return trim(q.value(q.record().indexOf(QLatin1String(column))).toString());
-}
-
 } // namespace
 
 ClientData TrimmedClient(const ClientData& d) {
-    return {trim(d.name),    trim(d.nipPrefix), trim(d.nip),      trim(d.regon),
-            trim(d.address), trim(d.city),      trim(d.postcode), trim(d.contactPerson),
-            trim(d.phone),   trim(d.fax),       trim(d.mail),     trim(d.note)};
+    ClientData trimmed;
+    for (const FieldColumn& f : fieldColumns())
+        trimmed.*f.value = trim(d.*f.value);
+    return trimmed;
 }
 
 int ClientFieldWidth(ClientField field) {
     const FieldColumn* f = findField(field);
-    return f ? schema::textWidth(QStringLiteral("klienci"), QLatin1String(f->column)) : 0;
+    return f ? schema::inputWidth(kClientTable, QLatin1String(f->column)) : 0;
 }
 
 QString ClientFieldCaption(ClientField field) {
     const FieldColumn* f = findField(field);
-    return f ? QString::fromUtf8(f->caption) : QString();
+    return f ? FieldLabelOf(kClientTable, QLatin1String(f->column)).caption : QString();
 }
 
 ClientField ClientFieldTooLong(const ClientData& data) {
     const ClientData trimmed = TrimmedClient(data);
     for (const FieldColumn& f : fieldColumns()) {
         const int width = ClientFieldWidth(f.field);
-        if (width > 0 && (trimmed.*f.value).size() > width)
+        if (width > 0 && CharacterCount(trimmed.*f.value) > width)
             return f.field;
     }
     return ClientField::None;
 }
 
-QString ClientTooLongText(ClientField field) {
-    return QStringLiteral("Pole \"%1\" może mieć najwyżej %2 znaków.")
-        .arg(ClientFieldCaption(field))
-        .arg(ClientFieldWidth(field));
+QString ClientTooLongText(ClientField field, const ClientData& data) {
+    const FieldColumn* f = findField(field);
+    if (!f)
+        return QString();
+    return TextTooLongMessage(FieldLabelOf(kClientTable, QLatin1String(f->column)),
+                              ClientFieldWidth(field), TrimmedClient(data).*f->value);
 }
 
 std::optional<ClientData> LoadClient(qint64 id) {
@@ -100,51 +99,30 @@ std::optional<ClientData> LoadClient(qint64 id) {
     if (!q.next())
         return std::nullopt;
     ClientData d;
-    d.name = text(q, "nazwa");
-    d.nipPrefix = text(q, "nip-prefix");
-    d.nip = text(q, "nip");
-    d.regon = text(q, "regon");
-    d.address = text(q, "adres");
-    d.postcode = text(q, "kod");
-    d.city = text(q, "miasto");
-    d.phone = text(q, "nrtel");
-    d.fax = text(q, "nrfax");
-    d.mail = text(q, "mail");
-    d.note = text(q, "notatka");
-    d.contactPerson = text(q, "imie_nazwisko");
-    return d;
+    static_cast<Party&>(d) = ReadParty(q);
+    d.contactPerson = ColumnText(q, QStringLiteral("imie_nazwisko"));
+    d.phone = ColumnText(q, QStringLiteral("nrtel"));
+    d.fax = ColumnText(q, QStringLiteral("nrfax"));
+    d.note = ColumnText(q, QStringLiteral("notatka"));
+    return TrimmedClient(d);
 }
 
 qint64 StoreClient(qint64 id, const ClientData& data) {
     const ClientData d = TrimmedClient(data);
     if (const ClientField tooLong = ClientFieldTooLong(d); tooLong != ClientField::None)
-        throw DbError::refusal(ClientTooLongText(tooLong));
-    const QVariantList values = {d.name, d.nipPrefix, d.nip, d.regon, d.address,       d.postcode,
-                                 d.city, d.phone,     d.fax, d.mail,  d.contactPerson, d.note};
+        throw DbError::refusal(ClientTooLongText(tooLong, d));
+    ColumnValues row;
+    for (const FieldColumn& f : fieldColumns())
+        row.add(QLatin1String(f.column), d.*f.value);
     Database& base = db();
-    const QString prefix = base.dialect().quoteName(QStringLiteral("nip-prefix"));
     Database::Transaction transaction(base);
     const bool exists =
         id >= 0 && base.scalar(QStringLiteral("SELECT ID FROM klienci WHERE ID=?"), {id}).isValid();
     qint64 storedId = id;
-    if (exists) {
-        QVariantList params = values;
-        params.append(id);
-        const QString sql =
-            QStringLiteral("UPDATE klienci SET nazwa=?, %1=?, nip=?, regon=?, adres=?, "
-                           "kod=?, miasto=?, nrtel=?, nrfax=?, mail=?, imie_nazwisko=?, "
-                           "notatka=? WHERE ID=?")
-                .arg(prefix);
-        if (!base.ExecuteSql(sql, params))
-            throw base.lastFailure();
-    } else {
-        storedId =
-            base.insert(QStringLiteral("INSERT INTO klienci (nazwa, %1, nip, regon, adres, kod, "
-                                       "miasto, nrtel, nrfax, mail, imie_nazwisko, notatka) "
-                                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)")
-                            .arg(prefix),
-                        values);
-    }
+    if (exists)
+        UpdateRow(base, kClientTable, id, row);
+    else
+        storedId = InsertRow(base, kClientTable, row);
     transaction.commit();
     return storedId;
 }
@@ -232,7 +210,7 @@ bool ClientEditorLogic::save() {
     }
     if (const ClientField tooLong = ClientFieldTooLong(data_); tooLong != ClientField::None) {
         refusedField_ = tooLong;
-        ShowInfo(ClientTooLongText(tooLong), QStringLiteral("UWAGA"));
+        ShowInfo(ClientTooLongText(tooLong, data_), QStringLiteral("UWAGA"));
         return false;
     }
     if (ClientNipNeedsQuestion(data_.nip) && !AskQuestion(1, QString())) {

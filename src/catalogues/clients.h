@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/party.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -7,19 +9,12 @@
 
 namespace kw {
 
-// One client as the client editor shows and stores it (a row of `klienci`).
-struct ClientData {
-    QString name;
-    QString nipPrefix;
-    QString nip;
-    QString regon;
-    QString address;
-    QString city;
-    QString postcode;
+// One client as the client editor shows and stores it (a row of `klienci`): the party a
+// bill names, and the client's other contact fields.
+struct ClientData : Party {
     QString contactPerson;
     QString phone;
     QString fax;
-    QString mail;
     QString note;
 };
 
@@ -40,7 +35,8 @@ enum class ClientField {
     Note
 };
 
-// The most characters a field takes: the width of its column (0: no limit).
+// The most characters a field takes: the width of its column and of the document
+// column it is copied into when a bill is issued (0: no limit).
 int ClientFieldWidth(ClientField field);
 // The field's caption in the editor, as messages name it.
 QString ClientFieldCaption(ClientField field);
@@ -48,7 +44,7 @@ QString ClientFieldCaption(ClientField field);
 // Every value trimmed of leading and trailing blanks and line breaks, without NUL
 // characters: as it is stored.
 ClientData TrimmedClient(const ClientData& data);
-// The first field whose trimmed value is longer than its column, or None.
+// The first field whose trimmed value is longer than the field takes, or None.
 ClientField ClientFieldTooLong(const ClientData& data);
 
 std::optional<ClientData> LoadClient(qint64 id);
@@ -62,8 +58,8 @@ qint64 StoreClient(qint64 id, const ClientData& data);
 int ClientMissingFieldMessage(const ClientData& data);
 // The field a message number of ClientMissingFieldMessage names.
 ClientField ClientFieldOfMessage(int message);
-// The message for a value longer than its field takes.
-QString ClientTooLongText(ClientField field);
+// The message for the value of `field` in `data` being longer than the field takes.
+QString ClientTooLongText(ClientField field, const ClientData& data);
 // A NIP that is filled in but fails the check: the user is asked before saving.
 bool ClientNipNeedsQuestion(const QString& nip);
 

@@ -1,15 +1,19 @@
 #include "catalogues/dictionaries.h"
 
+#include "company/company_data.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/polish_collation.h"
 #include "db/schema_tables.h"
+#include "db/table_write.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 
 namespace kw {
 namespace {
+
+const QString kTable = QStringLiteral("slowniki");
 
 // The kind compared without regard to letter case.
 const QString kKindIs = QStringLiteral("LOWER(typ)=?");
@@ -64,11 +68,6 @@ qint64 firstId(const QString& sql, const QVariantList& params) {
     return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
 }
 
-void executeOrThrow(const QString& sql, const QVariantList& params) {
-    if (!db().ExecuteSql(sql, params))
-        throw db().lastFailure();
-}
-
 bool rowExists(qint64 id) {
     return db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE ID=?"), {id}).isValid();
 }
@@ -89,11 +88,6 @@ int newEntryDefaultMark(const QString& kind) {
 
 // Nothing is cut: a text longer than its column is refused (the editors never let one
 // be typed).
-void refuseLonger(const QString& text, int width) {
-    if (width > 0 && text.size() > width)
-        throw DbError::refusal(QStringLiteral("Nazwa może mieć najwyżej %1 znaków.").arg(width));
-}
-
 DictionaryColumn defaultColumn(const QString& header) {
     return {header, QStringLiteral("domyslny"), 60, true};
 }
@@ -278,10 +272,10 @@ void ToggleDefaultMark(const QString& kind, qint64 id) {
     const bool wasDefault = isTrue(stored);
     if (registers && wasDefault)
         return; // a register can't be left without a default from here
-    executeOrThrow(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs),
-                   {kindParam(kind)});
+    db().execute(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs),
+                 {kindParam(kind)});
     if (!wasDefault) {
-        executeOrThrow(
+        db().execute(
             QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=? AND %1").arg(kKindIs),
             {id, kindParam(kind)});
     }
@@ -289,7 +283,7 @@ void ToggleDefaultMark(const QString& kind, qint64 id) {
 }
 
 void DeleteDictionaryEntry(qint64 id) {
-    executeOrThrow(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id});
+    db().execute(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id});
 }
 
 // ---- the editors ----
@@ -304,15 +298,14 @@ int DictionaryNameLimit(const QString& kind) {
     if (kind.compare(dict::kPaymentMethods, Qt::CaseInsensitive) == 0)
         return narrowest(QStringLiteral("rachunki"), QStringLiteral("SpoPla_nazwa"));
     if (kind.compare(dict::kBankAccounts, Qt::CaseInsensitive) == 0)
-        return narrowest(QStringLiteral("rachunki"), QStringLiteral("konBan_nazwa"));
+        return BankAccountNameWidth();
     if (kind.compare(dict::kUnits, Qt::CaseInsensitive) == 0)
         return narrowest(QStringLiteral("rachunki_pozycje"), QStringLiteral("JedMia_nazwa"));
     return narrowest(QStringLiteral("rachunki"), QStringLiteral("Rej"));
 }
 
 int BankAccountNumberLimit() {
-    return std::min(schema::textWidth(QStringLiteral("slowniki"), QStringLiteral("nrkonta")),
-                    schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("konBan_nr")));
+    return BankAccountNumberWidth();
 }
 
 std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
@@ -331,18 +324,17 @@ std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
 
 qint64 SaveDictionaryEntry(const DictionaryEntry& entry) {
     const QString name = entry.name.trimmed();
-    refuseLonger(name, DictionaryNameLimit(entry.kind));
-    const QString documentKind = QStringLiteral("RA");
+    CheckTextLimit(kTable, QStringLiteral("nazwa"), DictionaryNameLimit(entry.kind), name);
+    ColumnValues row{{QStringLiteral("nazwa"), name},
+                     {QStringLiteral("dni"), entry.days},
+                     {QStringLiteral("typ"), entry.kind},
+                     {QStringLiteral("TypDok"), QStringLiteral("RA")}};
     if (rowExists(entry.id)) {
-        executeOrThrow(
-            QStringLiteral("UPDATE slowniki SET nazwa=?, dni=?, typ=?, TypDok=? WHERE ID=?"),
-            {name, entry.days, entry.kind, documentKind, entry.id});
+        UpdateRow(db(), kTable, entry.id, row);
         return entry.id;
     }
-    return db().insert(
-        QStringLiteral("INSERT INTO slowniki (nazwa, dni, typ, TypDok, domyslny) "
-                       "VALUES (?, ?, ?, ?, ?)"),
-        {name, entry.days, entry.kind, documentKind, newEntryDefaultMark(entry.kind)});
+    return InsertRow(db(), kTable,
+                     row.add(QStringLiteral("domyslny"), newEntryDefaultMark(entry.kind)));
 }
 
 BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QString& number) {
@@ -357,17 +349,19 @@ BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QStrin
 }
 
 qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number) {
-    refuseLonger(name.trimmed(), DictionaryNameLimit(dict::kBankAccounts));
-    refuseLonger(number.trimmed(), BankAccountNumberLimit());
+    CheckTextLimit(kTable, QStringLiteral("nazwa"), DictionaryNameLimit(dict::kBankAccounts),
+                   name.trimmed());
+    CheckTextLimit(kTable, QStringLiteral("nrkonta"), BankAccountNumberLimit(), number.trimmed());
+    ColumnValues row;
+    row.add(QStringLiteral("typ"), dict::kBankAccounts);
+    row.addText(QStringLiteral("nazwa"), name);
+    row.addText(QStringLiteral("nrkonta"), number);
     if (rowExists(id)) {
-        executeOrThrow(QStringLiteral("UPDATE slowniki SET typ=?, nazwa=?, nrkonta=? WHERE ID=?"),
-                       {dict::kBankAccounts, name.trimmed(), number.trimmed(), id});
+        UpdateRow(db(), kTable, id, row);
         return id;
     }
-    return db().insert(
-        QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta, domyslny) VALUES (?, ?, ?, ?)"),
-        {dict::kBankAccounts, name.trimmed(), number.trimmed(),
-         newEntryDefaultMark(dict::kBankAccounts)});
+    return InsertRow(db(), kTable,
+                     row.add(QStringLiteral("domyslny"), newEntryDefaultMark(dict::kBankAccounts)));
 }
 
 } // namespace kw

@@ -7,11 +7,11 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/schema_tables.h"
+#include "db/table_write.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kw {
 
@@ -19,17 +19,13 @@ namespace {
 const QString kEditorSection = QStringLiteral("FtowarDodaj");
 const QString kWritesCatalogueKey = QStringLiteral("CBdopisz");
 
-QVariant column(const QSqlQuery& q, const char* name) {
-    return q.value(q.record().indexOf(QLatin1String(name)));
-}
-
 GoodsData goodsFromRow(const QSqlQuery& q) {
     GoodsData d;
-    d.name = column(q, "nazwa").toString().trimmed();
-    d.nrKat = column(q, "nrKat").toString().trimmed();
-    d.pkwiu = column(q, "PKWiU").toString().trimmed();
-    d.price = ParseNumber4(column(q, "cena"));
-    const QVariant unit = column(q, "ID_JedMia");
+    d.name = ColumnText(q, QStringLiteral("nazwa"));
+    d.nrKat = ColumnText(q, QStringLiteral("nrKat"));
+    d.pkwiu = ColumnText(q, QStringLiteral("PKWiU"));
+    d.price = ParseNumber4(q.value(QStringLiteral("cena")));
+    const QVariant unit = q.value(QStringLiteral("ID_JedMia"));
     d.unitId = unit.isNull() ? -1 : unit.toLongLong();
     return d;
 }
@@ -42,67 +38,76 @@ std::optional<GoodsData> LoadGoods(qint64 id) {
     return goodsFromRow(q);
 }
 
-int GoodsFieldWidth(GoodsField field) {
-    const QString table = QStringLiteral("towary");
+namespace {
+
+const QString kGoodsTable = QStringLiteral("towary");
+
+// The column a text field is stored in; empty for the others.
+QString goodsColumn(GoodsField field) {
     switch (field) {
     case GoodsField::Name:
-        return schema::textWidth(table, QStringLiteral("nazwa"));
+        return QStringLiteral("nazwa");
     case GoodsField::Pkwiu:
-        return schema::textWidth(table, QStringLiteral("PKWiU"));
+        return QStringLiteral("PKWiU");
     case GoodsField::NrKat:
-        return schema::textWidth(table, QStringLiteral("nrKat"));
+        return QStringLiteral("nrKat");
     default:
-        return 0;
+        return QString();
     }
 }
 
+QString fieldText(const GoodsData& data, GoodsField field) {
+    switch (field) {
+    case GoodsField::Name:
+        return data.name.trimmed();
+    case GoodsField::Pkwiu:
+        return data.pkwiu.trimmed();
+    case GoodsField::NrKat:
+        return data.nrKat.trimmed();
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+int GoodsFieldWidth(GoodsField field) {
+    const QString column = goodsColumn(field);
+    return column.isEmpty() ? 0 : schema::textWidth(kGoodsTable, column);
+}
+
 GoodsField GoodsFieldTooLong(const GoodsData& data) {
-    const std::pair<GoodsField, QString> texts[] = {{GoodsField::Name, data.name},
-                                                    {GoodsField::Pkwiu, data.pkwiu},
-                                                    {GoodsField::NrKat, data.nrKat}};
-    for (const auto& [field, text] : texts) {
+    for (const GoodsField field : {GoodsField::Name, GoodsField::Pkwiu, GoodsField::NrKat}) {
         const int width = GoodsFieldWidth(field);
-        if (width > 0 && text.trimmed().size() > width)
+        if (width > 0 && CharacterCount(fieldText(data, field)) > width)
             return field;
     }
     return GoodsField::None;
 }
 
-QString GoodsTooLongText(GoodsField field) {
-    const QString caption = field == GoodsField::Pkwiu   ? QStringLiteral("PKWiU:")
-                            : field == GoodsField::NrKat ? QStringLiteral("Nr katalogowy:")
-                                                         : QStringLiteral("Nazwa:");
-    return QStringLiteral("Pole \"%1\" może mieć najwyżej %2 znaków.")
-        .arg(caption)
-        .arg(GoodsFieldWidth(field));
+QString GoodsTooLongText(GoodsField field, const GoodsData& data) {
+    return TextTooLongMessage(FieldLabelOf(kGoodsTable, goodsColumn(field)), GoodsFieldWidth(field),
+                              fieldText(data, field));
 }
 
 qint64 StoreGoods(qint64 id, const GoodsData& data) {
-    if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None)
-        throw DbError::refusal(GoodsTooLongText(tooLong));
     Database& base = db();
     const QVariant now = base.dialect().dateTimeValue(clock().now());
-    const QVariantList values = {data.name.trimmed(), data.nrKat.trimmed(), data.pkwiu.trimmed(),
-                                 data.price,          data.unitId,          now};
+    ColumnValues row;
+    row.addText(QStringLiteral("nazwa"), data.name);
+    row.addText(QStringLiteral("nrKat"), data.nrKat);
+    row.addText(QStringLiteral("PKWiU"), data.pkwiu);
+    row.add(QStringLiteral("cena"), data.price);
+    row.add(QStringLiteral("ID_JedMia"), data.unitId);
+    row.add(QStringLiteral("data_edit"), now);
     Database::Transaction transaction(base);
     const bool exists =
         id >= 0 && base.scalar(QStringLiteral("SELECT ID FROM towary WHERE ID=?"), {id}).isValid();
     qint64 storedId = id;
-    if (exists) {
-        QVariantList params = values;
-        params.append(id);
-        if (!base.ExecuteSql(QStringLiteral("UPDATE towary SET nazwa=?, nrKat=?, PKWiU=?, cena=?, "
-                                            "ID_JedMia=?, data_edit=? WHERE ID=?"),
-                             params))
-            throw base.lastFailure();
-    } else {
-        QVariantList params = values;
-        params.append(now);
-        storedId =
-            base.insert(QStringLiteral("INSERT INTO towary (nazwa, nrKat, PKWiU, cena, ID_JedMia, "
-                                       "data_edit, data_add) VALUES (?,?,?,?,?,?,?)"),
-                        params);
-    }
+    if (exists)
+        UpdateRow(base, kGoodsTable, id, row);
+    else
+        storedId = InsertRow(base, kGoodsTable, row.add(QStringLiteral("data_add"), now));
     transaction.commit();
     return storedId;
 }
@@ -250,7 +255,7 @@ bool GoodsEditorLogic::save() {
                        fields_.unitId};
         if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None) {
             refusedField_ = tooLong;
-            ShowInfo(GoodsTooLongText(tooLong), QStringLiteral("UWAGA"));
+            ShowInfo(GoodsTooLongText(tooLong, data), QStringLiteral("UWAGA"));
             return false;
         }
         fields_.goodsId = StoreGoods(fields_.goodsId, data);

@@ -53,8 +53,8 @@ enum class GoodsField { None, Name, Pkwiu, NrKat, Price, Quantity };
 int GoodsFieldWidth(GoodsField field);
 // The first text field longer than its column, or None.
 GoodsField GoodsFieldTooLong(const GoodsData& data);
-// The message for a value longer than its field takes.
-QString GoodsTooLongText(GoodsField field);
+// The message for the value of `field` in `data` being longer than the field takes.
+QString GoodsTooLongText(GoodsField field, const GoodsData& data);
 
 QString AddToCatalogueCaption();
 QString SaveChangesCaption();

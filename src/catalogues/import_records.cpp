@@ -46,15 +46,6 @@ QString captionWithoutColon(const QString& caption) {
     return caption.endsWith(QLatin1Char(':')) ? caption.chopped(1) : caption;
 }
 
-// Number of characters as the database counts them (a surrogate pair is one).
-qsizetype characterCount(QStringView text) {
-    qsizetype count = text.size();
-    for (QChar c : text)
-        if (c.isLowSurrogate())
-            --count;
-    return count;
-}
-
 // The first `width` characters as the database counts them; a combining mark is never
 // parted from the letter before it, nor a surrogate pair split.
 QString firstCharacters(const QString& text, int width) {
@@ -99,7 +90,7 @@ public:
 
     // Whether a field is longer than its column width (0: no limit).
     static bool tooLong(const QString& value, int width) {
-        return width > 0 && value.size() > width && characterCount(value) > width;
+        return width > 0 && value.size() > width && CharacterCount(value) > width;
     }
 
     // Cuts every value longer than its column to the column's width and tells each cut
@@ -149,7 +140,7 @@ QString clientProblem(const RecordValues& v, int nipWidth) {
         return QStringLiteral("NIP dłuższy niż 20 znaków");
     if (RecordValues::tooLong(v[Nip], nipWidth))
         return QStringLiteral("NIP ma %1 znaków, a mieści się %2")
-            .arg(characterCount(v[Nip]))
+            .arg(CharacterCount(v[Nip]))
             .arg(nipWidth);
     return QString();
 }
@@ -183,8 +174,8 @@ public:
         mapping_.resize(ImportFields(kind).size(), -1);
         const FieldTarget* targets = targetsOf(kind);
         for (int f = 0; f < mapping_.size(); ++f)
-            widths_.append(schema::textWidth(QLatin1String(targets[f].table),
-                                             QLatin1String(targets[f].column)));
+            widths_.append(schema::inputWidth(QLatin1String(targets[f].table),
+                                              QLatin1String(targets[f].column)));
         // A unit is never cut: it names an entry of the units, checked by its own rule.
         if (kind == ImportKind::Goods)
             widths_[goods_field::Unit] = 0;
@@ -391,7 +382,7 @@ namespace {
 QString quotedValue(const QString& value) {
     constexpr int kShown = 40;
     QString line = value.simplified();
-    if (characterCount(line) > kShown)
+    if (CharacterCount(line) > kShown)
         line = firstCharacters(line, kShown - 1) + QStringLiteral("…");
     return QStringLiteral("\"") + line + QStringLiteral("\"");
 }
@@ -404,7 +395,7 @@ QString cutValuesText(const ImportOutcome& outcome) {
         text += QStringLiteral("\nwiersz %1, %2: %3 (%4 znaków) zapisano jako pierwsze %5 znaków")
                     .arg(c.row)
                     .arg(c.field, quotedValue(c.value))
-                    .arg(characterCount(c.value))
+                    .arg(CharacterCount(c.value))
                     .arg(c.width);
     if (outcome.cut > outcome.firstCut.size())
         text += QStringLiteral("\n… i %1 dalszych").arg(outcome.cut - outcome.firstCut.size());

@@ -328,23 +328,31 @@ void TFklientDodaj::clearAndLoad() {
 
 void TFklientDodaj::fillFields(const ClientData& d) {
     Mnazwa->setPlainText(d.name);
-    Eprefix->setText(d.nipPrefix);
-    Enip->setText(d.nip);
-    Eregon->setText(d.regon);
-    Eadres->setText(d.address);
-    Emiasto->setText(d.city);
-    Ekod->setText(d.postcode);
-    EimieNazwisko->setText(d.contactPerson);
-    EnrTel->setText(d.phone);
-    EnrFax->setText(d.fax);
-    Email->setText(d.mail);
+    for (const auto& [edit, value] : lineFields())
+        SetWholeText(edit, d.*value);
     Mopis->setPlainText(d.note);
 }
 
 ClientData TFklientDodaj::clientData() const {
-    return {Mnazwa->toPlainText(), Eprefix->text(), Enip->text(),  Eregon->text(),
-            Eadres->text(),        Emiasto->text(), Ekod->text(),  EimieNazwisko->text(),
-            EnrTel->text(),        EnrFax->text(),  Email->text(), Mopis->toPlainText()};
+    ClientData d;
+    d.name = Mnazwa->toPlainText();
+    for (const auto& [edit, value] : lineFields())
+        d.*value = edit->text();
+    d.note = Mopis->toPlainText();
+    return d;
+}
+
+std::vector<std::pair<QLineEdit*, QString ClientData::*>> TFklientDodaj::lineFields() const {
+    return {{Eprefix, &ClientData::nipPrefix},
+            {Enip, &ClientData::nip},
+            {Eregon, &ClientData::regon},
+            {Eadres, &ClientData::address},
+            {Emiasto, &ClientData::city},
+            {Ekod, &ClientData::postcode},
+            {EimieNazwisko, &ClientData::contactPerson},
+            {EnrTel, &ClientData::phone},
+            {EnrFax, &ClientData::fax},
+            {Email, &ClientData::email}};
 }
 
 QWidget* TFklientDodaj::fieldWidget(ClientField field) const {

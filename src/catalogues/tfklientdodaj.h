@@ -4,6 +4,8 @@
 #include "documents/clients_documents.h"
 
 #include <QDialog>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -72,6 +74,8 @@ private:
     QWidget* buildGoodsTab();
     void clearAndLoad();
     void fillFields(const ClientData& data);
+    // The single-line fields with the client field each shows.
+    std::vector<std::pair<QLineEdit*, QString ClientData::*>> lineFields() const;
     void markNip(NipMark mark);
     void focusField(ClientField field);
     void loadDocuments();

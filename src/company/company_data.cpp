@@ -4,79 +4,61 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/schema_tables.h"
+#include "db/table_write.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <algorithm>
 
 namespace kw {
 namespace {
 
 const QString kCompanyTable = QStringLiteral("firmy");
 const QString kDictionaryTable = QStringLiteral("slowniki");
+const QString kDocumentTable = QStringLiteral("rachunki");
 const QString kBankAccountKind = QStringLiteral("KonBan");
 
-// The company columns in the order of companyValues().
-const char* const kCompanyColumns[] = {"nazwa", "nip-prefix", "nip",    "regon",
-                                       "adres", "kod",        "miasto", "nrtel",
-                                       "nrfax", "mail",       "www",    "miejsceWystawienia"};
+// The company columns and the fields they are written from.
+struct CompanyColumn {
+    const char* column;
+    QString CompanyData::*value;
+};
 
-QString fitted(const QString& text, int width) {
-    return width > 0 ? CutToWidth(text.trimmed(), width) : text.trimmed();
-}
+const CompanyColumn kCompanyColumns[] = {
+    {"nazwa", &CompanyData::name},    {"nip-prefix", &CompanyData::nipPrefix},
+    {"nip", &CompanyData::nip},       {"regon", &CompanyData::regon},
+    {"adres", &CompanyData::address}, {"kod", &CompanyData::postcode},
+    {"miasto", &CompanyData::city},   {"nrtel", &CompanyData::phone},
+    {"nrfax", &CompanyData::fax},     {"mail", &CompanyData::email},
+    {"www", &CompanyData::www},       {"miejsceWystawienia", &CompanyData::placeOfIssue},
+};
 
-QVariantList companyValues(const CompanyData& d) {
-    return {d.name, d.nipPrefix, d.nip, d.regon, d.address, d.postcode,
-            d.city, d.phone,     d.fax, d.email, d.www,     d.placeOfIssue};
-}
-
-QString text(const QSqlQuery& q, const char* column) {
-    return ValueToText(q.value(q.record().indexOf(QLatin1String(column))));
-}
-
-void executeOrThrow(Database& base, const QString& sql, const QVariantList& params = {}) {
-    if (!base.ExecuteSql(sql, params))
-        throw base.lastFailure();
-}
-
-// "a=?, b=?, ..." or "a, b, ..." over the company columns, names quoted as needed.
-QString companyColumnList(const SqlDialect& dialect, const QString& suffix) {
-    QStringList parts;
-    for (const char* column : kCompanyColumns)
-        parts << dialect.quoteName(QLatin1String(column)) + suffix;
-    return parts.join(QStringLiteral(", "));
+// The company columns with the trimmed fields, each refused when it is longer than its
+// field takes.
+ColumnValues companyValues(const CompanyData& d) {
+    ColumnValues row;
+    for (const auto& [column, value] : kCompanyColumns) {
+        const QString name = QLatin1String(column);
+        const QString text = (d.*value).trimmed();
+        CheckTextLimit(kCompanyTable, name, CompanyColumnWidth(column), text);
+        row.add(name, text);
+    }
+    return row;
 }
 
 } // namespace
 
 int CompanyColumnWidth(const char* column) {
-    return schema::textWidth(kCompanyTable, QLatin1String(column));
+    return schema::inputWidth(kCompanyTable, QLatin1String(column));
 }
 
 int BankAccountNameWidth() {
-    return schema::textWidth(kDictionaryTable, QStringLiteral("nazwa"));
+    return std::min(schema::textWidth(kDictionaryTable, QStringLiteral("nazwa")),
+                    schema::textWidth(kDocumentTable, QStringLiteral("konBan_nazwa")));
 }
 
 int BankAccountNumberWidth() {
-    return schema::textWidth(kDictionaryTable, QStringLiteral("nrkonta"));
-}
-
-CompanyData CompanyFittedToColumns(const CompanyData& d) {
-    CompanyData f;
-    f.name = fitted(d.name, CompanyColumnWidth("nazwa"));
-    f.nipPrefix = fitted(d.nipPrefix, CompanyColumnWidth("nip-prefix"));
-    f.nip = fitted(d.nip, CompanyColumnWidth("nip"));
-    f.regon = fitted(d.regon, CompanyColumnWidth("regon"));
-    f.address = fitted(d.address, CompanyColumnWidth("adres"));
-    f.postcode = fitted(d.postcode, CompanyColumnWidth("kod"));
-    f.city = fitted(d.city, CompanyColumnWidth("miasto"));
-    f.phone = fitted(d.phone, CompanyColumnWidth("nrtel"));
-    f.fax = fitted(d.fax, CompanyColumnWidth("nrfax"));
-    f.email = fitted(d.email, CompanyColumnWidth("mail"));
-    f.www = fitted(d.www, CompanyColumnWidth("www"));
-    f.placeOfIssue = fitted(d.placeOfIssue, CompanyColumnWidth("miejsceWystawienia"));
-    f.bankName = fitted(d.bankName, BankAccountNameWidth());
-    f.bankNumber = fitted(d.bankNumber, BankAccountNumberWidth());
-    return f;
+    return std::min(schema::textWidth(kDictionaryTable, QStringLiteral("nrkonta")),
+                    schema::textWidth(kDocumentTable, QStringLiteral("konBan_nr")));
 }
 
 int CompanyMissingFieldMessage(const CompanyData& d) {
@@ -97,20 +79,9 @@ void CompanyDataLogic::load() {
     data_ = CompanyData();
     bankAccountId_ = -1;
     QSqlQuery company = db().OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
-    if (company.next()) {
-        data_.name = text(company, "nazwa");
-        data_.nipPrefix = text(company, "nip-prefix");
-        data_.nip = text(company, "nip");
-        data_.regon = text(company, "regon");
-        data_.address = text(company, "adres");
-        data_.postcode = text(company, "kod");
-        data_.city = text(company, "miasto");
-        data_.phone = text(company, "nrtel");
-        data_.fax = text(company, "nrfax");
-        data_.email = text(company, "mail");
-        data_.www = text(company, "www");
-        data_.placeOfIssue = text(company, "miejsceWystawienia");
-    }
+    if (company.next())
+        for (const auto& [column, value] : kCompanyColumns)
+            data_.*value = ColumnText(company, QLatin1String(column));
     QSqlQuery account = db().OpenQuery(
         QStringLiteral("SELECT ID, nazwa, nrkonta FROM slowniki WHERE typ=? AND domyslny=-1 "
                        "ORDER BY ID LIMIT 1"),
@@ -123,30 +94,27 @@ void CompanyDataLogic::load() {
 }
 
 bool CompanyDataLogic::save() {
-    const CompanyData d = CompanyFittedToColumns(data_);
+    CompanyData d = data_;
+    ColumnValues row = companyValues(d);
+    d.bankName = d.bankName.trimmed();
+    d.bankNumber = d.bankNumber.trimmed();
     Database& base = db();
-    const SqlDialect& dialect = base.dialect();
     Database::Transaction transaction(base);
     const QVariant companyId =
         base.scalar(QStringLiteral("SELECT ID FROM firmy ORDER BY ID LIMIT 1"));
     const bool firstSave = !companyId.isValid();
-    QVariantList values = companyValues(d);
     if (firstSave) {
         const CompanySettings& current = companySettings();
-        values << current.numberTemplate << current.numberingPeriod;
-        base.insert(QStringLiteral("INSERT INTO firmy (%1, Def_UkladRej, Def_UkladMcRok) "
-                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                        .arg(companyColumnList(dialect, QString())),
-                    values);
+        row.add(QStringLiteral("Def_UkladRej"), current.numberTemplate)
+            .add(QStringLiteral("Def_UkladMcRok"), current.numberingPeriod);
+        InsertRow(base, kCompanyTable, row);
     } else {
-        values << companyId;
-        executeOrThrow(base,
-                       QStringLiteral("UPDATE firmy SET %1 WHERE ID=?")
-                           .arg(companyColumnList(dialect, QStringLiteral("=?"))),
-                       values);
+        UpdateRow(base, kCompanyTable, ValueToInteger(companyId), row);
     }
     storeBankAccount(d);
     transaction.commit();
+    for (const auto& [column, value] : kCompanyColumns)
+        d.*value = (d.*value).trimmed();
     data_ = d;
     return firstSave;
 }
@@ -155,28 +123,27 @@ bool CompanyDataLogic::save() {
 // number becomes the default, or a new one is added when both are filled in.
 void CompanyDataLogic::storeBankAccount(const CompanyData& d) {
     Database& base = db();
+    CheckTextLimit(kDictionaryTable, QStringLiteral("nazwa"), BankAccountNameWidth(), d.bankName);
+    CheckTextLimit(kDictionaryTable, QStringLiteral("nrkonta"), BankAccountNumberWidth(),
+                   d.bankNumber);
+    ColumnValues account{{QStringLiteral("nazwa"), d.bankName},
+                         {QStringLiteral("nrkonta"), d.bankNumber},
+                         {QStringLiteral("domyslny"), -1}};
     if (bankAccountId_ != -1) {
-        executeOrThrow(base,
-                       QStringLiteral("UPDATE slowniki SET nazwa=?, nrkonta=?, domyslny=-1 "
-                                      "WHERE ID=?"),
-                       {d.bankName, d.bankNumber, bankAccountId_});
+        UpdateRow(base, kDictionaryTable, bankAccountId_, account);
         return;
     }
     const QVariant sameAccount =
         base.scalar(QStringLiteral("SELECT ID FROM slowniki WHERE typ=? AND nazwa=? AND nrkonta=? "
                                    "ORDER BY ID LIMIT 1"),
                     {kBankAccountKind, d.bankName, d.bankNumber});
-    executeOrThrow(base, QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE typ=?"),
-                   {kBankAccountKind});
+    base.execute(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE typ=?"), {kBankAccountKind});
     if (sameAccount.isValid()) {
-        executeOrThrow(base, QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=?"),
-                       {sameAccount});
+        base.execute(QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=?"), {sameAccount});
         bankAccountId_ = ValueToInteger(sameAccount);
     } else if (d.bankName.size() > 1 && d.bankNumber.size() > 1) {
         bankAccountId_ =
-            base.insert(QStringLiteral("INSERT INTO slowniki (typ, nazwa, nrkonta, domyslny) "
-                                       "VALUES (?,?,?,-1)"),
-                        {kBankAccountKind, d.bankName, d.bankNumber});
+            InsertRow(base, kDictionaryTable, account.add(QStringLiteral("typ"), kBankAccountKind));
     }
 }
 

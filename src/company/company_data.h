@@ -1,22 +1,16 @@
 #pragma once
 
+#include "db/party.h"
+
 #include <QString>
 
 namespace kw {
 
 // The seller's own data as the company data window shows and stores it: the one row
 // of `firmy` and the default bank account (a "KonBan" entry of `slowniki`).
-struct CompanyData {
-    QString name; // may hold line breaks
-    QString nipPrefix;
-    QString nip;
-    QString regon;
-    QString address;
-    QString postcode;
-    QString city;
+struct CompanyData : Party {
     QString phone;
     QString fax;
-    QString email;
     QString www;
     QString placeOfIssue;
     QString bankName;
@@ -25,14 +19,13 @@ struct CompanyData {
     bool operator==(const CompanyData&) const = default;
 };
 
-// The width of a column of `firmy`; every edit field is limited to it.
+// The most characters a field of `firmy` takes: the column's width and that of the
+// document column it is copied into; every edit field is limited to it.
 int CompanyColumnWidth(const char* column);
-// The width of the bank account's name and number in `slowniki`.
+// The same for the bank account's name and number (a `slowniki` entry whose texts are
+// copied onto documents).
 int BankAccountNameWidth();
 int BankAccountNumberWidth();
-
-// Every value trimmed and cut to its column's width.
-CompanyData CompanyFittedToColumns(const CompanyData& data);
 
 // The first save check that fails, as its message number (4 name, 9 NIP, 5 address,
 // 6 postcode, 7 city), or 0 when all pass.
@@ -56,8 +49,9 @@ public:
 
     // Writes the company row (appending it with the current numbering defaults when
     // `firmy` is empty) and the bank account in one transaction. Returns whether the
-    // row was created by this save. Throws DbError; nothing is written then. The checks
-    // of CompanyMissingFieldMessage are the caller's.
+    // row was created by this save. Texts are stored trimmed; one longer than its field
+    // takes is refused (TextTooLong names the field). Throws DbError; nothing is written
+    // then. The checks of CompanyMissingFieldMessage are the caller's.
     bool save();
 
 private:

@@ -3,6 +3,8 @@
 #include "core/app_context.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/party.h"
+#include "db/table_write.h"
 #include "fiscal/fiscal_link.h"
 
 #include <QDir>
@@ -39,35 +41,22 @@ QString footerTag(int line) {
     return QStringLiteral("txt") + QString::number(line);
 }
 
-// A column of the current row as trimmed text; a missing column or NULL gives "".
-QString column(const QSqlQuery& query, const QString& name) {
-    const int index = query.record().indexOf(name);
-    return index < 0 ? QString() : ValueToText(query.value(index));
-}
-
 void readCompanyRow(const QSqlQuery& row, CompanySettings& s) {
-    const QString record = column(row, QStringLiteral("ustawienia_print"));
+    const QString record = ColumnText(row, QStringLiteral("ustawienia_print"));
     s.print = ReadPrintRecord(record);
 
-    s.numberTemplate = column(row, QStringLiteral("Def_UkladRej"));
-    s.numberingPeriod = column(row, QStringLiteral("Def_UkladMcRok"));
+    s.numberTemplate = ColumnText(row, QStringLiteral("Def_UkladRej"));
+    s.numberingPeriod = ColumnText(row, QStringLiteral("Def_UkladMcRok"));
     if (s.numbersByMonth())
         s.receiptNumberTemplate = kMonthNumberTemplate;
     SetPricePrecision(s.print.CenZaok);
 
-    s.companyId = ValueToInteger(column(row, QStringLiteral("ID")));
-    s.name = column(row, QStringLiteral("nazwa"));
-    s.nipPrefix = column(row, QStringLiteral("nip-prefix"));
-    s.nip = column(row, QStringLiteral("nip"));
-    s.regon = column(row, QStringLiteral("regon"));
-    s.address = column(row, QStringLiteral("adres"));
-    s.postcode = column(row, QStringLiteral("kod"));
-    s.city = column(row, QStringLiteral("miasto"));
-    s.placeOfIssue = column(row, QStringLiteral("miejsceWystawienia"));
-    s.phone = column(row, QStringLiteral("nrtel"));
-    s.fax = column(row, QStringLiteral("nrfax"));
-    s.email = column(row, QStringLiteral("mail"));
-    s.www = column(row, QStringLiteral("www"));
+    s.companyId = ValueToInteger(ColumnText(row, QStringLiteral("ID")));
+    static_cast<Party&>(s) = ReadParty(row);
+    s.placeOfIssue = ColumnText(row, QStringLiteral("miejsceWystawienia"));
+    s.phone = ColumnText(row, QStringLiteral("nrtel"));
+    s.fax = ColumnText(row, QStringLiteral("nrfax"));
+    s.www = ColumnText(row, QStringLiteral("www"));
     FillFooterDefaults(s.print, s);
     app().setCompanyId(static_cast<int>(s.companyId));
 }

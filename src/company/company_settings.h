@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/party.h"
+
 #include <QObject>
 #include <QString>
 #include <array>
@@ -37,22 +39,14 @@ PrintOptions ReadPrintRecord(const QString& record);
 // The record text in its fixed element order.
 QString BuildPrintRecord(const PrintOptions& options);
 
-// The in-memory company settings: the seller's identity, the numbering settings and
-// the print options. One instance for the whole run; text fields are empty and the
-// company id is -1 until the first load.
-struct CompanySettings {
+// The in-memory company settings: the seller's identity (the party and its other
+// contact fields), the numbering settings and the print options. One instance for the whole run;
+// text fields are empty and the company id is -1 until the first load.
+struct CompanySettings : Party {
     qint64 companyId = -1;
-    QString name; // may hold line breaks
-    QString nipPrefix;
-    QString nip;
-    QString regon;
-    QString address;
-    QString postcode;
-    QString city;
     QString placeOfIssue;
     QString phone;
     QString fax;
-    QString email;
     QString www;
 
     QString numberTemplate = kDefaultNumberTemplate;

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/table_write.h"
 #include "fiscal/fiscal_link.h"
 #include "fiscal/fiscal_protocol.h"
 
@@ -118,24 +119,20 @@ PrintOptions OptionsForSaving(PrintOptions options) {
 
 void StoreProgramSettings(const QString& numberTemplate, bool byMonth,
                           const PrintOptions& options) {
-    const int width = CompanyColumnWidth("Def_UkladRej");
-    const QString templateText = width > 0 ? CutToWidth(numberTemplate, width) : numberTemplate;
-    const QString period = byMonth ? QStringLiteral("M") : QStringLiteral("R");
-    const QString record = BuildPrintRecord(OptionsForSaving(options));
+    CheckTextLimit(QStringLiteral("firmy"), QStringLiteral("Def_UkladRej"),
+                   CompanyColumnWidth("Def_UkladRej"), numberTemplate);
+    ColumnValues row{
+        {QStringLiteral("Def_UkladRej"), numberTemplate},
+        {QStringLiteral("Def_UkladMcRok"), byMonth ? QStringLiteral("M") : QStringLiteral("R")},
+        {QStringLiteral("ustawienia_print"), BuildPrintRecord(OptionsForSaving(options))}};
     Database& base = db();
     Database::Transaction transaction(base);
     const QVariant companyId =
         base.scalar(QStringLiteral("SELECT ID FROM firmy ORDER BY ID LIMIT 1"));
-    if (companyId.isValid()) {
-        if (!base.ExecuteSql(QStringLiteral("UPDATE firmy SET Def_UkladRej=?, Def_UkladMcRok=?, "
-                                            "ustawienia_print=? WHERE ID=?"),
-                             {templateText, period, record, companyId}))
-            throw base.lastFailure();
-    } else {
-        base.insert(QStringLiteral("INSERT INTO firmy (Def_UkladRej, Def_UkladMcRok, "
-                                   "ustawienia_print) VALUES (?,?,?)"),
-                    {templateText, period, record});
-    }
+    if (companyId.isValid())
+        UpdateRow(base, QStringLiteral("firmy"), ValueToInteger(companyId), row);
+    else
+        InsertRow(base, QStringLiteral("firmy"), row);
     transaction.commit();
 }
 

@@ -46,9 +46,9 @@ QString DatabaseLocationText();
 
 // The options as saved: the footer lines, currency and precision trimmed.
 PrintOptions OptionsForSaving(PrintOptions options);
-// Writes the number template (as typed, cut to its column), the numbering period and
-// the print record into the company row, appending the row when `firmy` is empty.
-// Throws DbError; nothing is written then.
+// Writes the number template (as typed), the numbering period and the print record
+// into the company row, appending the row when `firmy` is empty. Throws DbError (also
+// TextTooLong for a template longer than its column); nothing is written then.
 void StoreProgramSettings(const QString& numberTemplate, bool byMonth, const PrintOptions& options);
 
 // ---- fiscal printer ----

@@ -39,8 +39,7 @@ void paintBase(QWidget* widget, const QColor& colour) {
 
 QLineEdit* limitedEdit(int width) {
     auto* edit = new QLineEdit;
-    if (width > 0)
-        edit->setMaxLength(width);
+    LimitTextLength(edit, width);
     return edit;
 }
 
@@ -107,14 +106,7 @@ TFDaneFirmy::TFDaneFirmy(QWidget* parent)
                                                                            : kMandatoryColour);
     });
     // The name is a multi-line field; it keeps to its column like the single-line ones.
-    connect(Mnazwa, &QPlainTextEdit::textChanged, this, [this] {
-        const int width = CompanyColumnWidth("nazwa");
-        const QString name = Mnazwa->toPlainText();
-        if (width > 0 && name.size() > width) {
-            Mnazwa->setPlainText(CutToWidth(name, width));
-            Mnazwa->moveCursor(QTextCursor::End);
-        }
-    });
+    LimitTextLength(Mnazwa, CompanyColumnWidth("nazwa"));
     resize(860, 560);
 }
 
@@ -238,48 +230,43 @@ void TFDaneFirmy::load() {
 
 void TFDaneFirmy::fillFields(const CompanyData& d) {
     Mnazwa->setPlainText(d.name);
-    Eprefix->setText(d.nipPrefix);
-    Enip->setText(d.nip);
-    Eregon->setText(d.regon);
-    Eadres->setText(d.address);
-    Ekod->setText(d.postcode);
-    Emiasto->setText(d.city);
+    // A value stored before its field was limited is shown whole; the save names it.
+    for (const auto& [edit, value] : lineFields())
+        SetWholeText(edit, d.*value);
     postcodeHelp_.reset();
-    EnrTel->setText(d.phone);
-    EnrFax->setText(d.fax);
-    Email->setText(d.email);
-    Ewww->setText(d.www);
-    EmiejsceWystawienia->setText(d.placeOfIssue);
-    EKonBanNazwa->setText(d.bankName);
-    EKonBanNr->setText(d.bankNumber);
 }
 
 CompanyData TFDaneFirmy::fieldData() const {
     CompanyData d;
     d.name = Mnazwa->toPlainText();
-    d.nipPrefix = Eprefix->text();
-    d.nip = Enip->text();
-    d.regon = Eregon->text();
-    d.address = Eadres->text();
-    d.postcode = Ekod->text();
-    d.city = Emiasto->text();
-    d.phone = EnrTel->text();
-    d.fax = EnrFax->text();
-    d.email = Email->text();
-    d.www = Ewww->text();
-    d.placeOfIssue = EmiejsceWystawienia->text();
-    d.bankName = EKonBanNazwa->text();
-    d.bankNumber = EKonBanNr->text();
+    for (const auto& [edit, value] : lineFields())
+        d.*value = edit->text();
     return d;
 }
 
+std::vector<std::pair<QLineEdit*, QString CompanyData::*>> TFDaneFirmy::lineFields() const {
+    return {{Eprefix, &CompanyData::nipPrefix},
+            {Enip, &CompanyData::nip},
+            {Eregon, &CompanyData::regon},
+            {Eadres, &CompanyData::address},
+            {Ekod, &CompanyData::postcode},
+            {Emiasto, &CompanyData::city},
+            {EnrTel, &CompanyData::phone},
+            {EnrFax, &CompanyData::fax},
+            {Email, &CompanyData::email},
+            {Ewww, &CompanyData::www},
+            {EmiejsceWystawienia, &CompanyData::placeOfIssue},
+            {EKonBanNazwa, &CompanyData::bankName},
+            {EKonBanNr, &CompanyData::bankNumber}};
+}
+
 bool TFDaneFirmy::save() {
-    const CompanyData data = fieldData();
-    if (const int message = CompanyMissingFieldMessage(data)) {
+    const CompanyData typed = fieldData();
+    if (const int message = CompanyMissingFieldMessage(typed)) {
         ShowInfoMessage(message);
         return false;
     }
-    logic_.data() = data;
+    logic_.data() = typed;
     bool firstSave = false;
     // A failed write keeps the window open with everything typed, so nothing is lost.
     if (!showingDbErrors(DbTask::SaveData, [&] { firstSave = logic_.save(); }))

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -67,6 +69,8 @@ private:
     QWidget* buildLogoGroup();
     QWidget* buildBottomRow();
     void load();
+    // The single-line fields with the company field each shows.
+    std::vector<std::pair<QLineEdit*, QString CompanyData::*>> lineFields() const;
     void fillFields(const CompanyData& data);
     CompanyData fieldData() const;
     void showLogo();

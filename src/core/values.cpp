@@ -350,11 +350,29 @@ QString SingleLine(const QString& text) {
     return result.trimmed();
 }
 
+int CharacterCount(QStringView text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return count;
+}
+
 QString CutToWidth(const QString& text, int width) {
     if (width <= 0 || text.size() <= width)
         return text;
-    const int end = text.at(width - 1).isHighSurrogate() ? width - 1 : width;
+    qsizetype end = 0;
+    for (int kept = 0; kept < width && end < text.size(); ++kept) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
     return text.left(end);
+}
+
+QString TextExcerpt(const QString& text, int length) {
+    const QString excerpt = CutToWidth(text, length);
+    return excerpt.size() < text.size() ? excerpt + QChar(0x2026) : excerpt;
 }
 
 bool IsBlank(const QString& text) {

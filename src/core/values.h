@@ -16,9 +16,15 @@ QString KeepDigitsAndMinus(const QString& text);
 QString KeepNumberChars(const QString& text);
 QString StripDashesAndBlanks(const QString& text);
 QString SingleLine(const QString& text);
-// At most `width` UTF-16 units of `text`, never ending inside a surrogate pair (an emoji
-// is kept whole or left out). A width of 0 or less keeps the whole text.
+// The length of a text in characters as the user sees them and as a column's width
+// counts them: code points, so an emoji written as a surrogate pair is one.
+int CharacterCount(QStringView text);
+// At most `width` characters (code points) of `text`, never ending inside a surrogate
+// pair. A width of 0 or less keeps the whole text.
 QString CutToWidth(const QString& text, int width);
+// The first `length` characters of `text` followed by "…" when there were more: how a
+// message quotes a long value.
+QString TextExcerpt(const QString& text, int length);
 bool IsBlank(const QString& text);
 
 // kind 1 -> 0.1, 2 -> 0.01, 3 -> 0.001, 4 -> 0.0001, other -> 1; halves away from zero

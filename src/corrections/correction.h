@@ -52,9 +52,8 @@ struct CorrectionLine {
 };
 
 // The buyer as stored on the document, with its client id and e-mail.
-struct CorrectionBuyer : BillBuyer {
+struct CorrectionBuyer : Party {
     qint64 id = -1;
-    QString email;
 };
 
 // Everything the correction editor shows and stores.

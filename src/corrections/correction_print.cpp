@@ -5,7 +5,9 @@
 #include "core/values.h"
 #include "corrections/correction.h"
 #include "db/database.h"
+#include "db/party.h"
 #include "db/sql_dialect.h"
+#include "db/table_write.h"
 #include "printing/print_data_printout.h"
 
 #include <QSqlQuery>
@@ -19,12 +21,8 @@ const QString kLineBreak = QStringLiteral("\r");
 // Corrections are always printed in złoty, whatever the currency setting.
 const QString kCurrency = QStringLiteral("PLN");
 
-QString text(const QSqlQuery& query, const QString& column) {
-    return ValueToText(query.value(column));
-}
-
 QString dayText(const QSqlQuery& query, const char* column) {
-    const QDate date = SqlDialect::toDate(query.value(QLatin1String(column)));
+    const QDate date = ColumnDate(query, QLatin1String(column));
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
@@ -37,20 +35,17 @@ QString nipText(const QString& prefix, const QString& nip) {
     return nip.size() >= 3 ? QStringLiteral("NIP ") + prefix + nip : QString();
 }
 
-// The seller ("firma") or buyer ("klient") stored on the correction: the name (printed
-// in bold by the layout) and the lines under it. The values go through variables, so
-// a name such as "<b>A&B</b>" prints exactly as stored.
-void setParty(const QSqlQuery& header, const QString& party, const QString& variable,
+// The seller (kSellerPrefix) or buyer (kBuyerPrefix) stored on the correction: the name
+// (printed in bold by the layout) and the lines under it. The values go through
+// variables, so a name such as "<b>A&B</b>" prints exactly as stored.
+void setParty(const QSqlQuery& header, const QString& prefix, const QString& variable,
               bool withRegon, PrintData& data) {
-    auto column = [&](const char* name) {
-        return text(header, party + QLatin1Char('_') + QLatin1String(name));
-    };
-    const QString regon = withRegon ? column("regon") : QString();
-    const QString details = column("adres") + kLineBreak + column("kod") + QLatin1Char(' ') +
-                            column("miasto") + kLineBreak +
-                            nipText(column("nip-prefix"), column("nip")) +
+    const Party party = ReadParty(header, prefix);
+    const QString regon = withRegon ? party.regon : QString();
+    const QString details = party.address + kLineBreak + party.postcode + QLatin1Char(' ') +
+                            party.city + kLineBreak + nipText(party.nipPrefix, party.nip) +
                             (regon.isEmpty() ? QString() : QStringLiteral(" REGON ") + regon);
-    data.setVariable(variable + QStringLiteral("_nazwa"), column("nazwa"));
+    data.setVariable(variable + QStringLiteral("_nazwa"), party.name);
     data.setVariable(variable + QStringLiteral("_dane"), details);
 }
 
@@ -73,20 +68,20 @@ report::RowRecord lineRecord(const QSqlQuery& line, LineTotals& totals) {
     const double v0 = LineValue(p0, q0);
     totals.after += v1;
     totals.before += v0;
-    const QString unit = text(line, QStringLiteral("JedMia_nazwa"));
+    const QString unit = ColumnText(line, QStringLiteral("JedMia_nazwa"));
 
     report::RowRecord record;
     auto add = [&record](const char* name, const QString& value) {
         record.add(QLatin1String(name), value);
     };
-    add("nazwa", text(line, QStringLiteral("nazwa")));
+    add("nazwa", ColumnText(line, QStringLiteral("nazwa")));
     add("ilosc", FormatQuantity(line.value(QStringLiteral("ilosc"))));
     add("JedMia", unit);
-    add("pkwiu", pkwiuText(text(line, QStringLiteral("pkwiu"))));
-    add("przed_nazwa", text(line, QStringLiteral("Korekta_nazwa")));
+    add("pkwiu", pkwiuText(ColumnText(line, QStringLiteral("pkwiu"))));
+    add("przed_nazwa", ColumnText(line, QStringLiteral("Korekta_nazwa")));
     add("przed_ilosc", FormatQuantity(line.value(QStringLiteral("Korekta_ilosc"))));
     add("przed_JedMia", unit);
-    add("przed_pkwiu", pkwiuText(text(line, QStringLiteral("Korekta_pkwiu"))));
+    add("przed_pkwiu", pkwiuText(ColumnText(line, QStringLiteral("Korekta_pkwiu"))));
     add("CB", FormatMoney(p1));
     add("WB", FormatMoney(v1));
     add("przed_CB", FormatMoney(p0));
@@ -122,19 +117,19 @@ void readLines(Database& db, qint64 documentId, DocumentTables tables, PrintData
 }
 
 void readHeader(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
-    data.documentType = text(header, QStringLiteral("TypDok"));
+    data.documentType = ColumnText(header, QStringLiteral("TypDok"));
     data.setVariable(QStringLiteral("korekta_DoRaNr"),
-                     text(header, QStringLiteral("korekta_DoRaNr")));
+                     ColumnText(header, QStringLiteral("korekta_DoRaNr")));
     data.setVariable(QStringLiteral("korekta_RazDnia"), dayText(header, "korekta_Razdnia"));
     const QString reason = ValueToText(header.value(QStringLiteral("korekta_przyczyna")));
     data.setVariable(QStringLiteral("korekta_przyczyna"), reason);
     data.setVisible(QStringLiteral("Mprzyczyny1"), !reason.isEmpty());
     data.setVisible(QStringLiteral("Mprzyczyny2"), !reason.isEmpty());
 
-    setParty(header, QStringLiteral("firma"), QStringLiteral("sprzedawca"), false, data);
-    setParty(header, QStringLiteral("klient"), QStringLiteral("klient"), true, data);
+    setParty(header, kSellerPrefix, QStringLiteral("sprzedawca"), false, data);
+    setParty(header, kBuyerPrefix, QStringLiteral("klient"), true, data);
     ApplyContactAndNumber(header, company, data);
-    data.setVariable(QStringLiteral("SpoZap"), text(header, QStringLiteral("SpoPla_nazwa")));
+    data.setVariable(QStringLiteral("SpoZap"), ColumnText(header, QStringLiteral("SpoPla_nazwa")));
     ApplyBankLines(header, data);
 }
 

@@ -5,8 +5,9 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/failure_message.h"
-#include "db/schema_tables.h"
+#include "db/party.h"
 #include "db/sql_dialect.h"
+#include "db/table_write.h"
 #include "documents/company_numbering.h"
 
 #include <QSqlQuery>
@@ -26,14 +27,6 @@ struct SaveRefused {
     std::function<void()> show;
 };
 
-QString text(const QSqlQuery& query, const char* column) {
-    return ValueToText(query.value(QLatin1String(column)));
-}
-
-QDate date(const QSqlQuery& query, const char* column) {
-    return SqlDialect::toDate(query.value(QLatin1String(column)));
-}
-
 std::optional<QSqlQuery> openDocument(Database& db, qint64 id) {
     QSqlQuery query = db.OpenQuery(QStringLiteral("SELECT * FROM rachunki WHERE ID=?"), {id});
     if (!query.next())
@@ -43,28 +36,22 @@ std::optional<QSqlQuery> openDocument(Database& db, qint64 id) {
 
 QString storedNumber(const QSqlQuery& header) {
     return FormatStoredDocumentNumber(
-        text(header, "Rej"), QString::number(ValueToInteger(header.value(QStringLiteral("Nr")))),
-        text(header, "mc"), text(header, "Rej_uklad"), text(header, "Rok"));
+        ColumnText(header, "Rej"),
+        QString::number(ValueToInteger(header.value(QStringLiteral("Nr")))),
+        ColumnText(header, "mc"), ColumnText(header, "Rej_uklad"), ColumnText(header, "Rok"));
 }
 
 CorrectionBuyer readBuyer(const QSqlQuery& header) {
     CorrectionBuyer buyer;
+    static_cast<Party&>(buyer) = ReadParty(header, kBuyerPrefix);
     buyer.id = ValueToInteger(header.value(QStringLiteral("ID_klienta")));
-    buyer.name = text(header, "klient_nazwa");
-    buyer.nipPrefix = text(header, "klient_nip-prefix");
-    buyer.nip = text(header, "klient_nip");
-    buyer.regon = text(header, "klient_regon");
-    buyer.address = text(header, "klient_adres");
-    buyer.postcode = text(header, "klient_kod");
-    buyer.city = text(header, "klient_miasto");
-    buyer.email = text(header, "klient_mail");
     return buyer;
 }
 
 CorrectionLineState readState(const QSqlQuery& line, const char* name, const char* quantity,
                               const char* price, const char* pkwiu) {
-    return {text(line, name), ParseQuantity(line.value(QLatin1String(quantity))),
-            ParseMoney(line.value(QLatin1String(price))), text(line, pkwiu)};
+    return {ColumnText(line, name), ParseQuantity(line.value(QLatin1String(quantity))),
+            ParseMoney(line.value(QLatin1String(price))), ColumnText(line, pkwiu)};
 }
 
 QSqlQuery openLines(Database& db, qint64 documentId) {
@@ -78,24 +65,24 @@ QSqlQuery openLines(Database& db, qint64 documentId) {
 void readOwnHeader(const QSqlQuery& header, CorrectionDocument& doc) {
     if (!doc.isNew()) {
         doc.correctedBillId = ValueToInteger(header.value(QStringLiteral("korekta_IDRachunku")));
-        doc.registerSymbol = text(header, "Rej");
+        doc.registerSymbol = ColumnText(header, "Rej");
         doc.number = int(ValueToInteger(header.value(QStringLiteral("Nr"))));
         doc.storedNumber = storedNumber(header);
         doc.reason = ValueToText(header.value(QStringLiteral("korekta_przyczyna")));
-        doc.paymentMethod = text(header, "SpoPla_nazwa");
+        doc.paymentMethod = ColumnText(header, "SpoPla_nazwa");
         // A stored correction keeps its own dates when it is edited again.
-        const QDate issued = date(header, "data_wystawienia");
+        const QDate issued = ColumnDate(header, "data_wystawienia");
         if (issued.isValid())
             doc.issueDate = issued;
     }
     doc.buyer = readBuyer(header);
     doc.days = int(ValueToInteger(header.value(QStringLiteral("dni"))));
-    doc.storedBankName = text(header, "KonBan_nazwa");
-    doc.storedBankNumber = text(header, "KonBan_nr");
+    doc.storedBankName = ColumnText(header, "KonBan_nazwa");
+    doc.storedBankNumber = ColumnText(header, "KonBan_nr");
     doc.bankName = doc.storedBankName;
     doc.bankNumber = doc.storedBankNumber;
     if (!doc.isNew()) {
-        const QDate due = date(header, "data_platnosci");
+        const QDate due = ColumnDate(header, "data_platnosci");
         doc.paymentDate = due.isValid() ? due : PaymentDateFor(doc.issueDate, doc.days);
     }
 }
@@ -105,7 +92,7 @@ void readStoredLines(Database& db, CorrectionDocument& doc) {
     while (lines.next()) {
         CorrectionLine line;
         line.goodsId = ValueToInteger(lines.value(QStringLiteral("ID_towaru")));
-        line.unit = text(lines, "JedMia_nazwa");
+        line.unit = ColumnText(lines, "JedMia_nazwa");
         line.after = readState(lines, "nazwa", "ilosc", "cena", "pkwiu");
         line.before =
             readState(lines, "Korekta_nazwa", "Korekta_ilosc", "Korekta_Cena", "Korekta_pkwiu");
@@ -119,8 +106,8 @@ void readBillLines(Database& db, CorrectionDocument& doc) {
         CorrectionSourceLine line;
         line.state = readState(lines, "nazwa", "ilosc", "cena", "pkwiu");
         line.goodsId = ValueToInteger(lines.value(QStringLiteral("ID_towaru")));
-        line.unit = text(lines, "JedMia_nazwa");
-        line.catalogueNumber = text(lines, "nrKat");
+        line.unit = ColumnText(lines, "JedMia_nazwa");
+        line.catalogueNumber = ColumnText(lines, "nrKat");
         doc.sourceLines.append(line);
     }
 }
@@ -147,63 +134,6 @@ void matchSourceRows(CorrectionDocument& doc) {
 
 // ---- saving ----
 
-using ColumnValues = std::vector<std::pair<QString, QVariant>>;
-
-QString columnList(const Database& db, const ColumnValues& values, const QString& suffix) {
-    QStringList names;
-    for (const auto& [column, value] : values)
-        names.append(db.dialect().quoteName(column) + suffix);
-    return names.join(QLatin1Char(','));
-}
-
-QVariantList valueList(const ColumnValues& values) {
-    QVariantList list;
-    for (const auto& [column, value] : values)
-        list.append(value);
-    return list;
-}
-
-// Texts cut to their column's width (never inside a character), so that a long company
-// or buyer text never makes the server refuse the whole correction; an absent text is
-// stored as empty text, as every other writer stores it, never as NULL.
-ColumnValues fitted(const QString& table, ColumnValues values) {
-    for (auto& [column, value] : values) {
-        if (value.typeId() != QMetaType::QString)
-            continue;
-        const QString text = value.toString();
-        value =
-            CutToWidth(text.isNull() ? QStringLiteral("") : text, schema::textWidth(table, column));
-    }
-    return values;
-}
-
-qint64 insertRow(Database& db, const QString& table, const ColumnValues& columns) {
-    const ColumnValues values = fitted(table, columns);
-    QStringList marks;
-    for (size_t i = 0; i < values.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    return db.insert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                         columnList(db, values, QString()) + QStringLiteral(") VALUES (") +
-                         marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                     valueList(values));
-}
-
-void updateRow(Database& db, const QString& table, qint64 id, const ColumnValues& columns) {
-    const ColumnValues values = fitted(table, columns);
-    QVariantList params = valueList(values);
-    params.append(id);
-    if (!db.ExecuteSql(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                           columnList(db, values, QStringLiteral("=?")) +
-                           QStringLiteral(" WHERE ID=?"),
-                       params))
-        throw db.lastFailure();
-}
-
-void execute(Database& db, const QString& sql, const QVariantList& params = {}) {
-    if (!db.ExecuteSql(sql, params))
-        throw db.lastFailure();
-}
-
 QVariant dateValue(const Database& db, const QDate& day) {
     return day.isValid() ? db.dialect().dateValue(day) : QVariant();
 }
@@ -223,31 +153,15 @@ ColumnValues numberColumns(const Database& db, const CorrectionDocument& doc, in
 
 ColumnValues headerColumns(const Database& db, const CorrectionDocument& doc,
                            const CompanySettings& company, const QDateTime& now) {
-    const CorrectionBuyer& buyer = doc.buyer;
-    return {
+    ColumnValues row{
         {QStringLiteral("TypDok"), doc.kind},
         {QStringLiteral("Data_edit"), db.dialect().dateTimeValue(now)},
-        {QStringLiteral("firma_nazwa"), company.name},
-        {QStringLiteral("firma_nip-prefix"), company.nipPrefix},
-        {QStringLiteral("firma_nip"), company.nip},
-        {QStringLiteral("firma_regon"), company.regon},
-        {QStringLiteral("firma_adres"), company.address},
-        {QStringLiteral("firma_kod"), company.postcode},
-        {QStringLiteral("firma_miasto"), company.city},
-        {QStringLiteral("firma_miejsceWystawienia"), company.placeOfIssue},
+        {QStringLiteral("firma_miejsceWystawienia"), company.placeOfIssue.trimmed()},
         {QStringLiteral("korekta_IDRachunku"), doc.correctedBillId},
         {QStringLiteral("korekta_DoRaNr"), doc.billNumber},
         {QStringLiteral("korekta_Razdnia"), dateValue(db, doc.billIssueDate)},
         {QStringLiteral("korekta_przyczyna"), doc.reason},
-        {QStringLiteral("ID_klienta"), buyer.id},
-        {QStringLiteral("klient_nazwa"), buyer.name},
-        {QStringLiteral("klient_nip-prefix"), buyer.nipPrefix.trimmed()},
-        {QStringLiteral("klient_nip"), buyer.nip},
-        {QStringLiteral("klient_regon"), buyer.regon},
-        {QStringLiteral("klient_adres"), buyer.address},
-        {QStringLiteral("klient_kod"), buyer.postcode},
-        {QStringLiteral("klient_miasto"), buyer.city},
-        {QStringLiteral("klient_mail"), buyer.email},
+        {QStringLiteral("ID_klienta"), doc.buyer.id},
         {QStringLiteral("data_wystawienia"), dateValue(db, doc.issueDate)},
         {QStringLiteral("data_sprzedazy"), dateValue(db, doc.issueDate)},
         {QStringLiteral("data_platnosci"), dateValue(db, doc.paymentDate)},
@@ -257,6 +171,9 @@ ColumnValues headerColumns(const Database& db, const CorrectionDocument& doc,
         {QStringLiteral("KonBan_nr"), doc.bankNumber},
         {QStringLiteral("wartosc"), doc.total()},
     };
+    AddParty(row, company, kSellerPrefix, PartyEmail::Left);
+    AddParty(row, doc.buyer, kBuyerPrefix, PartyEmail::Written);
+    return row;
 }
 
 ColumnValues lineColumns(const Database& db, qint64 documentId, const CorrectionLine& line,
@@ -283,18 +200,17 @@ qint64 insertHeader(Database& db, const QString& suffix, const CorrectionDocumen
                     const QDateTime& now) {
     ColumnValues values = numberColumns(db, doc, number, rules, now);
     const ColumnValues header = headerColumns(db, doc, company, now);
-    values.insert(values.end(), header.begin(), header.end());
-    return insertRow(db, QStringLiteral("rachunki") + suffix, values);
+    values.append(header);
+    return InsertRow(db, QStringLiteral("rachunki") + suffix, values);
 }
 
 void insertLines(Database& db, const QString& suffix, qint64 documentId,
                  const CorrectionDocument& doc, const QDateTime& now) {
-    for (const CorrectionLine& line : doc.lines) {
-        if (line.after.name.isEmpty())
-            continue;
-        insertRow(db, QStringLiteral("rachunki_pozycje") + suffix,
-                  lineColumns(db, documentId, line, now));
-    }
+    QVector<ColumnValues> rows;
+    for (const CorrectionLine& line : doc.lines)
+        if (!line.after.name.isEmpty())
+            rows << lineColumns(db, documentId, line, now);
+    InsertRows(db, QStringLiteral("rachunki_pozycje") + suffix, rows);
 }
 
 // A new correction is refused when its bill was deleted or corrected meanwhile (from
@@ -338,8 +254,8 @@ void saveExisting(Database& db, CorrectionDocument& doc, const CompanySettings& 
                                     "zapisane."),
                      kWarningCaption);
         }};
-    updateRow(db, QStringLiteral("rachunki"), doc.id, headerColumns(db, doc, company, now));
-    execute(db, QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"), {doc.id});
+    UpdateRow(db, QStringLiteral("rachunki"), doc.id, headerColumns(db, doc, company, now));
+    db.execute(QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"), {doc.id});
     insertLines(db, QString(), doc.id, doc, now);
     transaction.commit();
     doc.savedId = doc.id;
@@ -349,8 +265,8 @@ void savePreview(Database& db, CorrectionDocument& doc, const CompanySettings& c
                  const NumberingRules& rules, const QDateTime& now) {
     const QString suffix = tableSuffix(DocumentTables::Temporary);
     Database::Transaction transaction(db);
-    execute(db, QStringLiteral("DELETE FROM rachunki") + suffix);
-    execute(db, QStringLiteral("DELETE FROM rachunki_pozycje") + suffix);
+    db.execute(QStringLiteral("DELETE FROM rachunki") + suffix);
+    db.execute(QStringLiteral("DELETE FROM rachunki_pozycje") + suffix);
     const qint64 id = insertHeader(db, suffix, doc, doc.number, company, rules, now);
     insertLines(db, suffix, id, doc, now);
     transaction.commit();
@@ -369,7 +285,7 @@ std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 bill
         return std::nullopt;
     return ExistingCorrection{
         ValueToInteger(query.value(QStringLiteral("ID"))), storedNumber(query),
-        date(query, "data_wystawienia").toString(QStringLiteral("dd.MM.yyyy"))};
+        ColumnDate(query, "data_wystawienia").toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
 bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind) {
@@ -405,7 +321,7 @@ void LoadCorrection(Database& db, CorrectionDocument& doc, const QDate& today) {
     doc.paymentDate = today;
 
     if (const auto header = openDocument(db, doc.isNew() ? billId : id)) {
-        doc.kind = doc.isNew() ? kCorrectionKind : text(*header, "TypDok");
+        doc.kind = doc.isNew() ? kCorrectionKind : ColumnText(*header, "TypDok");
         if (doc.kind.isEmpty())
             doc.kind = kCorrectionKind;
         readOwnHeader(*header, doc);
@@ -415,7 +331,7 @@ void LoadCorrection(Database& db, CorrectionDocument& doc, const QDate& today) {
     if (const auto bill = openDocument(db, doc.correctedBillId)) {
         doc.billFound = true;
         doc.billNumber = storedNumber(*bill);
-        doc.billIssueDate = date(*bill, "data_wystawienia");
+        doc.billIssueDate = ColumnDate(*bill, "data_wystawienia");
         readBillLines(db, doc);
     }
     matchSourceRows(doc);

@@ -12,6 +12,7 @@
 #include "db/failure_message.h"
 #include "documents/company_numbering.h"
 #include "ui/busy_cursor.h"
+#include "ui/form_fields.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -162,7 +163,7 @@ QWidget* TFdokument_Korekta::buildDocumentPanel() {
         button->setAutoDefault(false);
     CBKonBan = new QComboBox;
     Eprzyczyna = new QLineEdit;
-    Eprzyczyna->setMaxLength(kReasonLength);
+    LimitTextLength(Eprzyczyna, kReasonLength);
     Ewartosc = readOnlyField();
     Ewartosc->setAlignment(Qt::AlignRight);
     Ewartosc->setMaximumWidth(110);
@@ -302,7 +303,7 @@ void TFdokument_Korekta::showDocument() {
     setWindowTitle(title);
     Ltytul->setText(title);
     showBuyer();
-    Eprzyczyna->setText(doc_.reason);
+    SetWholeText(Eprzyczyna, doc_.reason); // a longer stored reason stays whole
     CBRej->setEnabled(doc_.isNew());
     ENr->setEnabled(doc_.isNew());
     if (!doc_.isNew()) {

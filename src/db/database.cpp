@@ -446,6 +446,11 @@ bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
     return ok;
 }
 
+void Database::execute(const QString& sql, const QVariantList& params) {
+    if (!ExecuteSql(sql, params))
+        throw lastFailure();
+}
+
 QSqlQuery Database::OpenQuery(const QString& sql, const QVariantList& params) {
     if (!ensureOpen())
         throw failure(kNotConnected);

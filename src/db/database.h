@@ -164,6 +164,9 @@ public:
 
     // Runs a statement that returns no rows. False on any error; nothing is shown.
     bool ExecuteSql(const QString& sql, const QVariantList& params = {});
+    // Runs a statement that returns no rows. Throws DbError (with the back-end's error
+    // code) on any error.
+    void execute(const QString& sql, const QVariantList& params = {});
     // Runs a query and returns it positioned before its first row. Throws DbError.
     QSqlQuery OpenQuery(const QString& sql, const QVariantList& params = {});
     // Runs an INSERT and returns the new row's ID. Throws DbError.

@@ -203,17 +203,12 @@ const DefaultEntry kDefaultDictionary[] = {
 
 const char* const kSharedTables[] = {"rachunki", "towary", "klienci"};
 
-void exec(Database& db, const QString& sql, const QVariantList& params = {}) {
-    if (!db.ExecuteSql(sql, params))
-        throw db.lastFailure();
-}
-
 bool createMissingTables(Database& db) {
     bool created = false;
     for (const Table& table : tables()) {
         if (db.hasTable(table.name))
             continue;
-        exec(db, CreateTableSql(db.dialect(), table.name, kCurrentSchemaVersion));
+        db.execute(CreateTableSql(db.dialect(), table.name, kCurrentSchemaVersion));
         created = true;
     }
     return created;
@@ -223,11 +218,10 @@ void insertDefaultDictionary(Database& db) {
     if (db.OpenQuery(QStringLiteral("SELECT ID FROM slowniki LIMIT 1")).next())
         return;
     for (const DefaultEntry& entry : kDefaultDictionary)
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO slowniki (typ,nazwa,dni,blokada,domyslny) VALUES (?,?,?,?,?)"),
-             {QString::fromUtf8(entry.typ), QString::fromUtf8(entry.nazwa), entry.dni,
-              entry.blokada, entry.domyslny});
+        db.execute(QStringLiteral(
+                       "INSERT INTO slowniki (typ,nazwa,dni,blokada,domyslny) VALUES (?,?,?,?,?)"),
+                   {QString::fromUtf8(entry.typ), QString::fromUtf8(entry.nazwa), entry.dni,
+                    entry.blokada, entry.domyslny});
 }
 
 void insertRefreshMarks(Database& db) {
@@ -236,10 +230,9 @@ void insertRefreshMarks(Database& db) {
         if (db.OpenQuery(QStringLiteral("SELECT ID FROM odswiezanie_tabel WHERE tabela=?"), {name})
                 .next())
             continue;
-        exec(db,
-             QStringLiteral("INSERT INTO odswiezanie_tabel (data,tabela) VALUES (%1,?)")
-                 .arg(db.dialect().currentTimeExpr()),
-             {name});
+        db.execute(QStringLiteral("INSERT INTO odswiezanie_tabel (data,tabela) VALUES (%1,?)")
+                       .arg(db.dialect().currentTimeExpr()),
+                   {name});
     }
 }
 
@@ -262,8 +255,7 @@ void createServerDatabase(const ConnectionSettings& settings) {
     Database admin(QStringLiteral("kw_create_") + QUuid::createUuid().toString(QUuid::Id128));
     if (!admin.open(maintenance))
         throw admin.lastFailure();
-    if (!admin.ExecuteSql(statement))
-        throw admin.lastFailure();
+    admin.execute(statement);
 }
 
 } // namespace
@@ -296,6 +288,24 @@ int textWidth(const QString& tableName, const QString& columnName) {
         return type.mid(prefix.size(), close - prefix.size()).toInt();
     }
     return 0;
+}
+
+int inputWidth(const QString& tableName, const QString& columnName) {
+    // Where a row's texts go when a document is saved: the document's columns of the same
+    // name after this prefix.
+    static const std::pair<QLatin1String, QLatin1String> copies[] = {
+        {QLatin1String("firmy"), QLatin1String("firma_")},
+        {QLatin1String("klienci"), QLatin1String("klient_")},
+    };
+    int width = textWidth(tableName, columnName);
+    for (const auto& [source, prefix] : copies) {
+        if (tableName.compare(source, Qt::CaseInsensitive) != 0)
+            continue;
+        const int copied = textWidth(QStringLiteral("rachunki"), prefix + columnName);
+        if (copied > 0)
+            width = width > 0 ? std::min(width, copied) : copied;
+    }
+    return width;
 }
 
 QString typeText(const SqlDialect& dialect, const char* type) {

@@ -34,6 +34,11 @@ const Table* findTable(const QString& name);
 // names the layout does not know. Edit fields and checks before storing use this, so
 // nothing typed is refused or cut by the database later.
 int textWidth(const QString& table, const QString& column);
+// The most characters a field that types a value of `column` may take: the column's own
+// width and that of every column the value is later copied into (the company's data into
+// each document's firma_* columns, a client's into the document's klient_* columns), so a
+// value that can be typed can always be stored. 0 when none of them is limited.
+int inputWidth(const QString& table, const QString& column);
 // The column's type in SQL, with the back-end's type names filled in.
 QString typeText(const SqlDialect& dialect, const char* type);
 // "name type" as the column was at schema version `version`.

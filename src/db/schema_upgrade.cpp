@@ -8,11 +8,6 @@
 namespace kw {
 namespace {
 
-void exec(Database& db, const QString& sql, const QVariantList& params = {}) {
-    if (!db.ExecuteSql(sql, params))
-        throw db.lastFailure();
-}
-
 // Adds the columns that step `step` brings and gives the changed columns their new
 // type. Columns already there are left alone, so a step can run again.
 void changeColumns(Database& db, int step) {
@@ -23,13 +18,13 @@ void changeColumns(Database& db, int step) {
         for (const schema::Column& column : table.columns) {
             const QString name = QString::fromLatin1(column.name);
             if (column.addedIn == step && !db.hasColumn(table.name, name))
-                exec(db, QStringLiteral("ALTER TABLE %1 ADD %2")
-                             .arg(table.name, schema::columnDefinition(dialect, column, step)));
+                db.execute(QStringLiteral("ALTER TABLE %1 ADD %2")
+                               .arg(table.name, schema::columnDefinition(dialect, column, step)));
             if (column.typeChangedIn == step) {
                 const QString alter = dialect.alterColumnType(
                     table.name, name, schema::typeText(dialect, column.type));
                 if (!alter.isEmpty())
-                    exec(db, alter);
+                    db.execute(alter);
             }
         }
     }
@@ -42,10 +37,9 @@ void ensureRegister(Database& db, const QString& nazwa, const QString& typDok) {
                      {nazwa, typDok})
             .next())
         return;
-    exec(db,
-         QStringLiteral("INSERT INTO slowniki (typ,TypDok,nazwa,blokada,domyslny) "
-                        "VALUES ('RejDok',?,?,-1,-1)"),
-         {typDok, nazwa});
+    db.execute(QStringLiteral("INSERT INTO slowniki (typ,TypDok,nazwa,blokada,domyslny) "
+                              "VALUES ('RejDok',?,?,-1,-1)"),
+               {typDok, nazwa});
 }
 
 // The company's bank account moves from the company row to the dictionaries, once:
@@ -62,32 +56,31 @@ void moveBankAccount(Database& db) {
     company = QSqlQuery();
     if (number.size() <= 5)
         return;
-    exec(db,
-         QStringLiteral(
-             "INSERT INTO slowniki (typ,nazwa,nrkonta,domyslny) VALUES ('KonBan',?,?,-1)"),
-         {bank, number});
-    exec(db, QStringLiteral("UPDATE firmy SET KonBan_nazwa='', KonBan_nr='' WHERE ID=?"), {id});
+    db.execute(QStringLiteral(
+                   "INSERT INTO slowniki (typ,nazwa,nrkonta,domyslny) VALUES ('KonBan',?,?,-1)"),
+               {bank, number});
+    db.execute(QStringLiteral("UPDATE firmy SET KonBan_nazwa='', KonBan_nr='' WHERE ID=?"), {id});
 }
 
 // Documents without an amount paid: those with a payment term count as unpaid, those
 // payable at once as paid in full.
 void fillAmountPaid(Database& db) {
-    exec(db, QStringLiteral("UPDATE rachunki SET wplacono=CASE WHEN COALESCE(dni,0)<>0 THEN 0 "
-                            "ELSE COALESCE(wartosc,0) END WHERE wplacono IS NULL"));
+    db.execute(QStringLiteral("UPDATE rachunki SET wplacono=CASE WHEN COALESCE(dni,0)<>0 THEN 0 "
+                              "ELSE COALESCE(wartosc,0) END WHERE wplacono IS NULL"));
 }
 
 void markDocumentKinds(Database& db) {
-    exec(db, QStringLiteral("UPDATE rachunki SET TypDok='RA' WHERE TypDok='' OR TypDok IS NULL"));
-    exec(db, QStringLiteral("UPDATE slowniki SET TypDok='RA' WHERE typ='RejDok' AND "
-                            "(TypDok='' OR TypDok IS NULL)"));
+    db.execute(QStringLiteral("UPDATE rachunki SET TypDok='RA' WHERE TypDok='' OR TypDok IS NULL"));
+    db.execute(QStringLiteral("UPDATE slowniki SET TypDok='RA' WHERE typ='RejDok' AND "
+                              "(TypDok='' OR TypDok IS NULL)"));
     ensureRegister(db, QStringLiteral("RK"), QStringLiteral("KOR"));
 }
 
 // Items without a price before discount take their price: a price that rounds to no
 // more than 0.00 counts as missing.
 void fillPriceBeforeDiscount(Database& db) {
-    exec(db, QStringLiteral("UPDATE rachunki_pozycje SET cena_przedrabatem=cena "
-                            "WHERE cena_przedrabatem IS NULL OR cena_przedrabatem<0.005"));
+    db.execute(QStringLiteral("UPDATE rachunki_pozycje SET cena_przedrabatem=cena "
+                              "WHERE cena_przedrabatem IS NULL OR cena_przedrabatem<0.005"));
 }
 
 void addIndexes(Database& db) {
@@ -101,8 +94,8 @@ void addIndexes(Database& db) {
         {"ix_slowniki_typ", "slowniki (typ)"},
     };
     for (const auto& [name, target] : indexes)
-        exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
-                     .arg(QLatin1String(name), QLatin1String(target)));
+        db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2")
+                       .arg(QLatin1String(name), QLatin1String(target)));
 }
 
 // The last guard against two documents of a register and period with the same number:
@@ -113,8 +106,8 @@ void addDocumentNumberIndex(Database& db) {
                                     "GROUP BY Rej, Rok, mc, Nr HAVING COUNT(*) > 1 LIMIT 1"))
             .next();
     if (!duplicates)
-        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_numer "
-                                "ON rachunki (Rej, Rok, mc, Nr)"));
+        db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_numer "
+                                  "ON rachunki (Rej, Rok, mc, Nr)"));
 }
 
 // The next number of a register numbered by year reads the highest number of the
@@ -122,23 +115,23 @@ void addDocumentNumberIndex(Database& db) {
 // (the month sits between year and number in the other indexes). Registers numbered
 // by month use ux_rachunki_numer.
 void addNextNumberIndex(Database& db) {
-    exec(db, QStringLiteral(
-                 "CREATE INDEX IF NOT EXISTS ix_rachunki_rok_nr ON rachunki (Rej, Rok, Nr)"));
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_rachunki_rok_nr ON rachunki (Rej, Rok, Nr)"));
 }
 
 // Each stored document carries the key of the save that stored it, so a save whose
 // answer was lost is looked up instead of stored twice: the key is unique (older rows
 // have none, and NULLs never collide).
 void addSaveKeyIndex(Database& db) {
-    exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_klucz_zapisu "
-                            "ON rachunki (klucz_zapisu)"));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_rachunki_klucz_zapisu "
+                              "ON rachunki (klucz_zapisu)"));
 }
 
 // The record of e-mail sendings: a new table with an index by document.
 void addSendLog(Database& db) {
     if (!db.hasTable(QStringLiteral("wysylki_email")))
-        exec(db, CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
-    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
+        db.execute(CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
                             "ON wysylki_email (ID_rachunki)"));
 }
 
@@ -162,9 +155,8 @@ constexpr Step kSteps[] = {
     {17, nullptr},
     {18,
      [](Database& db) {
-         exec(db,
-              QStringLiteral(
-                  "UPDATE rachunki SET Paragon_IDRachunku=-1 WHERE Paragon_IDRachunku IS NULL"));
+         db.execute(QStringLiteral(
+             "UPDATE rachunki SET Paragon_IDRachunku=-1 WHERE Paragon_IDRachunku IS NULL"));
      }},
     {19, nullptr},
     {20, nullptr},
@@ -190,7 +182,7 @@ void runStep(Database& db, const Step& step, bool recordVersion, bool skipWhenRe
     if (step.data)
         step.data(db);
     if (recordVersion)
-        exec(db, QStringLiteral("UPDATE firmy SET wer_mdb=?"), {step.number});
+        db.execute(QStringLiteral("UPDATE firmy SET wer_mdb=?"), {step.number});
     transaction.commit();
 }
 
@@ -221,7 +213,7 @@ SchemaChangeLock::SchemaChangeLock(Database& db)
     if (db_.backend() != Backend::Postgres)
         return;
     // A session lock: the steps commit one by one while it is held.
-    exec(db_, QStringLiteral("SELECT pg_advisory_lock(?)"), {kSchemaChangeLockKey});
+    db_.execute(QStringLiteral("SELECT pg_advisory_lock(?)"), {kSchemaChangeLockKey});
     locked_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/sql_dialect.h"
+#include "db/table_write.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -11,31 +12,11 @@
 namespace kw {
 namespace {
 
-QString text(const QSqlQuery& query, const char* column) {
-    return ValueToText(query.value(QLatin1String(column)));
-}
-
-QDate date(const QSqlQuery& query, const char* column) {
-    return SqlDialect::toDate(query.value(QLatin1String(column)));
-}
-
-BillBuyer buyerFromClientRow(const QSqlQuery& query) {
-    BillBuyer buyer;
-    buyer.name = text(query, "nazwa");
-    buyer.nipPrefix = text(query, "nip-prefix");
-    buyer.nip = text(query, "nip");
-    buyer.regon = text(query, "regon");
-    buyer.address = text(query, "adres");
-    buyer.postcode = text(query, "kod");
-    buyer.city = text(query, "miasto");
-    return buyer;
-}
-
 BillLine lineFromGoodsRow(const QSqlQuery& query) {
     BillLine line;
-    line.name = text(query, "nazwa");
-    line.pkwiu = text(query, "pkwiu");
-    line.catalogueNumber = text(query, "nrKat");
+    line.name = ColumnText(query, "nazwa");
+    line.pkwiu = ColumnText(query, "pkwiu");
+    line.catalogueNumber = ColumnText(query, "nrKat");
     line.unitId = ValueToInteger(query.value(QStringLiteral("ID_JedMia")));
     line.unitName = DictionaryNameById(line.unitId);
     line.goodsId = ValueToInteger(query.value(QStringLiteral("id")));
@@ -49,10 +30,10 @@ BillLine lineFromGoodsRow(const QSqlQuery& query) {
 // before discount; their price is kept as that price, without a discount.
 BillLine lineFromStoredRow(const QSqlQuery& query) {
     BillLine line;
-    line.name = text(query, "nazwa");
-    line.pkwiu = text(query, "pkwiu");
-    line.catalogueNumber = text(query, "nrKat");
-    line.unitName = text(query, "JedMia_nazwa");
+    line.name = ColumnText(query, "nazwa");
+    line.pkwiu = ColumnText(query, "pkwiu");
+    line.catalogueNumber = ColumnText(query, "nrKat");
+    line.unitName = ColumnText(query, "JedMia_nazwa");
     line.unitId = ValueToInteger(query.value(QStringLiteral("ID_JedMia")));
     line.goodsId = ValueToInteger(query.value(QStringLiteral("id_towaru")));
     line.discount = ParseMoney(query.value(QStringLiteral("rabat")));
@@ -91,24 +72,6 @@ QString BillEditorModeText(BillEditorMode mode) {
         break;
     }
     return QString();
-}
-
-std::optional<BillBuyer> LoadBuyerOfClient(Database& database, qint64 clientId) {
-    QSqlQuery query =
-        database.OpenQuery(QStringLiteral("SELECT * FROM klienci WHERE ID=?"), {clientId});
-    if (!query.next())
-        return std::nullopt;
-    return buyerFromClientRow(query);
-}
-
-std::optional<std::pair<qint64, BillBuyer>> FindClientByName(Database& database,
-                                                             const QString& name) {
-    QSqlQuery query = database.OpenQuery(
-        QStringLiteral("SELECT * FROM klienci WHERE nazwa=? ORDER BY ID"), {name.trimmed()});
-    if (!query.next())
-        return std::nullopt;
-    return std::make_pair(qint64(ValueToInteger(query.value(QStringLiteral("ID")))),
-                          buyerFromClientRow(query));
 }
 
 void BillLine::recompute() {
@@ -223,38 +186,32 @@ bool BillDraft::loadStored(Database& database) {
     }
     storedRowFound = true;
     number = int(ValueToInteger(row.value(QStringLiteral("Nr"))));
-    const QString storedKind = text(row, "TypDok");
+    const QString storedKind = ColumnText(row, "TypDok");
     if (!storedKind.isEmpty())
         kind = storedKind;
     clientId = ValueToInteger(row.value(QStringLiteral("ID_klienta")));
-    registerSymbol = text(row, "Rej");
+    registerSymbol = ColumnText(row, "Rej");
     registerId = DictionaryIdByName(registerSymbol);
-    storedYear = text(row, "Rok");
-    storedMonth = text(row, "mc");
-    storedTemplate = text(row, "Rej_uklad");
+    storedYear = ColumnText(row, "Rok");
+    storedMonth = ColumnText(row, "mc");
+    storedTemplate = ColumnText(row, "Rej_uklad");
     paymentMethodId = ValueToInteger(row.value(QStringLiteral("ID_SpoPla")));
     paymentMethodName = DictionaryNameById(paymentMethodId);
     if (paymentMethodName.isEmpty())
-        paymentMethodName = text(row, "SpoPla_nazwa");
+        paymentMethodName = ColumnText(row, "SpoPla_nazwa");
     days = int(ValueToInteger(row.value(QStringLiteral("dni"))));
-    bankAccountName = text(row, "konBan_nazwa");
-    bankAccountNumber = text(row, "konBan_nr");
+    bankAccountName = ColumnText(row, "konBan_nazwa");
+    bankAccountNumber = ColumnText(row, "konBan_nr");
     paid = ParseMoney(row.value(QStringLiteral("wplacono")));
-    buyer.name = text(row, "klient_nazwa");
-    buyer.nipPrefix = text(row, "klient_nip-prefix");
-    buyer.nip = text(row, "klient_nip");
-    buyer.regon = text(row, "klient_regon");
-    buyer.address = text(row, "klient_adres");
-    buyer.postcode = text(row, "klient_kod");
-    buyer.city = text(row, "klient_miasto");
-    orderNumber = text(row, "nr_zamowienia");
-    remarks = text(row, "uwagi");
-    note = text(row, "notatka");
+    buyer = ReadParty(row, kBuyerPrefix);
+    orderNumber = ColumnText(row, "nr_zamowienia");
+    remarks = ColumnText(row, "uwagi");
+    note = ColumnText(row, "notatka");
     // A date missing from the row stays at today's.
     for (auto [field, column] :
          {std::pair{&issueDate, "data_wystawienia"}, std::pair{&saleDate, "data_sprzedazy"},
           std::pair{&dueDate, "data_platnosci"}}) {
-        const QDate stored = date(row, column);
+        const QDate stored = ColumnDate(row, QLatin1String(column));
         if (stored.isValid())
             *field = stored;
     }
@@ -395,10 +352,10 @@ void BillDraft::clearBankAccount() {
 
 void BillDraft::clearBuyer() {
     clientId = -1;
-    buyer = BillBuyer();
+    buyer = Party();
 }
 
-void BillDraft::setBuyer(qint64 id, const BillBuyer& fields) {
+void BillDraft::setBuyer(qint64 id, const Party& fields) {
     clientId = id;
     buyer = fields;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/party.h"
 #include "documents/numbering.h"
 
 #include <QDate>
@@ -49,25 +50,6 @@ enum class BillEditorMode {
 };
 BillEditorMode BillEditorModeFromText(const QString& text); // anything else: Normal
 QString BillEditorModeText(BillEditorMode mode);
-
-// The buyer fields of the document (klient_* columns), as typed or as loaded.
-struct BillBuyer {
-    QString name;
-    QString nipPrefix;
-    QString nip;
-    QString regon;
-    QString address;
-    QString postcode;
-    QString city;
-
-    bool operator==(const BillBuyer&) const = default;
-};
-
-// The buyer fields of client `clientId` (trimmed), or nothing when there is no such row.
-std::optional<BillBuyer> LoadBuyerOfClient(Database& database, qint64 clientId);
-// The first client with exactly this (trimmed) name: its id and fields.
-std::optional<std::pair<qint64, BillBuyer>> FindClientByName(Database& database,
-                                                             const QString& name);
 
 // One item line. The price is derived: basePrice (the price before discount) less the
 // discount in percent, rounded to the price precision; value = price x quantity to 0.01.
@@ -148,7 +130,7 @@ struct BillDraft {
 
     // ---- buyer and extra texts ----
     qint64 clientId = -1; // klienci.ID, -1 when no client is linked
-    BillBuyer buyer;
+    Party buyer;          // the klient_* columns, as typed or as loaded
     QString orderNumber;
     QString remarks;
     QString note;
@@ -211,7 +193,7 @@ struct BillDraft {
 
     // ---- buyer ----
     void clearBuyer();
-    void setBuyer(qint64 id, const BillBuyer& fields);
+    void setBuyer(qint64 id, const Party& fields);
     bool canEditClient() const { return clientId >= 0; }
     // Receipts and sales documents are issued without a buyer.
     bool hasBuyerBlock() const { return kind != doc::kReceipt && !isSalesDocument(); }

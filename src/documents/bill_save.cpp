@@ -7,7 +7,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/failure_message.h"
-#include "db/schema_tables.h"
+#include "db/table_write.h"
 #include "documents/bill_draft.h"
 #include "documents/company_numbering.h"
 #include "documents/fiscal_receipt.h"
@@ -15,7 +15,6 @@
 #include "fiscal/fiscal_settings.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 #include <QUuid>
 #include <QVariantList>
 
@@ -27,8 +26,6 @@ namespace {
 const QString kNumberIndex = QStringLiteral("ux_rachunki_numer");
 // A serialization failure or deadlock on the server is retried this many times in all.
 constexpr int kSaveAttempts = 3;
-// Lines are inserted this many to a statement.
-constexpr int kLinesPerStatement = 50;
 
 struct Tables {
     QString header;
@@ -40,75 +37,8 @@ Tables tablesOf(BillSaveTarget target) {
     return {QStringLiteral("rachunki") + suffix, QStringLiteral("rachunki_pozycje") + suffix};
 }
 
-// Column names with their values, written as one INSERT or UPDATE.
-struct ColumnValues {
-    QStringList columns;
-    QVariantList values;
-
-    void add(const QString& column, const QVariant& value) {
-        columns << column;
-        values << value;
-    }
-    void add(const QString& column, const QString& text) { add(column, QVariant(text.trimmed())); }
-};
-
-QString quotedColumns(const SqlDialect& dialect, const QStringList& columns) {
-    QStringList quoted;
-    for (const QString& column : columns)
-        quoted << dialect.quoteName(column);
-    return quoted.join(QLatin1Char(','));
-}
-
-// "(?,?,...)" for `count` values.
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    marks.fill(QStringLiteral("?"), count);
-    return QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-// Refuses a text longer than its column holds before anything is written, so the
-// database never cuts it or fails on it halfway.
-void checkWidths(const QString& table, const QStringList& columns, const QVariantList& values) {
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (values[i].typeId() != QMetaType::QString)
-            continue;
-        const QString text = values[i].toString();
-        const int width = schema::textWidth(table, columns[i]);
-        if (width > 0 && text.size() > width)
-            throw DbError::refusal(
-                QStringLiteral("Tekst \"%1\" jest za długi: w polu %2 mieści się "
-                               "najwyżej %3 znaków.")
-                    .arg(text, columns[i])
-                    .arg(width));
-    }
-}
-
 QString NewSaveKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-qint64 insertRow(Database& database, const QString& table, const ColumnValues& row) {
-    checkWidths(table, row.columns, row.values);
-    return database.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                               .arg(table, quotedColumns(database.dialect(), row.columns),
-                                    placeholders(row.columns.size())),
-                           row.values);
-}
-
-void execute(Database& database, const QString& sql, const QVariantList& params = {}) {
-    if (!database.ExecuteSql(sql, params))
-        throw database.lastFailure();
-}
-
-void updateRow(Database& database, const QString& table, qint64 id, const ColumnValues& row) {
-    checkWidths(table, row.columns, row.values);
-    QStringList assignments;
-    for (const QString& column : row.columns)
-        assignments << database.dialect().quoteName(column) + QStringLiteral("=?");
-    execute(database,
-            QStringLiteral("UPDATE %1 SET %2 WHERE ID=?")
-                .arg(table, assignments.join(QLatin1Char(','))),
-            row.values + QVariantList{id});
 }
 
 // The columns a new header row gets once: when it was added, its template and number.
@@ -116,36 +46,18 @@ ColumnValues newHeaderColumns(const Database& database, const BillDraft& draft,
                               const NumberingRules& rules, const QDateTime& now) {
     ColumnValues row;
     row.add(QStringLiteral("Data_add"), database.dialect().dateTimeValue(now));
-    row.add(QStringLiteral("Rej_uklad"), rules.templateForKind(draft.kind));
-    row.add(QStringLiteral("Rej"), draft.registerSymbol);
+    row.addText(QStringLiteral("Rej_uklad"), rules.templateForKind(draft.kind));
+    row.addText(QStringLiteral("Rej"), draft.registerSymbol);
     row.add(QStringLiteral("Nr"), draft.number);
-    row.add(QStringLiteral("Rok"), NumberingYear(draft.issueDate));
-    row.add(QStringLiteral("mc"), draft.issueDate.toString(QStringLiteral("MM")));
+    row.addText(QStringLiteral("Rok"), NumberingYear(draft.issueDate));
+    row.addText(QStringLiteral("mc"), draft.issueDate.toString(QStringLiteral("MM")));
     return row;
 }
 
 void addSeller(ColumnValues& row) {
     const CompanySettings& seller = companySettings();
-    row.add(QStringLiteral("firma_nazwa"), seller.name);
-    row.add(QStringLiteral("firma_nip-prefix"), seller.nipPrefix);
-    row.add(QStringLiteral("firma_nip"), seller.nip);
-    row.add(QStringLiteral("firma_regon"), seller.regon);
-    row.add(QStringLiteral("firma_adres"), seller.address);
-    row.add(QStringLiteral("firma_kod"), seller.postcode);
-    row.add(QStringLiteral("firma_miasto"), seller.city);
-    row.add(QStringLiteral("firma_miejsceWystawienia"), seller.placeOfIssue);
-}
-
-// The buyer's fields under the column names `prefix` + "nazwa", "nip-prefix", ...: the
-// document's klient_* columns, or a client row's own.
-void addBuyer(ColumnValues& row, const BillBuyer& buyer, const QString& prefix) {
-    row.add(prefix + QStringLiteral("nazwa"), buyer.name);
-    row.add(prefix + QStringLiteral("nip-prefix"), buyer.nipPrefix);
-    row.add(prefix + QStringLiteral("nip"), buyer.nip);
-    row.add(prefix + QStringLiteral("regon"), buyer.regon);
-    row.add(prefix + QStringLiteral("adres"), buyer.address);
-    row.add(prefix + QStringLiteral("kod"), buyer.postcode);
-    row.add(prefix + QStringLiteral("miasto"), buyer.city);
+    AddParty(row, seller, kSellerPrefix, PartyEmail::Left);
+    row.addText(QStringLiteral("firma_miejsceWystawienia"), seller.placeOfIssue);
 }
 
 // The columns every save writes.
@@ -154,52 +66,47 @@ ColumnValues headerColumns(const Database& database, const BillDraft& draft, qin
     const SqlDialect& dialect = database.dialect();
     ColumnValues row;
     row.add(QStringLiteral("Data_edit"), dialect.dateTimeValue(now));
-    row.add(QStringLiteral("TypDok"), draft.kind);
+    row.addText(QStringLiteral("TypDok"), draft.kind);
     addSeller(row);
     row.add(QStringLiteral("ID_klienta"), draft.clientId);
     // A sales document names no buyer and no order: an edited one keeps what it holds.
     if (!draft.isSalesDocument()) {
-        addBuyer(row, draft.buyer, QStringLiteral("klient_"));
-        row.add(QStringLiteral("nr_zamowienia"), draft.orderNumber);
+        AddParty(row, draft.buyer, kBuyerPrefix, PartyEmail::Written);
+        row.addText(QStringLiteral("nr_zamowienia"), draft.orderNumber);
     }
     row.add(QStringLiteral("data_wystawienia"), dialect.dateValue(draft.issueDate));
     row.add(QStringLiteral("data_sprzedazy"), dialect.dateValue(draft.saleDate));
     row.add(QStringLiteral("data_platnosci"), dialect.dateValue(draft.dueDate));
     row.add(QStringLiteral("dni"), draft.days);
-    row.add(QStringLiteral("uwagi"), draft.remarks);
-    row.add(QStringLiteral("notatka"), draft.note);
+    row.addText(QStringLiteral("uwagi"), draft.remarks);
+    row.addText(QStringLiteral("notatka"), draft.note);
     row.add(QStringLiteral("ID_SpoPla"), paymentMethodId);
-    row.add(QStringLiteral("SpoPla_nazwa"), draft.paymentMethodName);
+    row.addText(QStringLiteral("SpoPla_nazwa"), draft.paymentMethodName);
     if (draft.accountChosen) {
-        row.add(QStringLiteral("konBan_nazwa"), draft.bankAccountName);
-        row.add(QStringLiteral("konBan_nr"), draft.bankAccountNumber);
+        row.addText(QStringLiteral("konBan_nazwa"), draft.bankAccountName);
+        row.addText(QStringLiteral("konBan_nr"), draft.bankAccountNumber);
     }
     row.add(QStringLiteral("wartosc"), RoundToStep(2, draft.total));
     row.add(QStringLiteral("wplacono"), RoundToStep(2, draft.paid));
     return row;
 }
 
-const QStringList kLineColumns{
-    QStringLiteral("data_add"),    QStringLiteral("data_edit"), QStringLiteral("nazwa"),
-    QStringLiteral("ilosc"),       QStringLiteral("cena"),      QStringLiteral("cena_przedrabatem"),
-    QStringLiteral("rabat"),       QStringLiteral("PKWiU"),     QStringLiteral("nrKat"),
-    QStringLiteral("ID_rachunki"), QStringLiteral("id_towaru"), QStringLiteral("ID_JedMia"),
-    QStringLiteral("JedMia_nazwa")};
-
-QVariantList lineValues(const BillLine& line, qint64 documentId, const QVariant& now) {
-    return {now,
-            now,
-            line.name.trimmed(),
-            RoundToStep(3, line.quantity),
-            RoundPrice(line.price),
-            RoundPrice(line.basePrice),
-            RoundToStep(2, line.discount),
-            line.pkwiu.trimmed(),
-            line.catalogueNumber.trimmed(),
-            documentId,
-            line.goodsId,
-            line.unitId,
-            line.unitName.trimmed()};
+ColumnValues lineColumns(const BillLine& line, qint64 documentId, const QVariant& now) {
+    ColumnValues row;
+    row.add(QStringLiteral("data_add"), now);
+    row.add(QStringLiteral("data_edit"), now);
+    row.addText(QStringLiteral("nazwa"), line.name);
+    row.add(QStringLiteral("ilosc"), RoundToStep(3, line.quantity));
+    row.add(QStringLiteral("cena"), RoundPrice(line.price));
+    row.add(QStringLiteral("cena_przedrabatem"), RoundPrice(line.basePrice));
+    row.add(QStringLiteral("rabat"), RoundToStep(2, line.discount));
+    row.addText(QStringLiteral("PKWiU"), line.pkwiu);
+    row.addText(QStringLiteral("nrKat"), line.catalogueNumber);
+    row.add(QStringLiteral("ID_rachunki"), documentId);
+    row.add(QStringLiteral("id_towaru"), line.goodsId);
+    row.add(QStringLiteral("ID_JedMia"), line.unitId);
+    row.addText(QStringLiteral("JedMia_nazwa"), line.unitName);
+    return row;
 }
 
 // The lines that are stored: every line with a name, in order.
@@ -211,26 +118,13 @@ QVector<const BillLine*> storedLines(const BillDraft& draft) {
     return lines;
 }
 
-// Inserts the lines several to a statement: one round trip per chunk, not per line.
 void insertLines(Database& database, const QString& table, qint64 documentId,
                  const BillDraft& draft, const QDateTime& now) {
-    const QVector<const BillLine*> lines = storedLines(draft);
     const QVariant stamp = database.dialect().dateTimeValue(now);
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                             .arg(table, quotedColumns(database.dialect(), kLineColumns));
-    const QString oneRow = placeholders(kLineColumns.size());
-    for (qsizetype first = 0; first < lines.size(); first += kLinesPerStatement) {
-        const qsizetype count = std::min<qsizetype>(kLinesPerStatement, lines.size() - first);
-        QStringList rows;
-        QVariantList values;
-        for (qsizetype i = first; i < first + count; ++i) {
-            const QVariantList line = lineValues(*lines[i], documentId, stamp);
-            checkWidths(table, kLineColumns, line);
-            rows << oneRow;
-            values += line;
-        }
-        execute(database, head + rows.join(QLatin1Char(',')), values);
-    }
+    QVector<ColumnValues> rows;
+    for (const BillLine* line : storedLines(draft))
+        rows << lineColumns(*line, documentId, stamp);
+    InsertRows(database, table, rows);
 }
 
 // A bill or pro-forma for a buyer typed by hand whose name no client has adds that
@@ -241,8 +135,8 @@ void addTypedBuyer(Database& database, BillDraft& draft) {
     if (FindClientByName(database, draft.buyer.name))
         return;
     ColumnValues client;
-    addBuyer(client, draft.buyer, QString());
-    draft.clientId = insertRow(database, QStringLiteral("klienci"), client);
+    AddParty(client, draft.buyer, QString(), PartyEmail::Written);
+    draft.clientId = InsertRow(database, QStringLiteral("klienci"), client);
 }
 
 // A bill issued from a pro-forma or a receipt writes its id and number on the source.
@@ -258,10 +152,10 @@ void linkSource(Database& database, const BillDraft& draft, const NumberingRules
     }
     if (sourceId < 0)
         return;
-    execute(
-        database,
-        QStringLiteral("UPDATE rachunki SET %1_IDRachunku=?, %1_DoRaNr=? WHERE ID=?").arg(prefix),
-        {draft.documentId, draft.linkNumberText(rules), sourceId});
+    ColumnValues link;
+    link.add(prefix + QStringLiteral("_IDRachunku"), draft.documentId);
+    link.addText(prefix + QStringLiteral("_DoRaNr"), draft.linkNumberText(rules));
+    UpdateRow(database, QStringLiteral("rachunki"), sourceId, link);
 }
 
 struct SaveInput {
@@ -282,9 +176,9 @@ bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input)
     addTypedBuyer(database, draft);
     ColumnValues row = headerColumns(database, draft, input.paymentMethodId, input.now);
     row.add(kSaveKeyColumn, input.saveKey);
-    updateRow(database, QStringLiteral("rachunki"), draft.documentId, row);
-    execute(database, QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"),
-            {draft.documentId});
+    UpdateRow(database, QStringLiteral("rachunki"), draft.documentId, row);
+    database.execute(QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"),
+                     {draft.documentId});
     insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft, input.now);
     linkSource(database, draft, input.rules);
     transaction.commit();
@@ -302,10 +196,9 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
         ColumnValues row = newHeaderColumns(database, draft, input.rules, input.now);
         const ColumnValues always =
             headerColumns(database, draft, input.paymentMethodId, input.now);
-        row.columns += always.columns;
-        row.values += always.values;
+        row.append(always);
         row.add(kSaveKeyColumn, input.saveKey);
-        draft.documentId = insertRow(database, QStringLiteral("rachunki"), row);
+        draft.documentId = InsertRow(database, QStringLiteral("rachunki"), row);
         insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft,
                     input.now);
         linkSource(database, draft, input.rules);
@@ -392,11 +285,11 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
 void preparePreviewTables(Database& database, const Tables& tables) {
     if (database.backend() == Backend::Postgres)
         for (const QString& table : {tables.header, tables.lines})
-            execute(database, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 "
-                                             "(LIKE %1 INCLUDING DEFAULTS INCLUDING IDENTITY)")
-                                  .arg(table));
-    execute(database, QStringLiteral("DELETE FROM ") + tables.header);
-    execute(database, QStringLiteral("DELETE FROM ") + tables.lines);
+            database.execute(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 "
+                                            "(LIKE %1 INCLUDING DEFAULTS INCLUDING IDENTITY)")
+                                 .arg(table));
+    database.execute(QStringLiteral("DELETE FROM ") + tables.header);
+    database.execute(QStringLiteral("DELETE FROM ") + tables.lines);
 }
 
 qint64 savePreview(Database& database, const BillDraft& draft) {
@@ -407,9 +300,8 @@ qint64 savePreview(Database& database, const BillDraft& draft) {
     ColumnValues row = newHeaderColumns(database, draft, CompanyNumberingRules(), now);
     const ColumnValues always =
         headerColumns(database, draft, DictionaryIdByName(draft.paymentMethodName), now);
-    row.columns += always.columns;
-    row.values += always.values;
-    const qint64 id = insertRow(database, tables.header, row);
+    row.append(always);
+    const qint64 id = InsertRow(database, tables.header, row);
     insertLines(database, tables.lines, id, draft, now);
     transaction.commit();
     return id;

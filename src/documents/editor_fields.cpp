@@ -1,5 +1,7 @@
 #include "documents/editor_fields.h"
 
+#include "ui/form_fields.h"
+
 #include <QDateEdit>
 #include <QDialog>
 #include <QGuiApplication>
@@ -17,7 +19,7 @@ namespace kw {
 
 void SetQuietly(QLineEdit* edit, const QString& text) {
     const QSignalBlocker blocker(edit);
-    edit->setText(text);
+    SetWholeText(edit, text);
 }
 
 void SetQuietly(QPlainTextEdit* edit, const QString& text) {

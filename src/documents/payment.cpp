@@ -2,6 +2,7 @@
 
 #include "core/values.h"
 #include "db/database.h"
+#include "db/table_write.h"
 #include "documents/company_numbering.h"
 
 #include <QSqlQuery>
@@ -30,9 +31,8 @@ bool SavePayment(Database& database, qint64 documentId, double paid) {
     if (!database.scalar(QStringLiteral("SELECT ID FROM rachunki WHERE ID=?"), {documentId})
              .isValid())
         return false;
-    if (!database.ExecuteSql(QStringLiteral("UPDATE rachunki SET wplacono=? WHERE ID=?"),
-                             {RoundToStep(2, paid), documentId}))
-        throw database.lastFailure();
+    UpdateRow(database, QStringLiteral("rachunki"), documentId,
+              {{QStringLiteral("wplacono"), RoundToStep(2, paid)}});
     database.TouchRefreshMark(QStringLiteral("rachunki"));
     return true;
 }

@@ -73,9 +73,9 @@ QString trimmedText(const QPlainTextEdit* edit) {
     return edit->toPlainText().trimmed();
 }
 
-BillBuyer buyerFromClient(const ClientData& client) {
-    const ClientData c = TrimmedClient(client);
-    return {c.name, c.nipPrefix, c.nip, c.regon, c.address, c.postcode, c.city};
+// The client as the party a document names.
+Party buyerFromClient(const ClientData& client) {
+    return TrimmedClient(client);
 }
 
 } // namespace
@@ -298,7 +298,7 @@ void TFnowyRachunek::limitFields() {
         {ENrZam, "nr_zamowienia"},
     };
     for (const auto& [edit, column] : edits)
-        edit->setMaxLength(schema::textWidth(table, QLatin1String(column)));
+        LimitTextLength(edit, schema::textWidth(table, QLatin1String(column)));
     LimitTextLength(Mnazwa, schema::textWidth(table, QStringLiteral("klient_nazwa")));
     LimitTextLength(Muwagi, schema::textWidth(table, QStringLiteral("uwagi")));
     LimitTextLength(Mnotatka, schema::textWidth(table, QStringLiteral("notatka")));
@@ -326,9 +326,9 @@ void TFnowyRachunek::connectFields() {
     connect(CBklienci, &QComboBox::activated, this, &TFnowyRachunek::clientChosen);
     connect(Mnazwa, &QPlainTextEdit::textChanged, this,
             [this] { draft_.buyer.name = trimmedText(Mnazwa); });
-    const std::pair<QLineEdit*, QString BillBuyer::*> buyerFields[] = {
-        {Eprefix, &BillBuyer::nipPrefix}, {Enip, &BillBuyer::nip},      {Eregon, &BillBuyer::regon},
-        {Eadres, &BillBuyer::address},    {Ekod, &BillBuyer::postcode}, {Emiasto, &BillBuyer::city},
+    const std::pair<QLineEdit*, QString Party::*> buyerFields[] = {
+        {Eprefix, &Party::nipPrefix}, {Enip, &Party::nip},      {Eregon, &Party::regon},
+        {Eadres, &Party::address},    {Ekod, &Party::postcode}, {Emiasto, &Party::city},
     };
     for (const auto& [edit, field] : buyerFields) {
         connect(edit, &QLineEdit::textChanged, this,
@@ -527,7 +527,7 @@ void TFnowyRachunek::clientChosen(int index) {
 // The buyer of client `clientId` from the database; the list follows.
 void TFnowyRachunek::loadBuyer(qint64 clientId) {
     try {
-        if (const std::optional<BillBuyer> buyer = LoadBuyerOfClient(db(), clientId)) {
+        if (const std::optional<Party> buyer = LoadClientParty(db(), clientId)) {
             draft_.setBuyer(clientId, *buyer);
             refillClients();
         }

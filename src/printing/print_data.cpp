@@ -4,7 +4,9 @@
 #include "core/amount_words.h"
 #include "core/values.h"
 #include "db/database.h"
+#include "db/party.h"
 #include "db/sql_dialect.h"
+#include "db/table_write.h"
 #include "documents/company_numbering.h"
 #include "printing/export.h"
 #include "printing/report/report.h"
@@ -22,12 +24,8 @@ namespace {
 // Line breaks inside texts handed to templates are carriage returns.
 const QString kLineBreak = QStringLiteral("\r");
 
-QString text(const QSqlQuery& query, const char* column) {
-    return ValueToText(query.value(QLatin1String(column)));
-}
-
 QString dateText(const QSqlQuery& query, const char* column) {
-    const QDate date = SqlDialect::toDate(query.value(QLatin1String(column)));
+    const QDate date = ColumnDate(query, QLatin1String(column));
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
@@ -36,13 +34,13 @@ bool isYes(const QString& flag) {
 }
 
 report::RowRecord lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
-    const QString pkwiu = text(line, "pkwiu");
-    const QString catalogueNumber = text(line, "nrKat");
+    const QString pkwiu = ColumnText(line, "pkwiu");
+    const QString catalogueNumber = ColumnText(line, "nrKat");
     const double value = ParseNumber(line.value(QStringLiteral("cena"))) *
                          ParseQuantity(line.value(QStringLiteral("ilosc")));
     report::RowRecord record;
-    record.add(QStringLiteral("nazwa"), text(line, "nazwa"))
-        .add(QStringLiteral("JedMia"), text(line, "JedMia_nazwa"))
+    record.add(QStringLiteral("nazwa"), ColumnText(line, "nazwa"))
+        .add(QStringLiteral("JedMia"), ColumnText(line, "JedMia_nazwa"))
         .add(QStringLiteral("ilosc"), FormatQuantity(line.value(QStringLiteral("ilosc"))))
         .add(QStringLiteral("pkwiu"),
              pkwiu.isEmpty() ? QString()
@@ -84,20 +82,18 @@ QString regonText(const QString& regon) {
     return regon.isEmpty() ? QString() : QStringLiteral(" REGON: ") + regon;
 }
 
-// Name, street address, postcode and town, NIP and REGON of the seller ("firma") or the
-// buyer ("klient") as stored on the document.
-QString partyBlock(const QSqlQuery& header, const QString& party, const char* regonColumn) {
-    auto column = [&](const char* name) {
-        return ValueToText(header.value(party + QLatin1Char('_') + QLatin1String(name)));
-    };
-    return column("nazwa") + kLineBreak + column("adres") + kLineBreak + column("kod") +
-           QLatin1Char(' ') + column("miasto") + kLineBreak +
-           nipText(column("nip-prefix"), column("nip")) + regonText(column(regonColumn));
+// Name, street address, postcode and town, NIP and REGON of the seller (kSellerPrefix) or
+// the buyer (kBuyerPrefix) as stored on the document.
+QString partyBlock(const QSqlQuery& header, const QString& prefix) {
+    const Party party = ReadParty(header, prefix);
+    return party.name + kLineBreak + party.address + kLineBreak + party.postcode +
+           QLatin1Char(' ') + party.city + kLineBreak + nipText(party.nipPrefix, party.nip) +
+           regonText(party.regon);
 }
 
 QString placeOfIssue(const QSqlQuery& header) {
-    const QString place = text(header, "firma_miejsceWystawienia");
-    return place.isEmpty() ? text(header, "firma_miasto") : place;
+    const QString place = ColumnText(header, "firma_miejsceWystawienia");
+    return place.isEmpty() ? ColumnText(header, "firma_miasto") : place;
 }
 
 } // namespace
@@ -114,30 +110,29 @@ QString DocumentNameAndNumber(const PrintData& data) {
 namespace {
 
 QString documentNumber(const QSqlQuery& header) {
-    return FormatStoredDocumentNumber(text(header, "rej"), text(header, "nr"), text(header, "mc"),
-                                      text(header, "Rej_uklad"), text(header, "rok"));
+    return FormatStoredDocumentNumber(ColumnText(header, "rej"), ColumnText(header, "nr"),
+                                      ColumnText(header, "mc"), ColumnText(header, "Rej_uklad"),
+                                      ColumnText(header, "rok"));
 }
 
 // The header steps both printouts share: title, parties, order number, number, dates,
 // total and remarks.
 void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
                       bool salesDocumentLayout, PrintData& data) {
-    data.documentType = text(header, "TypDok");
+    data.documentType = ColumnText(header, "TypDok");
     data.setVariable(QStringLiteral("TYPDOK"),
                      DocumentTitle(data.documentType, salesDocumentLayout));
 
-    data.setText(QStringLiteral("sprzedawca"),
-                 partyBlock(header, QStringLiteral("firma"), "regon"));
+    data.setText(QStringLiteral("sprzedawca"), partyBlock(header, kSellerPrefix));
     if (!salesDocumentLayout)
-        data.setText(QStringLiteral("klient"),
-                     partyBlock(header, QStringLiteral("klient"), "regon"));
-    const QString orderNumber = text(header, "nr_zamowienia");
+        data.setText(QStringLiteral("klient"), partyBlock(header, kBuyerPrefix));
+    const QString orderNumber = ColumnText(header, "nr_zamowienia");
     data.setVariable(QStringLiteral("nrZam"), orderNumber);
     data.setVisible(QStringLiteral("wydruk_NrZam"), !orderNumber.isEmpty());
     ApplyContactAndNumber(header, company, data);
     data.setVariable(QStringLiteral("suma"), FormatMoney(header.value(QStringLiteral("wartosc"))));
 
-    const QString remarks = text(header, "uwagi");
+    const QString remarks = ColumnText(header, "uwagi");
     data.setText(QStringLiteral("Muwagi"), remarks);
     data.setVisible(QStringLiteral("Muwagi"), remarks.size() >= 2);
 }
@@ -147,13 +142,13 @@ void readCommonHeader(const QSqlQuery& header, const CompanySettings& company,
 QString transferCode(const QSqlQuery& header, const CompanySettings& company, double amountDue,
                      const QString& documentNumber) {
     if (!isYes(company.print.kodQR) || company.print.wal != QLatin1String("PLN") ||
-        !IsTransferPaymentMethod(text(header, "SpoPla_nazwa")))
+        !IsTransferPaymentMethod(ColumnText(header, "SpoPla_nazwa")))
         return {};
     TransferQrFields fields;
-    fields.recipientNip = text(header, "firma_nip");
-    fields.account = text(header, "KonBan_nr");
+    fields.recipientNip = ColumnText(header, "firma_nip");
+    fields.account = ColumnText(header, "KonBan_nr");
     fields.amountDue = amountDue;
-    fields.recipientName = text(header, "firma_nazwa");
+    fields.recipientName = ColumnText(header, "firma_nazwa");
     fields.title = documentNumber;
     return TransferQrText(fields);
 }
@@ -163,7 +158,7 @@ QString transferCode(const QSqlQuery& header, const CompanySettings& company, do
 void readBillPayment(const QSqlQuery& header, const CompanySettings& company, PrintData& data) {
     const double total = ParseMoney(header.value(QStringLiteral("wartosc")));
     const double paid = ParseMoney(header.value(QStringLiteral("wplacono")));
-    data.setVariable(QStringLiteral("SpoZap"), text(header, "SpoPla_nazwa"));
+    data.setVariable(QStringLiteral("SpoZap"), ColumnText(header, "SpoPla_nazwa"));
     data.setVariable(QStringLiteral("slownie"), AmountInWords(company.print.wal, total));
     data.setVariable(QStringLiteral("zaplacono"),
                      FormatMoney(header.value(QStringLiteral("wplacono"))));
@@ -298,8 +293,8 @@ void ApplyContactAndNumber(const QSqlQuery& header, const CompanySettings& compa
 }
 
 void ApplyBankLines(const QSqlQuery& header, PrintData& data) {
-    const QString bankName = text(header, "KonBan_nazwa");
-    const QString bankAccount = text(header, "KonBan_nr");
+    const QString bankName = ColumnText(header, "KonBan_nazwa");
+    const QString bankAccount = ColumnText(header, "KonBan_nr");
     const bool hasBank = !bankName.isEmpty() || !bankAccount.isEmpty();
     data.setVisible(QStringLiteral("lbank"), hasBank);
     data.setVariable(QStringLiteral("KonBan_nazwa"), hasBank ? bankName : QString());

@@ -15,6 +15,9 @@
 namespace kw {
 namespace {
 
+// The limit LimitTextLength gave a field.
+constexpr char kTextLimitProperty[] = "kwTextLimit";
+
 // A line edit that is part of a combo box, spin box or date field belongs to that
 // control, not to the form.
 bool isStandaloneEdit(const QLineEdit* edit) {
@@ -64,6 +67,7 @@ void PaintMandatory(QWidget* field) {
 void LimitTextLength(QLineEdit* edit, int width) {
     if (width <= 0)
         return;
+    edit->setProperty(kTextLimitProperty, width);
     edit->setMaxLength(width);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
         int cursor = edit->cursorPosition();
@@ -73,6 +77,13 @@ void LimitTextLength(QLineEdit* edit, int width) {
         edit->setText(clean);
         edit->setCursorPosition(cursor);
     });
+}
+
+void SetWholeText(QLineEdit* edit, const QString& text) {
+    const int limit = edit->property(kTextLimitProperty).toInt();
+    if (limit > 0)
+        edit->setMaxLength(std::max(limit, int(text.size())));
+    edit->setText(text);
 }
 
 void LimitTextLength(QPlainTextEdit* edit, int width) {

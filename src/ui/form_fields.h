@@ -34,6 +34,11 @@ void ClearFormFields(QWidget* window, bool clearEdits, bool clearNotes);
 // limit keeps what fits, and never half of a character written as a surrogate pair.
 void LimitTextLength(QLineEdit* edit, int width);
 void LimitTextLength(QPlainTextEdit* edit, int width);
+// Shows `text` whole in a field limited by LimitTextLength, even when it is longer than
+// the limit (a value stored before the limit held): nothing is cut unseen, and the save
+// names the field to shorten. The field takes new typing up to the limit again once
+// the text fits.
+void SetWholeText(QLineEdit* edit, const QString& text);
 
 // How many characters the usual values of a field have, for its least width.
 inline constexpr int kNipCharacters = 13;           // "526-104-08-28"

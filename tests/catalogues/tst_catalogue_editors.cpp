@@ -108,8 +108,9 @@ private Q_SLOTS:
     }
     void cleanup() { data_.reset(); }
 
-    // Every field takes what its column holds and no more; an emoji that no longer fits
-    // is not split in half. 0: no limit.
+    // Every field takes what the narrowest column its value reaches holds and no more
+    // (a client's REGON and city go onto bills, whose columns are narrower than the
+    // client table's); an emoji that no longer fits is not split in half. 0: no limit.
     void fieldsTakeTheirColumnWidth_data() {
         QTest::addColumn<Opener>("open");
         QTest::addColumn<int>("width");
@@ -118,7 +119,7 @@ private Q_SLOTS:
             const char* name;
             int width;
         } clientFields[] = {{"Mnazwa", 255}, {"Eprefix", 3},         {"Enip", 15},
-                            {"Eregon", 15},  {"Eadres", 255},        {"Emiasto", 150},
+                            {"Eregon", 10},  {"Eadres", 255},        {"Emiasto", 100},
                             {"Ekod", 6},     {"EimieNazwisko", 255}, {"EnrTel", 20},
                             {"EnrFax", 20},  {"Email", 100}};
         const QString x = QStringLiteral("x");

@@ -147,7 +147,9 @@ private Q_SLOTS:
         QTest::newRow("name") << int(ClientField::Name) << 255;
         QTest::newRow("NIP") << int(ClientField::Nip) << 15;
         QTest::newRow("postcode") << int(ClientField::Postcode) << 6;
-        QTest::newRow("city") << int(ClientField::City) << 150;
+        // City and REGON are copied into a bill's narrower columns.
+        QTest::newRow("city") << int(ClientField::City) << 100;
+        QTest::newRow("REGON") << int(ClientField::Regon) << 10;
         QTest::newRow("phone") << int(ClientField::Phone) << 20;
         QTest::newRow("e-mail") << int(ClientField::Mail) << 100;
         QTest::newRow("contact person") << int(ClientField::ContactPerson) << 255;
@@ -175,11 +177,14 @@ private Q_SLOTS:
         case ClientField::City:
             value = &editor.data().city;
             break;
+        case ClientField::Regon:
+            value = &editor.data().regon;
+            break;
         case ClientField::Phone:
             value = &editor.data().phone;
             break;
         case ClientField::Mail:
-            value = &editor.data().mail;
+            value = &editor.data().email;
             break;
         default:
             value = &editor.data().contactPerson;

@@ -148,8 +148,17 @@ private Q_SLOTS:
         kw::test::LocalTestDatabase data;
         GridExport grid;
         if (clients) {
-            ClientData c{row[0], QString(), row[1], row[5], row[4], row[3],
-                         row[2], QString(), row[6], row[7], row[8], row[9]};
+            ClientData c;
+            c.name = row[0];
+            c.nip = row[1];
+            c.postcode = row[2];
+            c.city = row[3];
+            c.address = row[4];
+            c.regon = row[5];
+            c.phone = row[6];
+            c.fax = row[7];
+            c.email = row[8];
+            c.note = row[9];
             StoreClient(-1, c);
             IncrementalSearch search(ClientRegisterSearchBehaviour());
             search.setRows(LoadClientRegisterRows());

@@ -155,18 +155,56 @@ private Q_SLOTS:
                  QStringLiteral("[nr]/[rok]"));
     }
 
-    void textsAreCutToTheirColumns() {
-        CompanyData d = complete();
-        d.nipPrefix = QStringLiteral("PLX-");
-        d.postcode = QStringLiteral("90-0012");
-        d.name = QString(300, QLatin1Char('a'));
-        // A surrogate pair across the cut is dropped whole.
-        d.city = QString(149, QLatin1Char('c')) + QString::fromUtf8("\xF0\x9F\x98\x80");
-        const CompanyData f = CompanyFittedToColumns(d);
-        QCOMPARE(f.nipPrefix, QStringLiteral("PLX"));
-        QCOMPARE(f.postcode, QStringLiteral("90-001"));
-        QCOMPARE(f.name.size(), 255);
-        QCOMPARE(f.city, QString(149, QLatin1Char('c')));
+    // Nothing is cut: a text longer than its field takes is refused with the field's
+    // name, and nothing is written; each field takes what a bill's copy of it holds.
+    void overlongTextsAreRefused_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("prefix") << QStringLiteral("Prefix") << 3;
+        QTest::newRow("postcode") << QStringLiteral("Kod pocz.") << 6;
+        QTest::newRow("REGON (bill holds 10)") << QStringLiteral("Regon") << 10;
+        QTest::newRow("city (bill holds 100)") << QStringLiteral("Miasto") << 100;
+        QTest::newRow("place of issue")
+            << QStringLiteral("Miejscowość wystawienia rachunku") << 100;
+        QTest::newRow("name") << QStringLiteral("Nazwa") << 255;
+    }
+    void overlongTextsAreRefused() {
+        QFETCH(QString, caption);
+        QFETCH(int, limit);
+        const std::pair<QString, QString CompanyData::*> fields[] = {
+            {QStringLiteral("Prefix"), &CompanyData::nipPrefix},
+            {QStringLiteral("Kod pocz."), &CompanyData::postcode},
+            {QStringLiteral("Regon"), &CompanyData::regon},
+            {QStringLiteral("Miasto"), &CompanyData::city},
+            {QStringLiteral("Miejscowość wystawienia rachunku"), &CompanyData::placeOfIssue},
+            {QStringLiteral("Nazwa"), &CompanyData::name}};
+        QString CompanyData::*field = nullptr;
+        for (const auto& [name, member] : fields)
+            if (name == caption)
+                field = member;
+        QVERIFY(field);
+        CompanyDataLogic logic;
+        logic.data() = complete();
+        // An emoji counts as one character: a text of exactly the limit is stored whole.
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        logic.data().*field = QString(limit - 1, QLatin1Char('7')) + emoji;
+        logic.save();
+        QCOMPARE(logic.data().*field, QString(limit - 1, QLatin1Char('7')) + emoji);
+
+        logic.data().*field = QString(limit + 1, QLatin1Char('8'));
+        try {
+            logic.save();
+            QFAIL("an overlong text was stored");
+        } catch (const DbError& refused) {
+            QVERIFY2(
+                refused.text().contains(QStringLiteral("\"%1\" (Dane twojej firmy)").arg(caption)),
+                qPrintable(refused.text()));
+            QVERIFY(refused.text().contains(QStringLiteral("najwyżej %1 zna").arg(limit)));
+        }
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM firmy")).toInt(), 1);
+        CompanyDataLogic stored;
+        stored.load();
+        QCOMPARE(stored.data().*field, QString(limit - 1, QLatin1Char('7')) + emoji);
     }
 
     void theShownDefaultAccountIsRenamed() {
@@ -239,7 +277,11 @@ private Q_SLOTS:
         logic.load();
         QCOMPARE(logic.bankAccountId(), old);
         logic.data() = complete();
+        // Refused whole on the server too, before anything is written.
         logic.data().nipPrefix = QStringLiteral("PLXX");
+        QVERIFY_THROWS_EXCEPTION(DbError, logic.save());
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM firmy")).toInt(), 0);
+        logic.data().nipPrefix = QStringLiteral("PLX");
         QVERIFY(logic.save());
         CompanyDataLogic again;
         again.load();

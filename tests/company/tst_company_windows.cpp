@@ -85,14 +85,6 @@ void screenshot(QWidget& window, const QString& name) {
     window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-bool shownText(const ScriptedPrompter& prompter, const QString& text) {
-    for (const auto& shown : prompter.shown) {
-        if (shown.text == text)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class TstCompanyWindows : public QObject {

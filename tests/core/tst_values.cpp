@@ -79,7 +79,10 @@ private Q_SLOTS:
         QTest::newRow("cut") << s("abcdef") << 3 << s("abc");
         QTest::newRow("no width keeps all") << s("abcdef") << 0 << s("abcdef");
         QTest::newRow("emoji kept whole") << (s("ab") + emoji) << 4 << (s("ab") + emoji);
-        QTest::newRow("emoji not split") << (s("ab") + emoji) << 3 << s("ab");
+        QTest::newRow("emoji counts as one") << (s("ab") + emoji) << 3 << (s("ab") + emoji);
+        QTest::newRow("emoji not split") << (s("ab") + emoji + emoji) << 3 << (s("ab") + emoji);
+        QTest::newRow("no width keeps an emoji") << (emoji + s("ab")) << 0 << (emoji + s("ab"));
+        QTest::newRow("only emoji") << (emoji + emoji + emoji) << 2 << (emoji + emoji);
         QTest::newRow("polish letters") << s("Łódź") << 3 << s("Łód");
     }
     void cutToWidth() {
@@ -87,6 +90,40 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, expected);
         QCOMPARE(CutToWidth(text, width), expected);
+        QVERIFY(width <= 0 || CharacterCount(CutToWidth(text, width)) <= width);
+    }
+
+    void characterCount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("polish letters") << s("Łódź") << 4;
+        QTest::newRow("emoji is one") << (s("a") + emoji) << 2;
+        QTest::newRow("255 emoji") << emoji.repeated(255) << 255;
+        QTest::newRow("lone surrogate counts") << QString(QChar(0xD83D)) << 1;
+    }
+    void characterCount() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QCOMPARE(CharacterCount(text), count);
+    }
+
+    void textExcerpt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("short stays") << s("abc") << s("abc");
+        QTest::newRow("exactly forty")
+            << QString(40, QLatin1Char('x')) << QString(40, QLatin1Char('x'));
+        QTest::newRow("longer is cut with an ellipsis")
+            << QString(10000, QLatin1Char('x')) << (QString(40, QLatin1Char('x')) + QChar(0x2026));
+        QTest::newRow("emoji whole") << emoji.repeated(41) << (emoji.repeated(40) + QChar(0x2026));
+    }
+    void textExcerpt() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TextExcerpt(text, 40), expected);
     }
 
     void isBlank() {

@@ -1,5 +1,7 @@
 #include "db_fixture.h"
 
+#include "db/schema.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -36,6 +38,13 @@ QList<QVariantList> rowsOf(Database& db, const QString& sql, const QVariantList&
         rows << row;
     }
     return rows;
+}
+
+void createSchemaForMode(Database& db) {
+    if (db.serverMode())
+        CreateServerSchema(db);
+    else
+        CreateLocalSchema(db);
 }
 
 void addBackendRows() {

@@ -28,6 +28,9 @@ private:
 // Every row of a query, each as its values in column order.
 QList<QVariantList> rowsOf(Database& db, const QString& sql, const QVariantList& params = {});
 
+// Creates the schema a database of its mode gets: the server one or the local one.
+void createSchemaForMode(Database& db);
+
 // Adds the rows "sqlite" and "postgres" of a test that runs on both back-ends.
 void addBackendRows();
 // The back-end of the current data row.

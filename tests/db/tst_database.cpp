@@ -16,14 +16,6 @@ using namespace kw;
 using namespace kw::test;
 
 namespace {
-// The schema a database of its mode gets: the server one or the local one.
-void createSchemaForMode(Database& db) {
-    if (db.serverMode())
-        CreateServerSchema(db);
-    else
-        CreateLocalSchema(db);
-}
-
 const QString kConnectionMessage = QStringLiteral("Wystąpił bład z połączeniem do bazy.\n\n");
 
 QString uniqueName(const QString& prefix) {

@@ -62,13 +62,6 @@ QList<QVariantList> dictionary(Database& db) {
         QStringLiteral("SELECT typ,nazwa,TypDok,dni,blokada,domyslny FROM slowniki ORDER BY ID")));
 }
 
-void createSchema(Database& db) {
-    if (db.serverMode())
-        CreateServerSchema(db);
-    else
-        CreateLocalSchema(db);
-}
-
 } // namespace
 
 class TstSchema : public QObject {
@@ -110,7 +103,7 @@ private Q_SLOTS:
         if (!empty.open(currentBackend()))
             KW_PG_UNAVAILABLE();
         Database& db = empty.db();
-        createSchema(db);
+        createSchemaForMode(db);
         const int width = schema::textWidth(QStringLiteral("klienci"), QStringLiteral("kod"));
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
         const QString typed = QStringLiteral("1") + QChar(0) + emoji + QStringLiteral("45");
@@ -129,7 +122,7 @@ private Q_SLOTS:
         if (!empty.open(currentBackend()))
             KW_PG_UNAVAILABLE();
         Database& db = empty.db();
-        createSchema(db);
+        createSchemaForMode(db);
 
         for (const QString& table : SchemaTableNames())
             QVERIFY2(db.hasTable(table), qPrintable(table));
@@ -170,8 +163,8 @@ private Q_SLOTS:
         if (!empty.open(currentBackend()))
             KW_PG_UNAVAILABLE();
         Database& db = empty.db();
-        createSchema(db);
-        createSchema(db);
+        createSchemaForMode(db);
+        createSchemaForMode(db);
         UpgradeSchema(db, true);
 
         QCOMPARE(dictionary(db), normalised(expectedDictionary()));

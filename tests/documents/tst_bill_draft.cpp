@@ -118,7 +118,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(draft.paymentMethodName, QStringLiteral("gotówka"));
             QCOMPARE(draft.days, 0);
-            QVERIFY(draft.buyer == BillBuyer());
+            QVERIFY(draft.buyer == Party());
         }
     }
 

@@ -472,6 +472,7 @@ private Q_SLOTS:
         QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
         QVERIFY(prompter.last().text.contains(s("\"12345678901234\" jest za długi")));
         QVERIFY(prompter.last().text.contains(s("najwyżej 10 znaków")));
+        QVERIFY(prompter.last().text.contains(s("pole \"Regon\" (dane klienta na dokumencie)")));
         QCOMPARE(clientsNamed(s("Klient z długim REGON")), 0);
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
     }
