@@ -90,7 +90,7 @@ void addClients() {
         client.address = sample.address;
         client.postcode = sample.postcode;
         client.city = sample.city;
-        client.mail = sample.mail;
+        client.email = sample.mail;
         StoreClient(-1, client);
     }
 }
