@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -22,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 #include <QTreeWidget>
 
 using namespace kw;
@@ -319,18 +322,31 @@ private slots:
     }
 
     // F1 in a window (here a message box) opens the guide over it at its section.
+    // F1 in a modal window (here a message box) opens the guide over it, at its section,
+    // with the viewer above the modal window so that it can be used.
     void f1OpensTheWindowsSection() {
         qputenv("KWITOLAN_GUIDE_DIR", QFileInfo(kGuideHtml).absolutePath().toUtf8());
         InstallGuideKey(*qApp);
         QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), QStringLiteral("tekst"));
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QTest::keyClick(&box, Qt::Key_F1);
-        auto* viewer = box.findChild<HelpViewer*>();
+        QPointer<HelpViewer> viewer;
+        QString fragment;
+        bool aboveTheModalWindow = false;
+        QTimer::singleShot(0, &box, [&] {
+            QTest::keyClick(&box, Qt::Key_F1);
+            viewer = box.findChild<HelpViewer*>();
+            if (viewer) {
+                fragment = viewer->browser()->source().fragment();
+                aboveTheModalWindow = viewer->isVisible() && viewer->windowHandle() &&
+                                      viewer->windowHandle()->transientParent() ==
+                                          box.windowHandle();
+                viewer->close();
+            }
+            box.reject();
+        });
+        box.exec();
         QVERIFY(viewer);
-        QVERIFY(viewer->isVisible());
-        QCOMPARE(viewer->browser()->source().fragment(), QStringLiteral("komunikaty"));
-        viewer->close();
+        QCOMPARE(fragment, QStringLiteral("komunikaty"));
+        QVERIFY(aboveTheModalWindow);
     }
 
     void windowWithoutSectionOpensThatOfItsOwner() {
