@@ -9,13 +9,18 @@
 #include "app/startup.h"
 #include "catalogues/clients.h"
 #include "catalogues/goods.h"
+#include "catalogues/tfklienciLista.h"
 #include "catalogues/tfklienci_import.h"
 #include "catalogues/tfklientdodaj.h"
+#include "catalogues/tfkonban_add.h"
+#include "catalogues/tfslownikadd.h"
 #include "catalogues/tftowardodaj.h"
+#include "catalogues/tftowary_lista.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
+#include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
 #include "documents/tfparagon_kasa.h"
 #include "register/tfrachunek.h"
@@ -352,7 +357,20 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
         editor.setGoodsId(1);
         editor.exec();
     });
+    maker.shoot(QStringLiteral("wybor-klienta"), [&] { TFklienciLista(&main).exec(); });
+    maker.shoot(QStringLiteral("wybor-towaru"), [&] { TFtowary_Lista(&main).exec(); });
     maker.shoot(QStringLiteral("slowniki"), [&] { runCommand(commands.dictionaries); });
+    maker.shoot(QStringLiteral("pozycja-slownika"), [&] {
+        TFslownikAdd entry(&main);
+        entry.setKind(QStringLiteral("SpoPla"));
+        entry.exec();
+    });
+    maker.shoot(QStringLiteral("konto-bankowe"), [&] {
+        TFKonBan_Add account(&main);
+        account.setAccountId(
+            db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE typ='KonBan'")).toLongLong());
+        account.exec();
+    });
     maker.shoot(QStringLiteral("rachunek"), [&] {
         runCommand(commands.billEditor, sample.bill, QStringLiteral("RA"), QString());
     });
@@ -362,6 +380,12 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
     maker.shoot(QStringLiteral("wplaty"), [&] { runCommand(commands.payment, sample.bill); });
     maker.shoot(QStringLiteral("korekta"), [&] {
         runCommand(commands.correctionEditor, sample.bill, qint64(-1), QStringLiteral("KOR"));
+    });
+    maker.shoot(QStringLiteral("pozycja-korekty"), [&] {
+        TFTowarDodajDoKorekty line(&main);
+        line.setLine(
+            {QStringLiteral("Stół dębowy 160 × 90 cm"), 1, 2450.00, QStringLiteral("31.01.12")});
+        line.exec();
     });
     maker.shoot(QStringLiteral("ewidencja-sprzedazy"),
                 [&] { runCommand(commands.salesStatement); });
