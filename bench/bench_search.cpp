@@ -13,9 +13,11 @@
 #include "catalogues/goods_register.h"
 
 #include "ui/grid_columns.h"
+#include "ui/grid_text_delegate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QRandomGenerator>
 #include <QTableView>
 #include <cstdio>
@@ -201,8 +203,13 @@ struct Grid {
     explicit Grid(IncrementalSearch* search)
         : model(search, columns(), nullptr) {
         view.setModel(&model);
+        view.setItemDelegate(new GridTextDelegate(&view));
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.setSelectionMode(QAbstractItemView::SingleSelection);
+        view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view.verticalHeader()->hide();
+        view.verticalHeader()->setDefaultSectionSize(22);
+        view.horizontalHeader()->setSectionsClickable(true);
         auto* fitter = new GridColumnFitter(&view);
         fitter->leaveColumn(ClientRegisterColumn::Name);
         fitter->setWrapHeaders(true);
@@ -211,6 +218,15 @@ struct Grid {
             view.setColumnHidden(c, true);
         view.resize(1000, 700);
         view.show();
+        // The name takes the width the other columns leave, as in the register.
+        QObject::connect(fitter, &GridColumnFitter::columnsFitted, &view, [this] { fillName(); });
+        fillName();
+    }
+    void fillName() {
+        int others = 0;
+        for (int c = 0; c < ClientRegisterColumn::Id; ++c)
+            others += c == ClientRegisterColumn::Name ? 0 : view.columnWidth(c);
+        view.setColumnWidth(ClientRegisterColumn::Name, view.viewport()->width() - others - 30);
     }
     static QVector<CatalogueColumn> columns() {
         QVector<CatalogueColumn> list(ClientRegisterColumn::Count);
@@ -284,7 +300,8 @@ void runGrid(QVector<QVector<QVariant>> rows) {
         grid.view.viewport()->repaint();
         QApplication::processEvents();
     });
-    bench::printFigure("search_key_grid_painted_100k", painted.meanMs, "ms", repaintMs);
+    bench::printFigure("search_key_painted_100k", painted.worstMs, "ms", repaintMs);
+    bench::printFigure("search_key_painted_mean_100k", painted.meanMs, "ms", repaintMs);
 }
 
 int main(int argc, char** argv) {

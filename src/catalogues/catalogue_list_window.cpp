@@ -7,6 +7,7 @@
 #include "db/failure_message.h"
 #include "ui/form_fields.h"
 #include "ui/grid_columns.h"
+#include "ui/grid_text_delegate.h"
 
 #include "ui/busy_cursor.h"
 
@@ -236,6 +237,8 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
 
     view_ = new QTableView;
     view_->setModel(model_);
+    // The grid is repainted on every key of a search: its texts are laid out once.
+    view_->setItemDelegate(new GridTextDelegate(view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);

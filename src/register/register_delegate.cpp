@@ -33,7 +33,7 @@ LinkRects linkRects(const QStyleOptionViewItem& option) {
 } // namespace
 
 RegisterDelegate::RegisterDelegate(QObject* parent)
-    : QStyledItemDelegate(parent) {}
+    : GridTextDelegate(parent) {}
 
 QString RegisterDelegate::anchorAt(const QStyleOptionViewItem& option, const QPoint& pos) {
     const LinkRects rects = linkRects(option);
@@ -57,12 +57,12 @@ void RegisterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                                             ? foreground.value<QBrush>().color()
                                                             : opt.palette.color(QPalette::Text));
     }
-    const QWidget* widget = opt.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    drawCell(painter, opt);
     if (index.column() == ColOptions)
         paintLinks(painter, opt);
     if (focusRectangle) {
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(opt);
         focus.backgroundColor = selection_.color;
@@ -93,7 +93,7 @@ bool RegisterDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             return true;
         }
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    return GridTextDelegate::editorEvent(event, model, option, index);
 }
 
 } // namespace kw

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "register/document_register.h"
-
-#include <QStyledItemDelegate>
+#include "ui/grid_text_delegate.h"
 
 namespace kw {
 
 // Draws the register's cells: the selection in the current row's colour (with a focus
 // rectangle when the row carries a colour mark), the cells' own text colours kept on
-// the selection, and the "Edytuj" / "Usuń" links of the options column.
-class RegisterDelegate : public QStyledItemDelegate {
+// the selection, and the "Edytuj" / "Usuń" links of the options column. Text cells are
+// drawn from kept layouts (a header click repaints the whole grid).
+class RegisterDelegate : public GridTextDelegate {
     Q_OBJECT
 public:
     explicit RegisterDelegate(QObject* parent = nullptr);
