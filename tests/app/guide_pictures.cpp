@@ -23,6 +23,9 @@
 #include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
 #include "documents/tfparagon_kasa.h"
+#include "mail/mail_settings.h"
+#include "printing/tfpodglad.h"
+#include "printing/tfszablon_edytor.h"
 #include "register/tfrachunek.h"
 #include "support/scripted_prompter.h"
 #include "support/small_screen.h"
@@ -240,7 +243,8 @@ public:
         : folder_(std::move(folder)) {}
 
     // Runs `open`, waits for the window it shows (modal or not), lets `prepare` put it in
-    // the state the picture shows, saves the picture as <name>.png and closes the window.
+    // the state the picture shows, saves the picture as <name>.png (nothing for an empty
+    // name: a window that only leads to the one pictured) and closes the window.
     void shoot(const QString& name, const std::function<void()>& open,
                const std::function<void(QWidget*)>& prepare = {}) {
         const QSet<QWidget*> before = visibleWindows();
@@ -257,7 +261,8 @@ public:
             if (prepare)
                 prepare(window);
             settle();
-            save(window, name);
+            if (!name.isEmpty())
+                save(window, name);
             window->close();
         });
         poll.start();
@@ -345,6 +350,12 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
             if (auto* pages = window->findChild<QTabWidget*>())
                 pages->setCurrentIndex(1);
         });
+    maker.shoot(
+        QStringLiteral("ustawienia-e-mail"), [&] { runCommand(commands.settings); },
+        [](QWidget* window) {
+            if (auto* pages = window->findChild<QTabWidget*>())
+                pages->setCurrentIndex(2);
+        });
     maker.shoot(QStringLiteral("kartoteka-klientow"), [&] { runCommand(commands.clients); });
     maker.shoot(QStringLiteral("dane-klienta"), [&] {
         TFklientDodaj editor(&main);
@@ -407,6 +418,21 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
         });
     maker.shoot(QStringLiteral("podglad-wydruku"),
                 [&] { runCommand(commands.showBillPrint, sample.bill); });
+    // The template editor opens from the preview, over the document shown there.
+    maker.shoot(
+        QString(), [&] { runCommand(commands.showBillPrint, sample.bill); },
+        [&](QWidget* window) {
+            auto* preview = qobject_cast<TFPodglad*>(window);
+            if (!preview)
+                return;
+            maker.shoot(QStringLiteral("edytor-szablonow"), [&] {
+                TFSzablonEdytor editor(data.file(QStringLiteral("wydruki/rachunki/rachunek.kwr")),
+                                       preview->printout(), preview);
+                editor.exec();
+            });
+        });
+    maker.shoot(QStringLiteral("wysylka-e-mail"),
+                [&] { runCommand(commands.sendEmail, sample.bill); });
     maker.shoot(QStringLiteral("archiwum"), [&] { runCommand(commands.archive); });
     maker.shoot(QStringLiteral("kreator-polaczenia"),
                 [&] { runCommand(commands.connectionWizard); });
@@ -444,6 +470,12 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("http://127.0.0.1:9"));
     app().settings().writeString(QStringLiteral("Faktualizuj"),
                                  QStringLiteral("CBAuto_Aktualizacja"), QStringLiteral("0"));
+    MailSettings mail;
+    mail.senderName = QStringLiteral("Pracownia Stolarska Dąb");
+    mail.senderAddress = QStringLiteral("biuro@stolarnia-dab.pl");
+    mail.host = QStringLiteral("smtp.stolarnia-dab.pl");
+    mail.login = mail.senderAddress;
+    StoreMailSettings(app().settings(), mail);
 
     Startup startup(QApplication::applicationDirPath());
     startup.run();
