@@ -107,12 +107,16 @@ private:
     zip_t* zip_ = nullptr;
 };
 
-// The value of the attribute `name` in any namespace.
-QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
+// The value of the attribute `name` in any namespace; valid as long as `attributes`.
+QStringView attributeView(const QXmlStreamAttributes& attributes, QLatin1String name) {
     for (const QXmlStreamAttribute& a : attributes)
         if (a.name() == name)
-            return a.value().toString();
-    return QString();
+            return a.value();
+    return {};
+}
+
+QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
+    return attributeView(attributes, name).toString();
 }
 
 // How the workbook shows numbers: the number format of each cell format, by the index
@@ -306,13 +310,13 @@ private:
     }
 
     void startCell(const QXmlStreamAttributes& attributes) {
-        column_ = columnOfReference(attribute(attributes, QLatin1String("r")));
+        column_ = columnOfReference(attributeView(attributes, QLatin1String("r")));
         if (column_ < 0)
             column_ = cells_;
         if (column_ >= kMaxColumns)
             throw ImportFileError(damagedText(path_));
-        type_ = attribute(attributes, QLatin1String("t"));
-        style_ = attribute(attributes, QLatin1String("s")).toInt();
+        type_ = attributeView(attributes, QLatin1String("t")).toString();
+        style_ = attributeView(attributes, QLatin1String("s")).toInt();
         value_.clear();
         inCell_ = true;
         formula_ = hasValue_ = false;
@@ -345,7 +349,7 @@ private:
     QString cellText() const {
         if (type_ == QLatin1String("s")) {
             bool ok = false;
-            const int index = value_.trimmed().toInt(&ok);
+            const int index = QStringView(value_).trimmed().toInt(&ok);
             return ok && index >= 0 && index < strings_.size() ? strings_[index] : QString();
         }
         if (type_.isEmpty() || type_ == QLatin1String("n")) {
