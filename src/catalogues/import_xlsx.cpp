@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 #include <zip.h>
 
@@ -233,6 +234,24 @@ QStringList sharedStrings(const ZipArchive& zip) {
     return strings;
 }
 
+// A shared-string index; -1 when the text is none. Plain digits, as every workbook
+// writes them, are read here without the general number parse.
+int indexValue(QStringView text) {
+    const bool digits =
+        !text.isEmpty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (digits) {
+        int number = 0;
+        for (const QChar c : text)
+            number = number * 10 + (c.unicode() - u'0');
+        return number;
+    }
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? number : -1;
+}
+
 // "B7" -> column 1; -1 when the reference has no letters.
 int columnOfReference(QStringView reference) {
     int column = 0;
@@ -348,9 +367,8 @@ private:
 
     QString cellText() const {
         if (type_ == QLatin1String("s")) {
-            bool ok = false;
-            const int index = QStringView(value_).trimmed().toInt(&ok);
-            return ok && index >= 0 && index < strings_.size() ? strings_[index] : QString();
+            const int index = indexValue(QStringView(value_).trimmed());
+            return index >= 0 && index < strings_.size() ? strings_[index] : QString();
         }
         if (type_.isEmpty() || type_ == QLatin1String("n")) {
             bool ok = false;
