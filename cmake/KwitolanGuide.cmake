@@ -15,11 +15,17 @@ file(GLOB kw_guide_pictures CONFIGURE_DEPENDS ${KW_GUIDE_SOURCE_DIR}/obrazy/*.pn
 set(kw_guide_appendices ${PROJECT_SOURCE_DIR}/docs/report-templates.md
   ${PROJECT_SOURCE_DIR}/docs/template-fields.md ${PROJECT_SOURCE_DIR}/docs/aktualizacje.md)
 
+# Git keeps no empty folder: a checkout without pictures yet has no obrazy/ at all.
+set(kw_guide_copy_pictures)
+if(kw_guide_pictures)
+  set(kw_guide_copy_pictures COMMAND ${CMAKE_COMMAND} -E copy ${kw_guide_pictures}
+    ${KW_GUIDE_HTML_DIR}/obrazy)
+endif()
+
 add_custom_command(OUTPUT ${KW_GUIDE_HTML}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KW_GUIDE_HTML_DIR}/obrazy
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KW_GUIDE_HTML_DIR}/obrazy
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KW_GUIDE_SOURCE_DIR}/obrazy
-    ${KW_GUIDE_HTML_DIR}/obrazy
+  ${kw_guide_copy_pictures}
   COMMAND ${CMAKE_COMMAND} -DCMARK=${KW_CMARK_GFM} -DOUTPUT=${KW_GUIDE_HTML}
     "-DCHAPTERS=${kw_guide_chapters}" "-DAPPENDICES=${kw_guide_appendices}"
     -P ${PROJECT_SOURCE_DIR}/cmake/guide_html.cmake

@@ -37,6 +37,7 @@
 #include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
+#include "ui/user_guide.h"
 #include "ui/widget_prompter.h"
 #include "ui/window_fit.h"
 
@@ -298,6 +299,9 @@ void Startup::wireCommands() {
         prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
     };
     commands.makerWebPage = [] { QDesktopServices::openUrl(MakerWebPage()); };
+    commands.userGuide = [this] {
+        OpenUserGuide(mainWindow_.get(), GuideAnchorFor(mainWindow_.get()));
+    };
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };
