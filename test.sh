@@ -9,6 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/check-format.sh
+# KW_WARNINGS_AS_ERRORS=ON ./test.sh makes every compiler warning fail the build and the
+# fuzz build (off by default, like users' builds, so a newer compiler's new warning does
+# not stop them).
+export KW_WARNINGS_AS_ERRORS=${KW_WARNINGS_AS_ERRORS:-OFF}
 scripts/build.sh
 scripts/fuzz.sh
 BUILD_DIR=${KW_BUILD_DIR:-build}
