@@ -24,8 +24,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QWindow>
 #include <QTreeWidget>
+#include <QWindow>
 
 using namespace kw;
 
@@ -336,9 +336,9 @@ private slots:
             viewer = box.findChild<HelpViewer*>();
             if (viewer) {
                 fragment = viewer->browser()->source().fragment();
-                aboveTheModalWindow = viewer->isVisible() && viewer->windowHandle() &&
-                                      viewer->windowHandle()->transientParent() ==
-                                          box.windowHandle();
+                aboveTheModalWindow =
+                    viewer->isVisible() && viewer->windowHandle() &&
+                    viewer->windowHandle()->transientParent() == box.windowHandle();
                 viewer->close();
             }
             box.reject();
