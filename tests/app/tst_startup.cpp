@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -91,12 +93,20 @@ private Q_SLOTS:
         QVERIFY(text.contains(QDir::toNativeSeparators(data.path())));
     }
 
-    // "Podręcznik użytkownika" opens the guide over the main window at its section.
+    // "Pomoc" / "Podręcznik użytkownika" opens the guide over the main window at its
+    // section.
     void userGuideOpensAtTheMainWindowsSection() {
         test::TempDataDir data;
         qputenv("KWITOLAN_GUIDE_DIR", KW_GUIDE_HTML_DIR);
         Startup startup(QCoreApplication::applicationDirPath());
-        runCommand(startup.mainWindow().commands().userGuide);
+        QAction* entry = nullptr;
+        for (QAction* heading : startup.mainWindow().menuBar()->actions()) {
+            if (heading->menu() && heading->text().remove(QLatin1Char('&')) == "Pomoc")
+                entry = heading->menu()->actions().value(0);
+        }
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("&Podręcznik użytkownika"));
+        entry->trigger();
         auto* viewer = startup.mainWindow().findChild<HelpViewer*>();
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
