@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kwitolan and runs every test, the PostgreSQL ones
-# against a private server cluster and the printing ones against a private CUPS
-# scheduler, both started here and stopped at the end.
+# Installs what is missing, checks the layout of the C++ files, builds Kwitolan and runs
+# every test, the PostgreSQL ones against a private server cluster and the printing ones
+# against a private CUPS scheduler, both started here and stopped at the end.
 # The whole suite runs under Polish, as the users' desktops do; the tests of numbers,
 # amounts and dates (CTest label "locales") run again under German (decimal comma, dot
 # grouping) and under C. Arguments are passed to every ctest run.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+scripts/check-format.sh
+# KW_WARNINGS_AS_ERRORS=ON ./test.sh makes every compiler warning fail the build and the
+# fuzz build (off by default, like users' builds, so a newer compiler's new warning does
+# not stop them).
+export KW_WARNINGS_AS_ERRORS=${KW_WARNINGS_AS_ERRORS:-OFF}
 scripts/build.sh
 scripts/fuzz.sh
 BUILD_DIR=${KW_BUILD_DIR:-build}

@@ -1,7 +1,9 @@
 // The document register of a generated database (bench_generate), loaded, sorted and
-// totalled the way the main window does it, against the sqlite3 command line running
-// the same query on the same file. Both sides are warm (the file is read once first);
-// each figure is the median of several runs.
+// totalled the way the main window does it, against a plain fetch of the same query in
+// this process by the database's own C library (every value of every row read as text),
+// and against the sqlite3 command line running the same query on the same file. Both
+// sides are warm (the file is read once first); each figure is the median of several
+// runs.
 // Usage: bench_register FILE (the register of the three generated years, every document),
 // or bench_register --pg N: N generated documents on the PostgreSQL test server
 // (KW_TEST_PG_*), loaded by the program against psql running the same query.
@@ -17,6 +19,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 using namespace kw;
 
@@ -50,6 +54,76 @@ double commandMs(const QString& program, const QStringList& arguments) {
         failed = failed || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
     });
     return failed ? -1 : ms;
+}
+
+// The query fetched by the sqlite3 C library in this process, every value read as
+// text; -1 when it failed.
+double plainSqliteMs(const QString& file, const QString& sql) {
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(handle);
+        return -1;
+    }
+    bool failed = false;
+    const QByteArray text = sql.toUtf8();
+    const double ms = bench::medianMs(5, [&] {
+        sqlite3_stmt* statement = nullptr;
+        failed = failed ||
+                 sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr) != SQLITE_OK;
+        const int columns = sqlite3_column_count(statement);
+        size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < columns; ++c)
+                bytes += size_t(sqlite3_column_bytes(statement, c)) +
+                         (sqlite3_column_text(statement, c) ? 1 : 0);
+        sqlite3_finalize(statement);
+        failed = failed || bytes == 0;
+    });
+    sqlite3_close(handle);
+    return failed ? -1 : ms;
+}
+
+// The same through libpq on the server, every value read as text; -1 when it failed.
+double plainLibpqMs(const test::PgServer& server, const QString& database, const QString& sql) {
+    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                    .arg(server.host)
+                                    .arg(server.port)
+                                    .arg(server.user, database)
+                                    .toUtf8();
+    PGconn* connection = PQconnectdb(conninfo.constData());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        PQfinish(connection);
+        return -1;
+    }
+    bool failed = false;
+    const QByteArray text = sql.toUtf8();
+    const double ms = bench::medianMs(5, [&] {
+        PGresult* result = PQexec(connection, text.constData());
+        failed = failed || PQresultStatus(result) != PGRES_TUPLES_OK;
+        size_t bytes = 0;
+        const int rows = PQntuples(result);
+        const int columns = PQnfields(result);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                bytes += size_t(PQgetlength(result, r, c)) + (PQgetvalue(result, r, c) ? 1 : 0);
+        PQclear(result);
+        failed = failed || bytes == 0;
+    });
+    PQfinish(connection);
+    return failed ? -1 : ms;
+}
+
+// The program's load against the plain fetch in this process.
+void compareWithPlainFetch(const char* figure, double program, const char* library, double plain) {
+    if (plain < 0) {
+        std::printf("%s: the plain fetch failed, no baseline\n", library);
+        bench::printFigure(figure, program, "ms");
+        return;
+    }
+    std::printf("%s in this process, the same query, every value read: %s ms\n", library,
+                bench::fixed(plain).constData());
+    bench::printFigure(figure, program, "ms", plain);
 }
 
 RegisterQuery everyDocument() {
@@ -102,7 +176,9 @@ int onFile(const QString& file) {
     const RegisterQuery query = everyDocument();
     const double program = programMs(db, query);
 
-    compareWithTool("register_load_100k", program, QStringLiteral("sqlite3"), {file},
+    compareWithPlainFetch("register_load_100k", program, "sqlite3 C library",
+                          plainSqliteMs(file, literalSql(db, query)));
+    compareWithTool("register_load_100k_cli", program, QStringLiteral("sqlite3"), {file},
                     literalSql(db, query));
     return 0;
 }
@@ -121,7 +197,9 @@ int onServer(int count) {
     const RegisterQuery query = everyDocument();
     const double program = programMs(db, query);
     const test::PgServer server = *test::testPgServer();
-    compareWithTool("register_load_100k_pg", program, QStringLiteral("psql"),
+    compareWithPlainFetch("register_load_100k_pg", program, "libpq",
+                          plainLibpqMs(server, pg.name(), literalSql(db, query)));
+    compareWithTool("register_load_100k_pg_cli", program, QStringLiteral("psql"),
                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
                      QStringLiteral("-t"), QStringLiteral("-h"), server.host, QStringLiteral("-p"),
                      QString::number(server.port), QStringLiteral("-U"), server.user,

@@ -70,16 +70,18 @@ double peakResidentMb() {
     return usage.ru_maxrss / 1024.0;
 }
 
-// What the preview does: read the statement, lay it out up to its first page and paint
-// that page; then lay out the rest as the preview goes on doing while the first page is
-// shown.
-void previewFigures(Database& db, const SalesRegisterQuery& query, const CompanySettings& company,
-                    int documents) {
+// What the preview does: read the statement's ids, then its rows as the layout needs
+// them, up to its first page, and paint that page; then read and lay out the rest as the
+// preview goes on doing while the first page is shown, painting the last page at the end.
+// Returns the time of the whole layout.
+qint64 previewFigures(Database& db, const SalesRegisterQuery& query, const CompanySettings& company,
+                      int documents) {
     const QByteArray name = QByteArray::number(documents / 1000) + "k";
     QElapsedTimer timer;
     timer.start();
     DocumentPrintout printout;
-    printout.loadPrepared(BuildSalesRegisterData(db, query, company),
+    printout.loadStreamed(SalesRegisterHead(query, company),
+                          std::make_unique<SalesRegisterRows>(db, query),
                           BuiltInSalesRegisterTemplate());
     printout.startRender();
     while (printout.rendering() && printout.completePages() < 1)
@@ -88,14 +90,24 @@ void previewFigures(Database& db, const SalesRegisterQuery& query, const Company
     const qint64 firstPage = timer.elapsed();
     while (!printout.continueRender(200)) {
     }
+    const QImage last =
+        report::renderPageImage(printout.pages(), printout.pages().pageCount() - 1, 96);
     const qint64 whole = timer.elapsed();
     std::printf("%7d documents: %-32s %7lld ms (%d pages in %lld ms)\n", documents,
                 "preview: first page shown", static_cast<long long>(firstPage),
                 printout.pages().pageCount(), static_cast<long long>(whole));
     bench::printFigure(("statement_first_page_" + name).constData(), double(firstPage), "ms",
                        double(whole));
-    bench::printFigure(("statement_preview_peak_" + name).constData(), peakResidentMb(), "MB");
+    const double peak = peakResidentMb();
+    bench::printFigure(("statement_preview_peak_" + name).constData(), peak, "MB");
+    // The goals: the first page within a second, the preview within 250 MB. A miss is
+    // printed as such.
+    std::printf("%7d documents: goal first page under 1000 ms: %s; goal preview under 250 MB: "
+                "%s\n",
+                documents, firstPage < 1000 ? "met" : "MISSED", peak < 250 ? "met" : "MISSED");
     Q_UNUSED(first);
+    Q_UNUSED(last);
+    return whole;
 }
 
 void run(int documents, const QString& keepPdfIn) {
@@ -112,7 +124,7 @@ void run(int documents, const QString& keepPdfIn) {
     CompanySettings company;
     company.name = QStringLiteral("Zakład Usług Łódź");
     const SalesRegisterQuery query{QStringLiteral("Wszystkie"), {2024, 1, 1}, {2024, 12, 31}};
-    previewFigures(db, query, company, documents);
+    const qint64 whole = previewFigures(db, query, company, documents);
     PrintData data;
     const qint64 read = timed("read rows and total", documents,
                               [&] { data = BuildSalesRegisterData(db, query, company); });
@@ -123,6 +135,10 @@ void run(int documents, const QString& keepPdfIn) {
     const QByteArray name = QByteArray::number(documents / 1000) + "k";
     bench::printFigure(("sales_register_read_" + name).constData(), double(read), "ms");
     bench::printFigure(("sales_register_layout_" + name).constData(), double(laidOut), "ms");
+    // The preview's whole layout beside the rows read whole and laid out at once, pages
+    // kept as items: what the preview did before it read and packed as it went.
+    bench::printFigure(("statement_whole_layout_" + name).constData(), double(whole), "ms",
+                       double(read + laidOut));
     std::printf("%7d documents: %d pages, total %s\n", documents, pages.pageCount(),
                 qPrintable(data.variable(QStringLiteral("suma"))));
     const QString pdf = keepPdfIn.isEmpty()

@@ -20,7 +20,11 @@ for p in sqlite3 chromium; do
       echo "bench: $p could not be installed; its baseline is left out"
   fi
 done
-scripts/build.sh >/dev/null
+# The program and the benchmark programs this script runs, nothing else (the tests are
+# not needed here).
+BENCHES=(bench_generate bench_register bench_header_click bench_numbering bench_search
+  bench_bill_pdf bench_import bench_statements bench_ini bench_bill_save)
+scripts/build.sh kwitolan "${BENCHES[@]}" >/dev/null
 
 work=$(mktemp -d)
 source scripts/pg-test-cluster.sh

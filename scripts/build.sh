@@ -9,6 +9,11 @@ BUILD_DIR=${KW_BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# KW_WARNINGS_AS_ERRORS=ON (as ./test.sh sets it) makes every compiler warning an error.
+if [ -n "${KW_WARNINGS_AS_ERRORS:-}" ] &&
+    ! grep -qx "KW_WARNINGS_AS_ERRORS:BOOL=$KW_WARNINGS_AS_ERRORS" "$BUILD_DIR/CMakeCache.txt"; then
+  cmake -S . -B "$BUILD_DIR" -DKW_WARNINGS_AS_ERRORS="$KW_WARNINGS_AS_ERRORS"
+fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 targets=()

@@ -19,6 +19,10 @@ fi
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   CXX=clang++ cmake -S fuzz -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+if [ -n "${KW_WARNINGS_AS_ERRORS:-}" ] &&
+    ! grep -qx "KW_WARNINGS_AS_ERRORS:BOOL=$KW_WARNINGS_AS_ERRORS" "$BUILD_DIR/CMakeCache.txt"; then
+  cmake -S fuzz -B "$BUILD_DIR" -DKW_WARNINGS_AS_ERRORS="$KW_WARNINGS_AS_ERRORS" >/dev/null
+fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 
 work=$(mktemp -d)

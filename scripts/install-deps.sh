@@ -3,9 +3,9 @@
 # Idempotent: asks apt only for what is missing.
 set -euo pipefail
 
-PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
+PACKAGES=(cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev clang-format clang-tidy
   qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libzip-dev libsqlite3-dev
+  libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev libzip-dev libsqlite3-dev libpq-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-mono fonts-noto-color-emoji
   cups-daemon cups-client
   postgresql openssl socat xvfb xauth openbox poppler-utils unzip

@@ -37,17 +37,34 @@
 #include "register/server_windows.h"
 #include "register/tfrachunek.h"
 #include "ui/tfkomunikat.h"
+#include "ui/user_guide.h"
 #include "ui/widget_prompter.h"
 #include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
 
 namespace kw {
 namespace {
+
+// "Podręcznik użytkownika" heads the main window's "Pomoc" menu. (F1 needs no entry: the
+// application reads it for every window.)
+void addUserGuideEntry(TFrachunek& mainWindow) {
+    for (QAction* heading : mainWindow.menuBar()->actions()) {
+        QMenu* menu = heading->menu();
+        if (!menu || QString(heading->text()).remove(QLatin1Char('&')) != QLatin1String("Pomoc"))
+            continue;
+        auto* guide = new QAction(QStringLiteral("&Podręcznik użytkownika"), menu);
+        QObject::connect(guide, &QAction::triggered, &mainWindow,
+                         [&mainWindow] { runCommand(mainWindow.commands().userGuide); });
+        menu->insertAction(menu->actions().value(0), guide);
+    }
+}
 
 // The bill editor, created once; the register opens it for bills, pro-formas and receipts.
 void wireBillEditor(TFrachunek& mainWindow) {
@@ -298,6 +315,10 @@ void Startup::wireCommands() {
         prompter().message(QStringLiteral("O programie"), AboutText(), MessageIcon::Information);
     };
     commands.makerWebPage = [] { QDesktopServices::openUrl(MakerWebPage()); };
+    commands.userGuide = [this] {
+        OpenUserGuide(mainWindow_.get(), GuideAnchorFor(mainWindow_.get()));
+    };
+    addUserGuideEntry(*mainWindow_);
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };

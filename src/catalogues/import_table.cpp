@@ -50,9 +50,13 @@ void ImportTable::beginRow() {
 }
 
 void ImportTable::appendToCell(QStringView text) {
-    for (QChar c : text)
-        if (!c.isNull())
-            text_.append(c);
+    if (!text.contains(QChar(0))) {
+        text_.append(text);
+    } else {
+        for (QChar c : text)
+            if (!c.isNull())
+                text_.append(c);
+    }
     checkLimits();
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 #include <zip.h>
 
@@ -107,12 +108,16 @@ private:
     zip_t* zip_ = nullptr;
 };
 
-// The value of the attribute `name` in any namespace.
-QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
+// The value of the attribute `name` in any namespace; valid as long as `attributes`.
+QStringView attributeView(const QXmlStreamAttributes& attributes, QLatin1String name) {
     for (const QXmlStreamAttribute& a : attributes)
         if (a.name() == name)
-            return a.value().toString();
-    return QString();
+            return a.value();
+    return {};
+}
+
+QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
+    return attributeView(attributes, name).toString();
 }
 
 // How the workbook shows numbers: the number format of each cell format, by the index
@@ -229,6 +234,24 @@ QStringList sharedStrings(const ZipArchive& zip) {
     return strings;
 }
 
+// A shared-string index; -1 when the text is none. Plain digits, as every workbook
+// writes them, are read here without the general number parse.
+int indexValue(QStringView text) {
+    const bool digits =
+        !text.isEmpty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (digits) {
+        int number = 0;
+        for (const QChar c : text)
+            number = number * 10 + (c.unicode() - u'0');
+        return number;
+    }
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? number : -1;
+}
+
 // "B7" -> column 1; -1 when the reference has no letters.
 int columnOfReference(QStringView reference) {
     int column = 0;
@@ -306,13 +329,13 @@ private:
     }
 
     void startCell(const QXmlStreamAttributes& attributes) {
-        column_ = columnOfReference(attribute(attributes, QLatin1String("r")));
+        column_ = columnOfReference(attributeView(attributes, QLatin1String("r")));
         if (column_ < 0)
             column_ = cells_;
         if (column_ >= kMaxColumns)
             throw ImportFileError(damagedText(path_));
-        type_ = attribute(attributes, QLatin1String("t"));
-        style_ = attribute(attributes, QLatin1String("s")).toInt();
+        type_ = attributeView(attributes, QLatin1String("t")).toString();
+        style_ = attributeView(attributes, QLatin1String("s")).toInt();
         value_.clear();
         inCell_ = true;
         formula_ = hasValue_ = false;
@@ -344,9 +367,8 @@ private:
 
     QString cellText() const {
         if (type_ == QLatin1String("s")) {
-            bool ok = false;
-            const int index = value_.trimmed().toInt(&ok);
-            return ok && index >= 0 && index < strings_.size() ? strings_[index] : QString();
+            const int index = indexValue(QStringView(value_).trimmed());
+            return index >= 0 && index < strings_.size() ? strings_[index] : QString();
         }
         if (type_.isEmpty() || type_ == QLatin1String("n")) {
             bool ok = false;

@@ -132,7 +132,7 @@ void addSendLog(Database& db) {
     if (!db.hasTable(QStringLiteral("wysylki_email")))
         db.execute(CreateTableSql(db.dialect(), QStringLiteral("wysylki_email"), 25));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_wysylki_email_rachunek "
-                            "ON wysylki_email (ID_rachunki)"));
+                              "ON wysylki_email (ID_rachunki)"));
 }
 
 struct Step {

@@ -349,9 +349,9 @@ void BillDraft::setPaid(double amount) {
         paid = 0;
 }
 
-void BillDraft::setBankAccount(const QString& name, const QString& number) {
+void BillDraft::setBankAccount(const QString& name, const QString& accountNumber) {
     bankAccountName = name;
-    bankAccountNumber = number;
+    bankAccountNumber = accountNumber;
     accountChosen = true;
 }
 

@@ -191,7 +191,7 @@ struct BillDraft {
     void choosePaymentMethod(qint64 id, const QString& name, int methodDays);
     // A typed paid amount, rounded and kept between 0 and the total.
     void setPaid(double amount);
-    void setBankAccount(const QString& name, const QString& number);
+    void setBankAccount(const QString& name, const QString& accountNumber);
     void clearBankAccount();
 
     // ---- buyer ----

@@ -29,32 +29,35 @@ namespace {
 
 report::WriteResult writePages(ExportFormat format, const report::LaidOutReport& pages,
                                const QString& path, const QString& proposedName,
-                               const QString& title) {
+                               const QString& title, const report::PageProgress& progress) {
     switch (format) {
     case ExportFormat::Pdf: {
         report::PdfInfo info;
         info.title = title;
         info.subject = proposedName;
-        return report::writePdf(pages, path, info);
+        return report::writePdf(pages, path, info, progress);
     }
     case ExportFormat::Html:
-        return report::writeHtml(pages, path, title);
+        return report::writeHtml(pages, path, title, progress);
     case ExportFormat::Jpeg:
         break;
     }
-    return report::writeJpeg(pages, path);
+    return report::writeJpeg(pages, path, 150.0, 90, progress);
 }
 
 } // namespace
 
 ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
-                          const QString& proposedName, QString* writtenPath, const QString& title) {
+                          const QString& proposedName, QString* writtenPath, const QString& title,
+                          const report::PageProgress& progress) {
     const ExportDialogSettings dialog = exportDialogSettings(format);
     const QString path = AskSavePath(dialog.kind, dialog.title, proposedName);
     if (path.isEmpty())
         return ExportOutcome::Cancelled;
-    const report::WriteResult result =
-        writePages(format, pages, path, proposedName, title.isEmpty() ? proposedName : title);
+    const report::WriteResult result = writePages(format, pages, path, proposedName,
+                                                  title.isEmpty() ? proposedName : title, progress);
+    if (result.stopped)
+        return ExportOutcome::Cancelled;
     if (!result.ok) {
         prompter().message(QStringLiteral("UWAGA"), result.error, MessageIcon::Error);
         return ExportOutcome::Failed;

@@ -26,9 +26,11 @@ enum class ExportOutcome { Written, Cancelled, Failed };
 // folder the last file of this format went to) and writes every page of `pages`. An existing file
 // is overwritten. A failure is shown to the user as a Polish message and leaves no file under the
 // chosen name. `proposedName` is also the PDF's subject; `title` (the document's name and
-// number) is the PDF's and the HTML page's title, `proposedName` when empty.
+// number) is the PDF's and the HTML page's title, `proposedName` when empty. Stopped
+// through `progress`, nothing is written and the outcome is Cancelled.
 ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
                           const QString& proposedName, QString* writtenPath = nullptr,
-                          const QString& title = QString());
+                          const QString& title = QString(),
+                          const report::PageProgress& progress = {});
 
 } // namespace kw

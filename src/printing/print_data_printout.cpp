@@ -9,6 +9,7 @@
 #include "printing/report/report.h"
 
 #include <QFile>
+#include <algorithm>
 #include <limits>
 
 namespace kw {
@@ -89,7 +90,7 @@ bool DocumentPrintout::loadBuilt(std::optional<PrintData> data, report::ReportTe
     tables_ = tables;
     colourPrinting_ = company.colourPrinting;
     ApplyDocumentKindColour(*data_, colourPrinting_);
-    stale_ = true;
+    forgetPages();
     return true;
 }
 
@@ -105,7 +106,24 @@ void DocumentPrintout::loadPrepared(PrintData data, report::ReportTemplate tmpl)
     template_ = std::move(tmpl);
     documentId_ = -1;
     tables_ = DocumentTables::Stored;
+    forgetPages();
+}
+
+// What was laid out and read for the last printout goes; the new one is laid out anew.
+void DocumentPrintout::forgetPages() {
+    run_.reset();
+    source_.reset();
+    expectedRows_ = static_cast<int>(data_->rows.size());
+    packPages_ = false;
     stale_ = true;
+}
+
+void DocumentPrintout::loadStreamed(PrintData data, std::unique_ptr<PrintRowSource> rows,
+                                    report::ReportTemplate tmpl) {
+    loadPrepared(std::move(data), std::move(tmpl));
+    expectedRows_ = static_cast<int>(data_->rows.size()) + (rows ? rows->rowCount() : 0);
+    source_ = std::move(rows);
+    packPages_ = true;
 }
 
 void DocumentPrintout::setKindText(const QString& kind) {
@@ -144,11 +162,34 @@ void DocumentPrintout::startRender() {
     if (data_)
         ApplyPrintData(*data_, report);
     run_ = std::make_unique<report::LayoutRun>(std::move(report));
+    run_->setMoreRowsComing(source_ != nullptr);
+    run_->setPackPages(packPages_);
+}
+
+void DocumentPrintout::readRowsFor(qint64 rows) {
+    while (source_ && run_->rows().size() < run_->rowsDone() + rows) {
+        const qint64 wanted = run_->rowsDone() + rows - run_->rows().size();
+        report::RowRecords part;
+        const bool done = source_->readMore(
+            part, static_cast<int>(std::min<qint64>(wanted, std::numeric_limits<int>::max())));
+        data_->rows.append(part);
+        run_->appendRows(part);
+        if (done) {
+            const QMap<QString, QString> variables = source_->finalVariables();
+            for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+                data_->setVariable(it.key(), it.value());
+                run_->setVariable(it.key(), it.value());
+            }
+            run_->setMoreRowsComing(false);
+            source_.reset();
+        }
+    }
 }
 
 bool DocumentPrintout::continueRender(int rows) {
     if (!run_)
         return true;
+    readRowsFor(rows);
     if (!run_->step(rows))
         return false;
     pages_ = run_->take();
@@ -157,7 +198,10 @@ bool DocumentPrintout::continueRender(int rows) {
 }
 
 double DocumentPrintout::renderProgress() const {
-    return run_ ? run_->progress() : 1.0;
+    if (!run_)
+        return 1.0;
+    return expectedRows_ > 0 ? std::min(1.0, double(run_->rowsDone()) / expectedRows_)
+                             : run_->progress();
 }
 
 int DocumentPrintout::completePages() const {
@@ -172,13 +216,16 @@ report::LaidOutReport DocumentPrintout::renderWith(const report::ReportTemplate&
 }
 
 bool DocumentPrintout::printCounts(report::PrintSink& sink, const QString& printerName,
-                                   const PrintCounts& counts, const QDate& today, QString* error) {
+                                   const PrintCounts& counts, const QDate& today, QString* error,
+                                   const report::PageProgress& progress) {
     const QString number = data_ ? data_->documentNumber : QString();
     bool ok = true;
     for (const PrintJobPlan& plan : PlanPrintJobs(counts, number, today)) {
         setKindText(plan.kindText);
         render();
-        if (!sink.print(pages_, {printerName, plan.jobName, plan.copies}, error)) {
+        report::PrintJob job{printerName, plan.jobName, plan.copies};
+        job.progress = progress;
+        if (!sink.print(pages_, job, error)) {
             ok = false;
             break;
         }

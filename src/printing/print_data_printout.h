@@ -7,6 +7,7 @@
 #include "printing/report/report.h"
 #include "printing/report/report_template.h"
 
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -24,6 +25,20 @@ report::ReportTemplate BuiltInSalesDocumentTemplate();
 // message when a named file was there but could not be read.
 report::ReportTemplate ChooseBillTemplate(const QString& setting, const QString& templatesDir,
                                           QString* error);
+
+// The rows of a long printout read a part at a time while it is laid out, so that its
+// first page shows before the last row is read.
+class PrintRowSource {
+public:
+    virtual ~PrintRowSource() = default;
+    // How many rows are expected (for the progress).
+    virtual int rowCount() const = 0;
+    // Appends up to `count` more rows to `rows`; true once every row is read.
+    // Throws DbError.
+    virtual bool readMore(report::RowRecords& rows, int count) = 0;
+    // The variables known only once every row is read (totals).
+    virtual QMap<QString, QString> finalVariables() const = 0;
+};
 
 // The document a preview shows: which document, its print data and its template, and
 // the pages as last rendered. Holds no window; the preview window drives it.
@@ -46,6 +61,11 @@ public:
     bool reload(Database& db, const CompanySettings& company);
     // Takes print data built elsewhere (a statement) with the layout it is printed with.
     void loadPrepared(PrintData data, report::ReportTemplate tmpl);
+    // The same for a long statement whose rows are read while it is laid out: `data`
+    // holds all but the rows and the final variables. Its complete pages are kept
+    // packed.
+    void loadStreamed(PrintData data, std::unique_ptr<PrintRowSource> rows,
+                      report::ReportTemplate tmpl);
 
     bool isLoaded() const { return data_.has_value(); }
     const PrintData& data() const { return *data_; }
@@ -70,6 +90,8 @@ public:
     // A layout in steps (a long statement): startRender begins it when the pages are
     // not up to date, continueRender lays out up to `rows` more row records and says
     // whether the pages are complete. render() completes a layout in steps at once.
+    // The rows of a streamed statement are read as the layout needs them; a database
+    // failure while reading them throws DbError.
     void startRender();
     bool continueRender(int rows);
     bool rendering() const { return run_ != nullptr; }
@@ -82,9 +104,10 @@ public:
     report::LaidOutReport renderWith(const report::ReportTemplate& tmpl) const;
 
     // Prints the counts as PlanPrintJobs says, each job rendered with its kind line,
-    // then renders once more. Stops at the first failed job; false with its message.
+    // then renders once more. Stops at the first failed or cancelled job; false with
+    // its message (none for a job cancelled through `progress`).
     bool printCounts(report::PrintSink& sink, const QString& printerName, const PrintCounts& counts,
-                     const QDate& today, QString* error);
+                     const QDate& today, QString* error, const report::PageProgress& progress = {});
     // Prints the pages as they are, once, as one job.
     bool printOnce(report::PrintSink& sink, const report::PrintJob& job, QString* error);
 
@@ -95,6 +118,9 @@ public:
     QString layoutKey() const;
 
 private:
+    void forgetPages();
+    // Reads rows of a streamed statement until `rows` more can be laid out.
+    void readRowsFor(qint64 rows);
     bool load(Database& db, qint64 documentId, DocumentTables tables,
               const CompanySettings& company, bool salesDocument);
 
@@ -107,6 +133,9 @@ private:
     bool stale_ = true;
     int layouts_ = 0;
     std::unique_ptr<report::LayoutRun> run_;
+    std::unique_ptr<PrintRowSource> source_;
+    int expectedRows_ = 0;
+    bool packPages_ = false;
 };
 
 } // namespace kw

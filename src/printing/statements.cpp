@@ -8,10 +8,12 @@
 #include "printing/print_data_printout.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <limits>
 
 namespace kw {
 
@@ -73,48 +75,95 @@ QString SalesRegisterExportName(const SalesRegisterQuery& query) {
            query.first.toString(format) + QStringLiteral(" - ") + query.last.toString(format);
 }
 
-PrintData BuildSalesRegisterData(Database& db, const SalesRegisterQuery& query,
-                                 const CompanySettings& company) {
+PrintData SalesRegisterHead(const SalesRegisterQuery& query, const CompanySettings& company) {
     PrintData data = statementData(kPrintKindStatement, SalesRegisterExportName(query));
+    data.setVariable(QStringLiteral("dataod"), dottedDate(query.first));
+    data.setVariable(QStringLiteral("datado"), dottedDate(query.last));
+    data.setText(QStringLiteral("sprzedawca"), companyBlock(company, QStringLiteral(", ")));
+    return data;
+}
 
-    // The total rides on every row (a window sum over the same selection), so the rows
-    // and the total come from one reading of the same documents.
-    QString sql =
-        QStringLiteral("SELECT rej, nr, mc, Rej_uklad, rok, data_wystawienia, klient_nip, "
-                       "klient_nazwa, klient_adres, klient_kod, klient_miasto, wartosc, "
-                       "SUM(wartosc) OVER () AS suma_okresu FROM rachunki WHERE ") +
-        periodCondition(QStringLiteral("data_wystawienia"));
+SalesRegisterRows::SalesRegisterRows(Database& db, const SalesRegisterQuery& query)
+    : db_(db) {
+    QString sql = QStringLiteral("SELECT ID FROM rachunki WHERE ") +
+                  periodCondition(QStringLiteral("data_wystawienia"));
     QVariantList params = periodBounds(db, query.first, query.last);
     if (!everyRegister(query.registerName)) {
         sql += QStringLiteral(" AND Rej=?");
         params.append(query.registerName);
     }
     sql += QStringLiteral(" ORDER BY data_wystawienia, Rej, Rok, nr, ID");
-    QSqlQuery rows = db.OpenQuery(sql, params);
-    rows.setForwardOnly(true);
+    QSqlQuery ids = db.OpenQuery(sql, params);
+    ids.setForwardOnly(true);
+    while (ids.next())
+        ids_.append(ids.value(0).toLongLong());
+}
 
-    QVariant total;
-    while (rows.next()) {
-        data.rows.append(report::RowRecord{
-            {QStringLiteral("rej"),
-             FormatStoredDocumentNumber(columnText(rows, 0), columnText(rows, 1),
-                                        columnText(rows, 2), columnText(rows, 3),
-                                        columnText(rows, 4))},
-            {QStringLiteral("data"), dottedDate(SqlDialect::toDate(rows.value(5)))},
-            {QStringLiteral("nip"), columnText(rows, 6)},
-            {QStringLiteral("klient"), columnText(rows, 7)},
-            {QStringLiteral("adres"), columnText(rows, 8)},
-            {QStringLiteral("kod"), columnText(rows, 9)},
-            {QStringLiteral("miasto"), columnText(rows, 10)},
-            {QStringLiteral("wartosc"), FormatMoney(rows.value(11))}});
-        if (!total.isValid())
-            total = rows.value(12);
+bool SalesRegisterRows::readMore(report::RowRecords& rows, int count) {
+    // Ids read by one statement: few enough bound values that binding them stays cheap
+    // (the SQLite driver looks each one up among the others).
+    constexpr int kIdsPerQuery = 100;
+    const int end =
+        std::min<qint64>(ids_.size(), qint64(next_) + std::clamp(count, 1, kIdsPerQuery));
+    if (next_ < end) {
+        QStringList marks;
+        QVariantList params;
+        for (int i = next_; i < end; ++i) {
+            marks << QStringLiteral("?");
+            params << ids_[i];
+        }
+        QSqlQuery query = db_.OpenQuery(
+            QStringLiteral("SELECT ID, rej, nr, mc, Rej_uklad, rok, data_wystawienia, klient_nip, "
+                           "klient_nazwa, klient_adres, klient_kod, klient_miasto, wartosc "
+                           "FROM rachunki WHERE ID IN (") +
+                marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            params);
+        query.setForwardOnly(true);
+        QHash<qint64, std::pair<report::RowRecord, double>> read;
+        read.reserve(end - next_);
+        while (query.next()) {
+            read.insert(
+                query.value(0).toLongLong(),
+                {report::RowRecord{
+                     {QStringLiteral("rej"),
+                      FormatStoredDocumentNumber(columnText(query, 1), columnText(query, 2),
+                                                 columnText(query, 3), columnText(query, 4),
+                                                 columnText(query, 5))},
+                     {QStringLiteral("data"), dottedDate(SqlDialect::toDate(query.value(6)))},
+                     {QStringLiteral("nip"), columnText(query, 7)},
+                     {QStringLiteral("klient"), columnText(query, 8)},
+                     {QStringLiteral("adres"), columnText(query, 9)},
+                     {QStringLiteral("kod"), columnText(query, 10)},
+                     {QStringLiteral("miasto"), columnText(query, 11)},
+                     {QStringLiteral("wartosc"), FormatMoney(query.value(12))}},
+                 query.value(12).toDouble()});
+        }
+        // In print order; a document deleted since its id was read is left out.
+        for (int i = next_; i < end; ++i) {
+            const auto row = read.constFind(ids_[i]);
+            if (row == read.constEnd())
+                continue;
+            rows.append(row->first);
+            total_ += row->second;
+        }
+        next_ = end;
     }
+    return next_ >= ids_.size();
+}
 
-    data.setVariable(QStringLiteral("suma"), FormatMoney(total.isValid() ? total : QVariant(0)));
-    data.setVariable(QStringLiteral("dataod"), dottedDate(query.first));
-    data.setVariable(QStringLiteral("datado"), dottedDate(query.last));
-    data.setText(QStringLiteral("sprzedawca"), companyBlock(company, QStringLiteral(", ")));
+QMap<QString, QString> SalesRegisterRows::finalVariables() const {
+    return {{QStringLiteral("suma"), FormatMoney(QVariant(total_))}};
+}
+
+PrintData BuildSalesRegisterData(Database& db, const SalesRegisterQuery& query,
+                                 const CompanySettings& company) {
+    PrintData data = SalesRegisterHead(query, company);
+    SalesRegisterRows rows(db, query);
+    while (!rows.readMore(data.rows, std::numeric_limits<int>::max())) {
+    }
+    const QMap<QString, QString> variables = rows.finalVariables();
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        data.setVariable(it.key(), it.value());
     return data;
 }
 

@@ -2,9 +2,11 @@
 
 #include "documents/clients_documents.h"
 #include "printing/print_data.h"
+#include "printing/print_data_printout.h"
 #include "printing/report/report_template.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -35,10 +37,31 @@ struct SalesRegisterQuery {
 // "Zestawienie sprzedaży " + register + " ddMMyyyy - ddMMyyyy".
 QString SalesRegisterExportName(const SalesRegisterQuery& query);
 // Every document issued in the period (of the register, when one is chosen) ordered by
-// issue date, register, year and number, and their total read from the database over
-// the same documents. Throws DbError.
+// issue date, register, year and number, and their total: the sum of the values of the
+// rows read. Throws DbError.
 PrintData BuildSalesRegisterData(Database& db, const SalesRegisterQuery& query,
                                  const CompanySettings& company);
+// The same without the rows and the total, which SalesRegisterRows reads.
+PrintData SalesRegisterHead(const SalesRegisterQuery& query, const CompanySettings& company);
+
+// The sales register's rows read a part at a time: the documents' ids in print order
+// at once, their rows by ids as they are asked for, so that no query stays open while
+// the preview shows the first pages. A document deleted meanwhile is left out; the
+// total ("suma") sums the rows read. One call reads at most a hundred rows.
+// Throws DbError.
+class SalesRegisterRows : public PrintRowSource {
+public:
+    SalesRegisterRows(Database& db, const SalesRegisterQuery& query);
+    int rowCount() const override { return static_cast<int>(ids_.size()); }
+    bool readMore(report::RowRecords& rows, int count) override;
+    QMap<QString, QString> finalVariables() const override;
+
+private:
+    Database& db_;
+    QVector<qint64> ids_;
+    int next_ = 0;
+    double total_ = 0;
+};
 
 // ---- goods sales report ----
 struct GoodsSalesQuery {

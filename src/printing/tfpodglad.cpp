@@ -132,7 +132,9 @@ void TFPodglad::buildControls() {
     actions->addWidget(buildPagePanel());
     actions->addWidget(buildExportPanel());
     actions->addStretch(1);
-    auto* top = new QVBoxLayout;
+    controls_ = new QWidget;
+    auto* top = new QVBoxLayout(controls_);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(choices);
     top->addLayout(actions);
 
@@ -155,7 +157,7 @@ void TFPodglad::buildControls() {
     progressPanel_->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(controls_);
     layout->addWidget(progressPanel_);
     layout->addWidget(scroll_, 1);
 
@@ -309,9 +311,19 @@ bool TFPodglad::prepareSalesDocumentPrint(qint64 documentId, DocumentTables tabl
 }
 
 void TFPodglad::ShowSalesRegister(const SalesRegisterQuery& query) {
-    if (prepareStatement([&] { return BuildSalesRegisterData(db(), query, companySettings()); },
-                         BuiltInSalesRegisterTemplate()))
+    if (prepareSalesRegister(query))
         showPrepared({}, true);
+}
+
+// The register's rows are read while its pages are laid out: the first page shows at
+// once however long the period.
+bool TFPodglad::prepareSalesRegister(const SalesRegisterQuery& query) {
+    return renderLoaded([&] {
+        printout_.loadStreamed(SalesRegisterHead(query, companySettings()),
+                               std::make_unique<SalesRegisterRows>(db(), query),
+                               BuiltInSalesRegisterTemplate());
+        return true;
+    });
 }
 
 void TFPodglad::ShowGoodsSalesReport(const GoodsSalesQuery& query, bool showWindow) {
@@ -393,18 +405,32 @@ void TFPodglad::render() {
     if (printout_.rendering()) {
         workTimer_.start();
         stopRequested_ = false;
+        layoutFailed_ = false;
     }
-    while (printout_.rendering() && printout_.completePages() < 1)
-        printout_.continueRender(kLayoutRowsPerStep);
+    while (printout_.rendering() && printout_.completePages() < 1 &&
+           layoutStep(kLayoutRowsPerStep)) {
+    }
     pageView_->setPages(&printout_.pages());
     goToPage(0);
     // The first page is shown from its top left corner, whatever was scrolled before.
     scroll_->verticalScrollBar()->setValue(0);
     scroll_->horizontalScrollBar()->setValue(0);
-    if (printout_.rendering())
+    if (printout_.rendering() && !layoutFailed_)
         scheduleLayout();
     else
         hideProgress();
+}
+
+bool TFPodglad::layoutStep(int rows) {
+    try {
+        printout_.continueRender(rows);
+        return true;
+    } catch (const DbError& error) {
+        layoutFailed_ = true;
+        hideProgress();
+        showDatabaseError(error);
+        return false;
+    }
 }
 
 void TFPodglad::scheduleLayout() {
@@ -417,7 +443,7 @@ void TFPodglad::scheduleLayout() {
 // One slice of a long layout between the window's events.
 void TFPodglad::continueLayout() {
     layoutScheduled_ = false;
-    if (!printout_.rendering())
+    if (!printout_.rendering() || layoutFailed_)
         return;
     if (stopRequested_) {
         hideProgress();
@@ -425,12 +451,13 @@ void TFPodglad::continueLayout() {
     }
     QElapsedTimer slice;
     slice.start();
-    while (printout_.rendering() && slice.elapsed() < kLayoutSliceMs)
-        printout_.continueRender(kLayoutRowsPerStep);
+    while (printout_.rendering() && slice.elapsed() < kLayoutSliceMs &&
+           layoutStep(kLayoutRowsPerStep)) {
+    }
     pageView_->setPages(&printout_.pages());
     goToPage(pageView_->page());
-    if (printout_.rendering()) {
-        showProgress();
+    if (printout_.rendering() && !layoutFailed_) {
+        showProgress(printout_.renderProgress());
         scheduleLayout();
     } else {
         hideProgress();
@@ -438,28 +465,55 @@ void TFPodglad::continueLayout() {
 }
 
 bool TFPodglad::completeLayout() {
+    if (layoutFailed_)
+        return false;
     if (!printout_.rendering())
         return true;
-    stopRequested_ = false;
+    Work work(*this);
     while (printout_.rendering()) {
-        printout_.continueRender(kLayoutRowsPerStep);
-        showProgress();
-        QCoreApplication::processEvents();
-        if (stopRequested_) {
-            hideProgress();
+        if (!layoutStep(kLayoutRowsPerStep))
             return false;
-        }
+        if (!work.goOn(printout_.renderProgress()))
+            return false;
     }
-    hideProgress();
     pageView_->setPages(&printout_.pages());
     goToPage(pageView_->page());
     return true;
 }
 
-void TFPodglad::showProgress() {
+// Work the user waits for: the window's controls are off (but "Przerwij"), the
+// progress shows after half a second, and the events keep being handled.
+TFPodglad::Work::Work(TFPodglad& window)
+    : window_(window) {
+    window_.working_ = true;
+    window_.stopRequested_ = false;
+    // Timed from its first step: a file dialog before it is no work.
+    window_.workTimer_.invalidate();
+    window_.controls_->setEnabled(false);
+}
+
+TFPodglad::Work::~Work() {
+    window_.working_ = false;
+    window_.controls_->setEnabled(true);
+    window_.hideProgress();
+}
+
+bool TFPodglad::Work::goOn(double fraction) {
+    if (!window_.workTimer_.isValid())
+        window_.workTimer_.start();
+    window_.showProgress(fraction);
+    QCoreApplication::processEvents();
+    return !window_.stopRequested_;
+}
+
+report::PageProgress TFPodglad::Work::pages() {
+    return [this](int done, int count) { return goOn(count > 0 ? double(done) / count : 1.0); };
+}
+
+void TFPodglad::showProgress(double fraction) {
     if (workTimer_.isValid() && workTimer_.elapsed() < kProgressDelayMs)
         return;
-    PBpostep->setValue(qRound(printout_.renderProgress() * 100));
+    PBpostep->setValue(qRound(fraction * 100));
     progressPanel_->show();
 }
 
@@ -502,6 +556,11 @@ void TFPodglad::closeEvent(QCloseEvent* event) {
 }
 
 void TFPodglad::done(int result) {
+    // Closing while work goes on stops the work; the window stays until it has stopped.
+    if (working_) {
+        stopRequested_ = true;
+        return;
+    }
     printout_ = DocumentPrintout();
     pageView_->setPages(&printout_.pages());
     QDialog::done(result);
@@ -601,7 +660,10 @@ void TFPodglad::onChoosePrinter() {
                  : chosen->duplex == PrintDialogChoice::Duplex::ShortSide
                      ? report::Duplex::ShortSide
                      : report::Duplex::None;
-    runPrint([&](QString* error) { return printout_.printOnce(*sink_, job, error); });
+    runPrint([&](QString* error, const report::PageProgress& progress) {
+        job.progress = progress;
+        return printout_.printOnce(*sink_, job, error);
+    });
 }
 
 // The page setup dialog: paper, orientation and margins of this layout, kept for it and
@@ -620,20 +682,23 @@ void TFPodglad::onPageSetup() {
 }
 
 void TFPodglad::printCounts(const PrintCounts& counts) {
-    runPrint([&](QString* error) {
-        return printout_.printCounts(*sink_, printerName_, counts, clock().today(), error);
+    runPrint([&](QString* error, const report::PageProgress& progress) {
+        return printout_.printCounts(*sink_, printerName_, counts, clock().today(), error,
+                                     progress);
     });
 }
 
 void TFPodglad::printStatement() {
-    runPrint([&](QString* error) {
-        return printout_.printOnce(*sink_, {printerName_, QString::fromLatin1(kStatementJobName)},
-                                   error);
+    runPrint([&](QString* error, const report::PageProgress& progress) {
+        report::PrintJob job{printerName_, QString::fromLatin1(kStatementJobName)};
+        job.progress = progress;
+        return printout_.printOnce(*sink_, job, error);
     });
 }
 
-void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
-    if (!printout_.isLoaded() || !completeLayout())
+void TFPodglad::runPrint(
+    const std::function<bool(QString* error, const report::PageProgress& progress)>& print) {
+    if (working_ || !printout_.isLoaded() || !completeLayout())
         return;
     if (sink_->printerNames().isEmpty()) {
         if (prompter().yesNo(QStringLiteral("UWAGA"), QString::fromUtf8(kNoPrinterQuestion),
@@ -645,19 +710,22 @@ void TFPodglad::runPrint(const std::function<bool(QString* error)>& print) {
     bool ok = true;
     {
         BusyCursor wait;
-        ok = print(&error);
+        Work work(*this);
+        ok = print(&error, work.pages());
         pageView_->setPages(&printout_.pages());
         goToPage(0);
     }
-    if (!ok)
+    // A job cancelled with "Przerwij" failed without a message.
+    if (!ok && !error.isEmpty())
         prompter().message(QStringLiteral("UWAGA"), error, MessageIcon::Warning);
 }
 
 void TFPodglad::onExport(int format) {
-    if (!completeLayout())
+    if (working_ || !completeLayout())
         return;
+    Work work(*this);
     exportPages(ExportFormat(format), printout_.pages(), printout_.data().exportFileName, nullptr,
-                DocumentNameAndNumber(printout_.data()));
+                DocumentNameAndNumber(printout_.data()), work.pages());
 }
 
 } // namespace kw

@@ -83,6 +83,8 @@ public:
     // Reads a statement and renders it, without showing the window. False when the
     // database failed (the error shown).
     bool prepareStatement(const std::function<PrintData()>& build, report::ReportTemplate tmpl);
+    // The sales register, its rows read while it is laid out.
+    bool prepareSalesRegister(const SalesRegisterQuery& query);
 
     // Prints the counts on the chosen printer without a dialog.
     void printCounts(const PrintCounts& counts);
@@ -143,11 +145,32 @@ private:
     void render();
     void continueLayout();
     void scheduleLayout();
-    void showProgress();
+    // One step of the layout; a database failure while reading rows is shown and stops
+    // the layout, the pages so far staying shown. False then.
+    bool layoutStep(int rows);
+    void showProgress(double fraction);
     void hideProgress();
     void updatePageControls();
     // Runs a print with the hourglass, shows the pages as printed and reports a failure.
-    void runPrint(const std::function<bool(QString* error)>& print);
+    void runPrint(
+        const std::function<bool(QString* error, const report::PageProgress& progress)>& print);
+
+    // Work the user waits for (a layout completed, a print, an export), for as long as
+    // it lives: see the constructor.
+    class Work {
+    public:
+        explicit Work(TFPodglad& window);
+        ~Work();
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+        // Shows the progress (0 to 1) and handles the events; false once stopped.
+        bool goOn(double fraction);
+        // The same told by pages; lives as long as this Work.
+        report::PageProgress pages();
+
+    private:
+        TFPodglad& window_;
+    };
 
     void fillTemplateList();
     void onTemplateChosen(int index);
@@ -166,6 +189,8 @@ private:
     bool fillingTemplates_ = false;
     bool layoutScheduled_ = false;
     bool stopRequested_ = false;
+    bool working_ = false;
+    bool layoutFailed_ = false;
     QElapsedTimer workTimer_;
 
     QGroupBox* ProdzajDok = nullptr;
@@ -190,6 +215,7 @@ private:
     QPushButton* BTemail = nullptr;
     QPushButton* BThtml = nullptr;
     QPushButton* BTjpg = nullptr;
+    QWidget* controls_ = nullptr;
     QWidget* progressPanel_ = nullptr;
     QProgressBar* PBpostep = nullptr;
     QPushButton* BTprzerwij = nullptr;

@@ -42,6 +42,8 @@ struct RegisterCommands {
     std::function<void()> goodsSalesReport;
     std::function<void()> connectionWizard;
     std::function<void()> about;
+    // The user's guide, at the main window's section.
+    std::function<void()> userGuide;
     std::function<void()> makerWebPage;
     std::function<void()> databaseLocation;
 };

@@ -6,13 +6,17 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -57,6 +61,8 @@ HelpViewer::HelpViewer(QWidget* parent)
     contents_->header()->setStretchLastSection(true);
     connect(contents_, &QTreeWidget::itemActivated, this, &HelpViewer::openContentsItem);
     connect(contents_, &QTreeWidget::itemClicked, this, &HelpViewer::openContentsItem);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::showPlaceInContents);
+    browser_->viewport()->installEventFilter(this);
 
     auto* splitter = new QSplitter(this);
     splitter->addWidget(contents_);
@@ -133,12 +139,62 @@ bool HelpViewer::openGuide(const QString& htmlPath, const QString& anchor) {
     QUrl url = QUrl::fromLocalFile(htmlPath);
     if (!anchor.isEmpty())
         url.setFragment(anchor);
+    const bool newGuide = htmlPath_ != htmlPath;
+    htmlPath_ = htmlPath;
     browser_->setSource(url);
-    if (htmlPath_ != htmlPath) {
-        htmlPath_ = htmlPath;
+    if (newGuide) {
         fillContents();
+        fitPictures();
+        browser_->scrollToAnchor(anchor);
+        showPlaceInContents(url);
     }
     return true;
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == browser_->viewport() && event->type() == QEvent::Resize)
+        fitPictures();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpViewer::fitPictures() {
+    QTextDocument* document = browser_->document();
+    const qreal room = browser_->viewport()->width() - 2 * document->documentMargin() - 4;
+    if (room <= 0)
+        return;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QImage image =
+                document->resource(QTextDocument::ImageResource, QUrl(picture.name()))
+                    .value<QImage>();
+            if (image.isNull())
+                continue;
+            const qreal width = std::min<qreal>(image.width(), room);
+            if (qFuzzyCompare(picture.width(), width))
+                continue;
+            picture.setWidth(width);
+            picture.setHeight(image.height() * width / image.width());
+            QTextCursor cursor(document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    }
+}
+
+void HelpViewer::showPlaceInContents(const QUrl& url) {
+    const QString anchor = url.fragment();
+    for (QTreeWidgetItemIterator it(contents_); *it; ++it) {
+        if ((*it)->data(0, kAnchorRole).toString() == anchor) {
+            contents_->setCurrentItem(*it);
+            contents_->scrollToItem(*it);
+            return;
+        }
+    }
 }
 
 void HelpViewer::fillContents() {

@@ -8,6 +8,7 @@ class QTextBrowser;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUrl;
 
 namespace kw {
 
@@ -31,10 +32,17 @@ public:
     QTreeWidget* contents() const { return contents_; }
     QLineEdit* searchField() const { return search_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildToolBar();
     void fillContents();
     void openContentsItem(QTreeWidgetItem* item);
+    // Marks the contents entry of the place shown.
+    void showPlaceInContents(const QUrl& url);
+    // Pictures wider than the page are shown narrower, keeping their proportions.
+    void fitPictures();
 
     QTextBrowser* browser_ = nullptr;
     QTreeWidget* contents_ = nullptr;

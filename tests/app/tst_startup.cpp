@@ -8,13 +8,17 @@
 #include "support/first_start_answerer.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
+#include "ui/help_viewer.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace kw;
 
@@ -87,6 +91,27 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Licencja: GNU General Public License w wersji 3 lub "
                                              "dowolnej późniejszej (GPL-3.0-or-later)")));
         QVERIFY(text.contains(QDir::toNativeSeparators(data.path())));
+    }
+
+    // "Pomoc" / "Podręcznik użytkownika" opens the guide over the main window at its
+    // section.
+    void userGuideOpensAtTheMainWindowsSection() {
+        test::TempDataDir data;
+        qputenv("KWITOLAN_GUIDE_DIR", KW_GUIDE_HTML_DIR);
+        Startup startup(QCoreApplication::applicationDirPath());
+        QAction* entry = nullptr;
+        for (QAction* heading : startup.mainWindow().menuBar()->actions()) {
+            if (heading->menu() && heading->text().remove(QLatin1Char('&')) == "Pomoc")
+                entry = heading->menu()->actions().value(0);
+        }
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("&Podręcznik użytkownika"));
+        entry->trigger();
+        auto* viewer = startup.mainWindow().findChild<HelpViewer*>();
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->browser()->source().fragment(), QStringLiteral("okno-glowne"));
+        viewer->close();
     }
 
     // The maker's page is a setting with a default; only web addresses are opened.

@@ -8,18 +8,24 @@
 #include "ui/user_guide.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 using namespace kw;
 
@@ -37,6 +43,82 @@ QString readText(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+// The pictures the guide's chapters name ("obrazy/x.png"), as paths inside its folder.
+QStringList namedPictures() {
+    static const QRegularExpression picture(QStringLiteral(R"(!\[[^\]]*\]\((obrazy/[^)\s]+)\))"));
+    QStringList names;
+    QDirIterator chapters(kGuideSources, {QStringLiteral("*.md")}, QDir::Files);
+    while (chapters.hasNext()) {
+        auto matches = picture.globalMatch(readText(chapters.next()));
+        while (matches.hasNext())
+            names << matches.next().captured(1);
+    }
+    return names;
+}
+
+// The window section a picture shows: the one named like it, or whose name with a dash
+// begins it ("ustawienia-drukarki" shows the settings window); empty for none.
+QString windowAnchorOfPicture(const QString& picture) {
+    const QString name = QFileInfo(picture).completeBaseName();
+    QString best;
+    for (const GuideSection& section : GuideSections()) {
+        const QString anchor = QString::fromLatin1(section.anchor);
+        if ((name == anchor || name.startsWith(anchor + QLatin1Char('-'))) &&
+            anchor.size() > best.size())
+            best = anchor;
+    }
+    return best;
+}
+
+// The source files of the window classes that open `anchor`: the header that declares
+// each class and the .cpp file of the same name.
+QStringList windowSources(const QString& anchor) {
+    QStringList classes;
+    for (const GuideSection& section : GuideSections()) {
+        if (QString::fromLatin1(section.anchor) == anchor)
+            classes << QString::fromLatin1(section.windowClass).remove(QStringLiteral("kw::"));
+    }
+    QStringList files;
+    QDirIterator headers(kProgramSources, {QStringLiteral("*.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        const QString header = headers.next();
+        const QString text = readText(header);
+        for (const QString& name : classes) {
+            const QRegularExpression declared(
+                QStringLiteral(R"(class\s+%1\s*(final\s*)?:)").arg(name));
+            if (!text.contains(declared))
+                continue;
+            files << header;
+            const QString source = header.chopped(2) + QStringLiteral(".cpp");
+            if (QFileInfo::exists(source))
+                files << source;
+        }
+    }
+    return files;
+}
+
+QString git(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("git"),
+                  QStringList{QStringLiteral("-C"), QFileInfo(kProgramSources).path()} + arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// When a file last changed in the history: its last commit, or now when it has changes
+// not committed yet (a fresh checkout gives every file the same time on disk, so the
+// times on disk say nothing).
+qint64 changeTime(const QString& path) {
+    if (!git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--"), path})
+             .isEmpty())
+        return QDateTime::currentSecsSinceEpoch();
+    const QString committed = git({QStringLiteral("log"), QStringLiteral("-1"),
+                                   QStringLiteral("--format=%ct"), QStringLiteral("--"), path});
+    return committed.isEmpty() ? QDateTime::currentSecsSinceEpoch() : committed.toLongLong();
 }
 
 // The fixed pieces of a message as the reader sees them: without markup and the values
@@ -127,6 +209,44 @@ private slots:
         QVERIFY(windows > 20); // the scan found the program's windows
     }
 
+    void everyNamedPictureExists() {
+        const QStringList pictures = namedPictures();
+        QVERIFY(pictures.size() >= 20);
+        const QDir built = QFileInfo(kGuideHtml).dir();
+        for (const QString& picture : pictures) {
+            const QFileInfo source(QDir(kGuideSources).filePath(picture));
+            QVERIFY2(source.exists(), qPrintable(picture));
+            // Small enough for the package: the maker saves them with few colours.
+            QVERIFY2(source.size() < 200 * 1024,
+                     qPrintable(picture + QStringLiteral(" too large")));
+            QVERIFY2(built.exists(picture), qPrintable(picture + QStringLiteral(" not built")));
+        }
+    }
+
+    // A picture is remade (scripts/guide-pictures.sh) whenever its window changes.
+    void picturesAreNotOlderThanTheirWindows() {
+        if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty() ||
+            git({QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree")}) !=
+                QLatin1String("true"))
+            QSKIP("not a git checkout: the times of the files are unknown");
+        int compared = 0;
+        for (const QString& picture : namedPictures()) {
+            const QString anchor = windowAnchorOfPicture(picture);
+            if (anchor.isEmpty())
+                continue;
+            const QStringList sources = windowSources(anchor);
+            QVERIFY2(!sources.isEmpty(), qPrintable(anchor));
+            const qint64 pictureTime = changeTime(QDir(kGuideSources).filePath(picture));
+            for (const QString& source : sources) {
+                ++compared;
+                QVERIFY2(pictureTime >= changeTime(source),
+                         qPrintable(picture + QStringLiteral(" is older than ") + source +
+                                    QStringLiteral(": run scripts/guide-pictures.sh")));
+            }
+        }
+        QVERIFY(compared >= 20);
+    }
+
     void linksInsideTheGuideLeadSomewhere() {
         static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
         auto matches = link.globalMatch(html_);
@@ -202,18 +322,31 @@ private slots:
     }
 
     // F1 in a window (here a message box) opens the guide over it at its section.
+    // F1 in a modal window (here a message box) opens the guide over it, at its section,
+    // with the viewer above the modal window so that it can be used.
     void f1OpensTheWindowsSection() {
         qputenv("KWITOLAN_GUIDE_DIR", QFileInfo(kGuideHtml).absolutePath().toUtf8());
         InstallGuideKey(*qApp);
         QMessageBox box(QMessageBox::Warning, QStringLiteral("UWAGA"), QStringLiteral("tekst"));
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QTest::keyClick(&box, Qt::Key_F1);
-        auto* viewer = box.findChild<HelpViewer*>();
+        QPointer<HelpViewer> viewer;
+        QString fragment;
+        bool aboveTheModalWindow = false;
+        QTimer::singleShot(0, &box, [&] {
+            QTest::keyClick(&box, Qt::Key_F1);
+            viewer = box.findChild<HelpViewer*>();
+            if (viewer) {
+                fragment = viewer->browser()->source().fragment();
+                aboveTheModalWindow =
+                    viewer->isVisible() && viewer->windowHandle() &&
+                    viewer->windowHandle()->transientParent() == box.windowHandle();
+                viewer->close();
+            }
+            box.reject();
+        });
+        box.exec();
         QVERIFY(viewer);
-        QVERIFY(viewer->isVisible());
-        QCOMPARE(viewer->browser()->source().fragment(), QStringLiteral("komunikaty"));
-        viewer->close();
+        QCOMPARE(fragment, QStringLiteral("komunikaty"));
+        QVERIFY(aboveTheModalWindow);
     }
 
     void windowWithoutSectionOpensThatOfItsOwner() {

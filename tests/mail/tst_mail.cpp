@@ -365,8 +365,8 @@ private Q_SLOTS:
         QVERIFY2(job, qPrintable(error));
         const SmtpResult result = SendSmtp(*job);
         QCOMPARE(int(result.failure), failure);
-        QCOMPARE(result.message, message.contains(QStringLiteral("%1")) ? message.arg(settings.port)
-                                                                        : message);
+        QCOMPARE(result.message,
+                 message.contains(QStringLiteral("%1")) ? message.arg(settings.port) : message);
         QVERIFY(!result.detail.isEmpty());
         RecordDocumentSending(*db_, draft, result);
         QCOMPARE(draft.subject, typed.subject);
@@ -421,8 +421,7 @@ private Q_SLOTS:
         QCOMPARE(log.at(0).result.size(), 255);
         QVERIFY(!log.at(0).accepted);
         QCOMPARE(database
-                     ->scalar(QStringLiteral("SELECT ") +
-                                  LastSentExpression(QStringLiteral("r")) +
+                     ->scalar(QStringLiteral("SELECT ") + LastSentExpression(QStringLiteral("r")) +
                                   QStringLiteral(" FROM rachunki r WHERE r.ID=?"),
                               {sent})
                      .toString(),

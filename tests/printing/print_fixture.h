@@ -44,13 +44,13 @@ void addLongTextLengths();
 QString missingInOrder(const QString& extracted, const QString& typed);
 
 // The longest values a layout must keep on one line: a NIP of the longest prefix and
-// number, a bank account number in IBAN form, a total of 12 digits and a line's price
-// and value of 10 digits.
+// number, a bank account number in IBAN form, and amounts of 12 digits: totals, a
+// line's price and value.
 inline constexpr char kLongestNipPrefix[] = "XYZ";
 inline constexpr char kLongestNip[] = "123-456-78-9012";
 inline constexpr char kLongestAccount[] = "PL61 1090 1014 0000 0712 1981 2874";
 inline constexpr double kLargestAmount = 999999999999.99;
-inline constexpr double kLargestLineAmount = 9999999999.99;
+inline constexpr double kLargestLineAmount = 999999999999.99;
 // Every text of `pages` that holds one of `values` and takes more lines in its box
 // than it would on a line without end, described for a failure message.
 QStringList valuesBrokenOverLines(const report::LaidOutReport& pages, const QStringList& values);

@@ -41,15 +41,21 @@ public:
     struct Job {
         report::PrintJob job;
         QString firstPageText;
+        QString lastPageText;
     };
     QList<Job> jobs;
     QStringList printers{QStringLiteral("Biuro"), QStringLiteral("Magazyn HP")};
 
     QStringList printerNames() const override { return printers; }
     QString defaultPrinterName() const override { return printers.first(); }
+    // Tells the job's progress of every page, as a printer does; a job cancelled
+    // there is not recorded.
     bool print(const report::LaidOutReport& report, const report::PrintJob& job,
                QString*) override {
-        jobs.append({job, report.pageText(0)});
+        for (int page = 0; page < report.pageCount(); ++page)
+            if (job.progress && !job.progress(page + 1, report.pageCount()))
+                return false;
+        jobs.append({job, report.pageText(0), report.pageText(report.pageCount() - 1)});
         return true;
     }
 };
@@ -358,15 +364,12 @@ private Q_SLOTS:
     void aLongStatementShowsItsFirstPageAtOnce() {
         for (int i = 0; i < 800; ++i)
             insertDocument(db(), {{QStringLiteral("Nr"), 100 + i}});
-        QVERIFY(window_->prepareStatement(
-            [] {
-                return BuildSalesRegisterData(
-                    db(), {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}},
-                    companySettings());
-            },
-            BuiltInSalesRegisterTemplate()));
+        QVERIFY(window_->prepareSalesRegister(
+            {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}}));
         QVERIFY(window_->printout().rendering());
         QVERIFY(window_->printout().completePages() >= 1);
+        // Only the rows the first page needed were read so far.
+        QVERIFY(window_->printout().data().rows.size() < 800);
         QVERIFY(shownText().contains(QStringLiteral("R/5/2012")));
         QVERIFY(shownText().contains(QStringLiteral("Strona 1 z …")));
         window_->show();
@@ -380,18 +383,41 @@ private Q_SLOTS:
 
         // Printing while the layout is still running completes it first.
         window_->reject();
-        QVERIFY(window_->prepareStatement(
-            [] {
-                return BuildSalesRegisterData(
-                    db(), {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}},
-                    companySettings());
-            },
-            BuiltInSalesRegisterTemplate()));
+        QVERIFY(window_->prepareSalesRegister(
+            {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}}));
         window_->show();
         QVERIFY(window_->printout().rendering());
         window_->printStatement();
         QCOMPARE(sink_.jobs.size(), 1);
         QVERIFY(!window_->printout().rendering());
+        QVERIFY(sink_.jobs[0].lastPageText.contains(QStringLiteral("RAZEM")));
+    }
+
+    // "Przerwij" stops an export at its next page: nothing is written, nothing is lost
+    // of the pages shown, and the window goes on as before.
+    void anExportStoppedWritesNothing() {
+        for (int i = 0; i < 200; ++i)
+            insertDocument(db(), {{QStringLiteral("Nr"), 100 + i}});
+        QVERIFY(window_->prepareSalesRegister(
+            {QStringLiteral("Wszystkie"), {2012, 3, 1}, {2012, 3, 31}}));
+        window_->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->printout().rendering(), 60000);
+        const QString path = dir_->file(QStringLiteral("zestawienie"));
+        prompter_->paths.enqueue(path);
+        QTimer::singleShot(0, window_.get(), [this] {
+            QVERIFY(!window_->exportButton(0)->isEnabled());
+            window_->stopButton()->click();
+        });
+        QTest::mouseClick(window_->exportButton(0), Qt::LeftButton);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".PDF")));
+        QCOMPARE(prompter_->last().kind, QStringLiteral("save"));
+        QVERIFY(window_->exportButton(0)->isEnabled());
+        QVERIFY(!window_->printout().rendering());
+        QVERIFY(window_->printout().pages().pageCount() > 5);
+
+        prompter_->paths.enqueue(path);
+        QTest::mouseClick(window_->exportButton(0), Qt::LeftButton);
+        QVERIFY(QFile::exists(path + QStringLiteral(".PDF")));
     }
 
     // Without any printer the program says so and offers the PDF file instead;

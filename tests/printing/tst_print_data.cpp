@@ -477,8 +477,8 @@ private Q_SLOTS:
     }
 
     // Every default payment method, the longest NIP, a bank account number, the dates,
-    // a total of 12 digits and line amounts of 10 digits stay on the one line the layout
-    // gives each of them.
+    // a total and line amounts of 12 digits stay on the one line the layout gives each
+    // of them.
     void valuesStayOnOneLine_data() {
         QTest::addColumn<bool>("salesDocument");
         QTest::newRow("bill") << false;
@@ -530,6 +530,30 @@ private Q_SLOTS:
                         QStringLiteral("04.03.2012"), QStringLiteral("28.12.2012")});
             QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
         }
+    }
+
+    // The correction layout keeps amounts of 12 digits, negative ones too, on one line:
+    // the prices and values before, after and of the correction, and the three totals.
+    void correctionAmountsStayOnOneLine() {
+        const QString largest = FormatMoney(test::kLargestAmount);
+        const QString negative = FormatMoney(-test::kLargestAmount);
+        PrintData data;
+        report::RowRecord row{{QStringLiteral("przed_nazwa"), QStringLiteral("Śruba")},
+                              {QStringLiteral("nazwa"), QStringLiteral("Śruba")}};
+        for (const char* name : {"przed_CB", "przed_WB", "CB", "WB"})
+            row.add(QLatin1String(name), largest);
+        for (const char* name : {"korekta_CB", "korekta_WB"})
+            row.add(QLatin1String(name), negative);
+        data.rows.append(row);
+        data.setVariable(QStringLiteral("przed_SumaB"), largest);
+        data.setVariable(QStringLiteral("SumaB"), negative);
+        data.setVariable(QStringLiteral("korekta_SumaB"), negative);
+        DocumentPrintout printout;
+        printout.loadPrepared(data, BuiltInTemplate(QStringLiteral(":/templates/korekta.kwr")));
+        const report::LaidOutReport& pages = printout.render();
+        QVERIFY(pages.pageText(0).contains(negative));
+        const QStringList broken = test::valuesBrokenOverLines(pages, {largest, negative});
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
     }
 
     // An item name and remarks of any length print whole, in order, on as many pages
@@ -590,7 +614,7 @@ private Q_SLOTS:
                 continue;
             if (qFuzzyCompare(item.rectMm.left(), 10.0 + 6.0))
                 printedNames << item.plainText();
-            if (qFuzzyCompare(item.rectMm.left(), 10.0 + 90.0))
+            if (qFuzzyCompare(item.rectMm.left(), 10.0 + 72.0))
                 quantities << item.plainText();
         }
         QStringList expected;

@@ -254,6 +254,50 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("nie_folder")});
     }
 
+    // "Przerwij" during an export: the progress stops it after the first page; the file
+    // that was there stays as it was, nothing else is written, and no message shows.
+    void anExportStoppedKeepsTheOldFile_data() { aFolderThatCannotBeWrittenLeavesNoFile_data(); }
+    void anExportStoppedKeepsTheOldFile() {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("R_5_2012.out"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("poprzedni plik");
+        old.close();
+
+        kw::test::ScriptedPrompter prompter;
+        prompter.paths.enqueue(path);
+        QList<int> told;
+        const auto outcome =
+            kw::exportPages(kw::ExportFormat(format), twoPages(), QStringLiteral("R_5_2012"),
+                            nullptr, {}, [&](int done, int count) {
+                                told << done << count;
+                                return false;
+                            });
+        QCOMPARE(outcome, kw::ExportOutcome::Cancelled);
+        QCOMPARE(told, (QList<int>{1, 2}));
+        QCOMPARE(readAll(path), QByteArray("poprzedni plik"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("R_5_2012.out")});
+        QVERIFY(prompter.last().kind != QStringLiteral("message"));
+    }
+
+    // Every page is told in order, and a progress that goes on writes the same file.
+    void anExportTellsEveryPage() {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(QStringLiteral("bez.pdf"));
+        const QString told = dir.filePath(QStringLiteral("z.pdf"));
+        QVERIFY(writePdf(twoPages(), plain, {}).ok);
+        QList<int> pages;
+        QVERIFY(writePdf(twoPages(), told, {}, [&](int done, int count) {
+                    pages << done;
+                    return count == 2;
+                }).ok);
+        QCOMPARE(pages, (QList<int>{1, 2}));
+        QCOMPARE(readAll(told), readAll(plain));
+    }
+
     void exportAsksWithTheFormatsDialogAndAddsTheExtension_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("title");

@@ -423,6 +423,69 @@ private Q_SLOTS:
                  qPrintable(QString::number(detail::textHeightMm(text, font, 20.0))));
     }
 
+    // A long report read while it is laid out, its complete pages packed, gives the
+    // same pages as one laid out whole: every item with its place, text and format, and
+    // the page count on every page.
+    void streamedPackedPagesMatchAWholeLayout_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("part");
+        QTest::newRow("no rows") << 0 << 5;
+        QTest::newRow("one row") << 1 << 5;
+        QTest::newRow("pages, one row at a time") << 150 << 1;
+        QTest::newRow("pages, in parts") << 150 << 37;
+    }
+    void streamedPackedPagesMatchAWholeLayout() {
+        QFETCH(int, rows);
+        QFETCH(int, part);
+        const RowRecords all = sampleRows(rows);
+        Report whole(sampleTemplate());
+        whole.setRows(all);
+        whole.setVariable(QStringLiteral("Suma"), QStringLiteral("12 345,67"));
+        const LaidOutReport expected = whole.layout();
+
+        LayoutRun run{Report(sampleTemplate())};
+        run.setPackPages(true);
+        run.setMoreRowsComing(true);
+        qsizetype given = 0;
+        do {
+            if (given < all.size()) {
+                run.appendRows(all.mid(given, part));
+                given += part;
+            } else {
+                run.setVariable(QStringLiteral("Suma"), QStringLiteral("12 345,67"));
+                run.setMoreRowsComing(false);
+            }
+        } while (!run.step(part));
+        const LaidOutReport got = run.take();
+
+        QCOMPARE(got.pageCount(), expected.pageCount());
+        if (got.pageCount() > 1)
+            QVERIFY(got.pages.front().isPacked());
+        for (int p = 0; p < got.pageCount(); ++p) {
+            const std::vector<PageItem>& items = got.pageItems(p);
+            const std::vector<PageItem>& want = expected.pages[p].items;
+            QCOMPARE(items.size(), want.size());
+            for (size_t i = 0; i < items.size(); ++i) {
+                QCOMPARE(items[i].kind, want[i].kind);
+                QCOMPARE(items[i].objectName, want[i].objectName);
+                QCOMPARE(items[i].band, want[i].band);
+                QCOMPARE(items[i].rectMm, want[i].rectMm);
+                QCOMPARE(items[i].plainText(), want[i].plainText());
+                QCOMPARE(items[i].text.paragraphs.size(), want[i].text.paragraphs.size());
+                QCOMPARE(items[i].font.family, want[i].font.family);
+                QCOMPARE(items[i].font.sizePt, want[i].font.sizePt);
+                QCOMPARE(items[i].font.bold, want[i].font.bold);
+                QCOMPARE(items[i].color, want[i].color);
+                QCOMPARE(items[i].frame.any(), want[i].frame.any());
+                if (items[i].kind == ObjectKind::Line)
+                    QCOMPARE(items[i].lineMm, want[i].lineMm);
+            }
+            QCOMPARE(got.pageText(p), expected.pageText(p));
+        }
+        if (rows > 0)
+            QVERIFY(got.pageText(got.pageCount() - 1).contains(QStringLiteral("12 345,67")));
+    }
+
     void headerIsNotRepeatedAfterATallTitle() {
         QByteArray xml = sampleTemplateXml();
         xml.replace("<band kind=\"title\" height=\"20\"", "<band kind=\"title\" height=\"255\"");

@@ -224,6 +224,115 @@ private Q_SLOTS:
                  QStringLiteral("Zakład Usług Łódź\rul. Żeromskiego 7\r90-001, Łódź\r7251801126"));
     }
 
+    // The register read a few rows at a time while it is laid out prints the same
+    // pages, rows and total as the register read whole.
+    void salesRegisterStreamedMatchesTheWholeRead_data() { backends(); }
+    void salesRegisterStreamedMatchesTheWholeRead() {
+        if (!openBackend())
+            return;
+        const SalesRegisterQuery query{QStringLiteral("Wszystkie"), {2012, 2, 1}, {2012, 3, 31}};
+        DocumentPrintout whole;
+        whole.loadPrepared(BuildSalesRegisterData(*db_, query, company_),
+                           BuiltInSalesRegisterTemplate());
+        const report::LaidOutReport expected = whole.render();
+        DocumentPrintout streamed;
+        streamed.loadStreamed(SalesRegisterHead(query, company_),
+                              std::make_unique<SalesRegisterRows>(*db_, query),
+                              BuiltInSalesRegisterTemplate());
+        streamed.startRender();
+        QCOMPARE(streamed.renderProgress(), 0.0);
+        while (!streamed.continueRender(1))
+            QVERIFY(streamed.renderProgress() < 1.0);
+        QCOMPARE(streamed.pages().pageCount(), expected.pageCount());
+        for (int p = 0; p < expected.pageCount(); ++p)
+            QCOMPARE(streamed.pages().pageText(p), expected.pageText(p));
+        QCOMPARE(column(streamed.data(), "rej"), column(whole.data(), "rej"));
+        QCOMPARE(streamed.data().variable(QStringLiteral("suma")), QStringLiteral("205,00"));
+        // Laid out again (a page setup changed), it reads nothing more.
+        report::PageSetup landscape = streamed.currentTemplate().page;
+        std::swap(landscape.widthMm, landscape.heightMm);
+        streamed.setPageSetup(landscape);
+        QCOMPARE(streamed.render().pageCount(), 1);
+        QVERIFY(streamed.pages().pageText(0).contains(QStringLiteral("205,00")));
+    }
+
+    // A document deleted after the register's ids were read is left out of its rows
+    // and of its total: the total always sums the rows printed.
+    void salesRegisterLeavesOutADocumentDeletedWhileRead_data() { backends(); }
+    void salesRegisterLeavesOutADocumentDeletedWhileRead() {
+        if (!openBackend())
+            return;
+        SalesRegisterRows rows(*db_, {QStringLiteral("Wszystkie"), {2012, 2, 1}, {2012, 3, 31}});
+        QCOMPARE(rows.rowCount(), 6);
+        QVERIFY(db_->ExecuteSql(QStringLiteral("DELETE FROM rachunki WHERE Rej=? AND Nr=?"),
+                                {QStringLiteral("R"), 1}));
+        report::RowRecords read;
+        while (!rows.readMore(read, 2)) {
+        }
+        PrintData data;
+        data.rows = read;
+        QCOMPARE(column(data, "rej"),
+                 (QStringList{"R/2/2012", "F/1/2012", "F/3/2012", "R/3/2012", "2"}));
+        QCOMPARE(rows.finalVariables().value(QStringLiteral("suma")), QStringLiteral("105,00"));
+    }
+
+    // Amounts of 12 digits, negative ones too, and the longest NIP stay on the one line
+    // each column of a statement gives them: the rows, the totals and the quantities.
+    void twelveDigitAmountsStayOnOneLine_data() {
+        QTest::addColumn<int>("statement");
+        QTest::newRow("sales register") << 0;
+        QTest::newRow("goods sales") << 1;
+        QTest::newRow("client's bills") << 2;
+    }
+    void twelveDigitAmountsStayOnOneLine() {
+        QFETCH(int, statement);
+        const QString largest = FormatMoney(test::kLargestAmount);
+        const QString negative = FormatMoney(-test::kLargestAmount);
+        const QString nip = QString::fromLatin1(test::kLongestNip);
+        PrintData data;
+        report::ReportTemplate tmpl;
+        if (statement == 0) {
+            data = SalesRegisterHead({QStringLiteral("Wszystkie"), {2012, 1, 1}, {2012, 12, 31}},
+                                     company_);
+            for (const QString& value : {largest, negative})
+                data.rows.append(
+                    report::RowRecord{{QStringLiteral("rej"), QStringLiteral("R/5/2012")},
+                                      {QStringLiteral("data"), QStringLiteral("31.12.2012")},
+                                      {QStringLiteral("nip"), nip},
+                                      {QStringLiteral("wartosc"), value}});
+            data.setVariable(QStringLiteral("suma"), negative);
+            tmpl = BuiltInSalesRegisterTemplate();
+        } else if (statement == 1) {
+            for (const QString& value : {largest, negative})
+                data.rows.append(
+                    report::RowRecord{{QStringLiteral("nazwa"), QStringLiteral("Śruba")},
+                                      {QStringLiteral("ilosc"), value},
+                                      {QStringLiteral("SumaWB"), value}});
+            data.setVariable(QStringLiteral("ilosc_suma"), negative);
+            data.setVariable(QStringLiteral("suma_wartosc"), negative);
+            tmpl = BuiltInGoodsSalesTemplate();
+        } else {
+            ClientDocumentRow row;
+            row.number = QStringLiteral("R/5/2012");
+            row.issued = QDate(2012, 12, 31);
+            row.due = QDate(2012, 12, 31);
+            row.paymentMethod = QStringLiteral("przelew 14 dni");
+            row.value = -test::kLargestAmount;
+            row.toPay = -test::kLargestAmount;
+            data = BuildClientBillsData({row}, QStringLiteral("Jan Kowalski"));
+            data.setVariable(QStringLiteral("suma_WB"), negative);
+            data.setVariable(QStringLiteral("suma_do_zaplaty"), negative);
+            tmpl = BuiltInClientBillsTemplate();
+        }
+        DocumentPrintout printout;
+        printout.loadPrepared(data, tmpl);
+        const report::LaidOutReport& pages = printout.render();
+        QVERIFY(pages.pageText(0).contains(negative));
+        const QStringList broken = test::valuesBrokenOverLines(
+            pages, {largest, negative, nip, QStringLiteral("przelew 14 dni")});
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+    }
+
     void salesRegisterPdf_data() { backends(); }
     void salesRegisterPdf() {
         KW_REQUIRE_TOOL("pdftotext");

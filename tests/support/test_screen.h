@@ -9,8 +9,12 @@ namespace kw::test {
 // desktop set to 125 or 150 %.
 QSize TestScreenPixels();
 
-// Called before the QApplication is made: offscreen runs get a screen of that size (with
-// window frames); a run on a real X server (QT_QPA_PLATFORM=xcb) keeps its own screen.
+// Before the QApplication exists: the offscreen platform gets one screen of `size`
+// pixels at 96 dpi, with window frames; a run on a real X server (QT_QPA_PLATFORM=xcb,
+// xvfb-run for instance) keeps its own screen.
+void UseOffscreenScreen(QSize size);
+
+// UseOffscreenScreen with the test screen's size.
 void PrepareTestScreen();
 
 } // namespace kw::test

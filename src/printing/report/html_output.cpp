@@ -133,10 +133,10 @@ PageItem qrPictureItem(const PageItem& item) {
 
 // One sheet: on screen the whole page with its margins, in print the printable area
 // alone (the @page rule gives the margins).
-QString pageBlock(const LaidOutReport& report, const Page& page, PictureFiles& pictures) {
+QString pageBlock(const LaidOutReport& report, int pageIndex, PictureFiles& pictures) {
     const PageSetup& setup = report.page;
     QString html = QStringLiteral("<div class=\"page\">\n<div class=\"area\">\n");
-    for (const PageItem& item : page.items) {
+    for (const PageItem& item : report.pageItems(pageIndex)) {
         switch (item.kind) {
         case ObjectKind::Text:
             html += textBlock(item, setup);
@@ -178,7 +178,8 @@ QString pageStyle(const PageSetup& page) {
 
 } // namespace
 
-WriteResult writeHtml(const LaidOutReport& report, const QString& path, const QString& title) {
+WriteResult writeHtml(const LaidOutReport& report, const QString& path, const QString& title,
+                      const PageProgress& progress) {
     detail::FileSet files;
     QSaveFile* file = files.open(path);
     if (file) {
@@ -187,10 +188,15 @@ WriteResult writeHtml(const LaidOutReport& report, const QString& path, const QS
                                       "<title>%1</title>\n<style>\n")
                            .arg(title.toHtmlEscaped()) +
                        pageStyle(report.page) + QStringLiteral("</style>\n</head>\n<body>\n");
-        for (const Page& page : report.pages)
+        bool stopped = false;
+        for (int page = 0; page < report.pageCount() && !stopped; ++page) {
             html += pageBlock(report, page, pictures);
+            stopped = !detail::pageDone(progress, page + 1, report.pageCount());
+        }
         html += QStringLiteral("</body>\n</html>\n");
-        if (file->write(html.toUtf8()) < 0)
+        if (stopped)
+            files.stop();
+        else if (file->write(html.toUtf8()) < 0)
             files.fail(path);
     }
     files.commitAll();

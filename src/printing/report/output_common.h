@@ -29,11 +29,14 @@ public:
     bool commitAll();
     WriteResult result() const;
     void fail(const QString& path);
+    // Stops the set: no file is written, and no error is reported.
+    void stop();
 
 private:
     std::vector<std::unique_ptr<QSaveFile>> files_;
     QStringList paths_;
     QString error_;
+    bool stopped_ = false;
 };
 
 } // namespace kw::report::detail

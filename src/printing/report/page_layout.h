@@ -4,11 +4,14 @@
 #include "printing/report/report_template.h"
 #include "printing/report/rich_text.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QLineF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // The result of laying a report out: pages as lists of positioned items, in
@@ -42,8 +45,19 @@ struct PageItem {
     QString plainText() const { return text.plainText(); }
 };
 
+// A page's items. A page of a long report may be kept packed: its items as compact
+// bytes (pictures beside them, shared), unpacked only while it is shown or written;
+// `items` is then empty. Read pages through LaidOutReport::pageItems.
 struct Page {
     std::vector<PageItem> items;
+    QByteArray packed;
+    std::vector<QImage> packedPictures;
+    // Texts set after packing (the page count), by item index.
+    std::vector<std::pair<size_t, RichText>> packedTexts;
+    int packedCount = 0;
+
+    bool isPacked() const { return packedCount > 0; }
+    int itemCount() const { return isPacked() ? packedCount : static_cast<int>(items.size()); }
 };
 
 struct LaidOutReport {
@@ -56,6 +70,22 @@ struct LaidOutReport {
     int pageCount() const { return static_cast<int>(pages.size()); }
     // All texts of a page in item order, one per line (for tests and search).
     QString pageText(int pageIndex) const;
+
+    // The items of a page, packed or not. The reference to a packed page's items stays
+    // valid until the next call for another page.
+    const std::vector<PageItem>& pageItems(int pageIndex) const;
+    // Keeps a page packed from now on (a long report keeps only its shown page whole).
+    void packPage(int pageIndex);
+    // Replaces the text of an item of a page, packed or not.
+    void setItemText(int pageIndex, size_t item, RichText text);
+
+private:
+    mutable int unpackedPage_ = -1;
+    mutable std::vector<PageItem> unpacked_;
 };
+
+// Told after each page printed or written (pages done, page count); answering false
+// stops the work, and nothing of it is kept.
+using PageProgress = std::function<bool(int done, int count)>;
 
 } // namespace kw::report

@@ -168,7 +168,8 @@ void stampCreationDate(QByteArray& pdf) {
 
 } // namespace
 
-QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
+QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info,
+                    const PageProgress& progress) {
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -187,6 +188,8 @@ QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
             if (page > 0)
                 writer.newPage();
             paintPage(painter, report, page, ppm, false);
+            if (!detail::pageDone(progress, page + 1, report.pageCount()))
+                return {};
         }
     }
     buffer.close();
@@ -195,10 +198,14 @@ QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info) {
     return pdf;
 }
 
-WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info) {
+WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info,
+                     const PageProgress& progress) {
     detail::FileSet files;
     if (QSaveFile* file = files.open(path)) {
-        if (file->write(pdfBytes(report, info)) < 0)
+        const QByteArray pdf = pdfBytes(report, info, progress);
+        if (pdf.isEmpty())
+            files.stop();
+        else if (file->write(pdf) < 0)
             files.fail(path);
     }
     files.commitAll();

@@ -16,6 +16,8 @@ struct PrintJob {
     QString jobName;
     int copies = 1;
     Duplex duplex = Duplex::None;
+    // Told of each page sent; false cancels the job (print() then fails with no error).
+    PageProgress progress;
 };
 
 class PrintSink {

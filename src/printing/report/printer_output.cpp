@@ -42,6 +42,13 @@ bool PrinterOutput::print(const LaidOutReport& report, const PrintJob& job, QStr
         if (page > 0)
             printer.newPage();
         paintPage(painter, report, page, ppm, false);
+        if (job.progress && !job.progress(page + 1, report.pageCount())) {
+            printer.abort();
+            painter.end();
+            if (error)
+                error->clear();
+            return false;
+        }
     }
     return painter.end();
 }

@@ -89,15 +89,16 @@ public:
             placeBands(BandKind::PageHeader, nullptr);
             contentOnPage_ = false;
             dataBands_ = visibleBands(BandKind::MasterData);
-            if (dataBands_.empty())
-                nextRow_ = static_cast<int>(rows_.size());
         }
+        // Without a data band the rows print nothing.
+        if (dataBands_.empty())
+            nextRow_ = static_cast<int>(rows_.size());
         for (; rowBudget > 0 && nextRow_ < rows_.size(); --rowBudget, ++nextRow_) {
             const RowContext row{&rows_.at(nextRow_), nextRow_};
             for (const Band* band : dataBands_)
                 placeBand(*band, &row);
         }
-        if (nextRow_ < rows_.size()) {
+        if (nextRow_ < rows_.size() || moreRowsComing_) {
             resolveDeferredTexts();
             return false;
         }
@@ -110,6 +111,12 @@ public:
         }
         return true;
     }
+
+    // While more rows are coming the report is not finished even when every row
+    // handed in so far is laid out.
+    void setMoreRowsComing(bool more) { moreRowsComing_ = more; }
+    // Complete pages are kept packed (see Page).
+    void setPackPages(bool pack) { packPages_ = pack; }
 
     bool finished() const { return finished_; }
     int rowsDone() const { return nextRow_; }
@@ -350,6 +357,8 @@ private:
 
     void breakPage() {
         finishPage();
+        if (packPages_)
+            result_.packPage(pageNumber() - 1);
         startPage(true);
     }
 
@@ -478,11 +487,11 @@ private:
         const int total = finished_ ? result_.pageCount() : 0;
         for (size_t i = finished_ ? 0 : shownDeferred_; i < deferred_.size(); ++i) {
             const DeferredText& d = deferred_[i];
-            PageItem& item = result_.pages[d.page - 1].items[d.item];
             RowContext row;
             if (d.row >= 0)
                 row = RowContext{&rows_.at(d.row), d.row};
-            item.text = objectText(*d.object, d.page, total, d.row >= 0 ? &row : nullptr);
+            result_.setItemText(d.page - 1, d.item,
+                                objectText(*d.object, d.page, total, d.row >= 0 ? &row : nullptr));
         }
         shownDeferred_ = deferred_.size();
     }
@@ -499,6 +508,8 @@ private:
     bool contentOnPage_ = false;
     bool started_ = false;
     bool finished_ = false;
+    bool moreRowsComing_ = false;
+    bool packPages_ = false;
     int nextRow_ = 0;
     size_t shownDeferred_ = 0;
     std::vector<const Band*> dataBands_;
@@ -623,6 +634,30 @@ int LayoutRun::completePages() const {
     return engine_->completePages();
 }
 
+void LayoutRun::appendRows(const RowRecords& rows) {
+    report_->rows_.append(rows);
+}
+
+void LayoutRun::setMoreRowsComing(bool more) {
+    engine_->setMoreRowsComing(more);
+}
+
+void LayoutRun::setVariable(const QString& name, const QString& value) {
+    report_->setVariable(name, value);
+}
+
+void LayoutRun::setPackPages(bool pack) {
+    engine_->setPackPages(pack);
+}
+
+const RowRecords& LayoutRun::rows() const {
+    return report_->rows_;
+}
+
+int LayoutRun::rowsDone() const {
+    return engine_->rowsDone();
+}
+
 const LaidOutReport& LayoutRun::pages() const {
     return engine_->result();
 }
@@ -635,7 +670,7 @@ QString LaidOutReport::pageText(int pageIndex) const {
     QStringList texts;
     if (pageIndex < 0 || pageIndex >= pageCount())
         return {};
-    for (const PageItem& item : pages[pageIndex].items)
+    for (const PageItem& item : pageItems(pageIndex))
         if (item.kind == ObjectKind::Text && !item.text.paragraphs.empty())
             texts << item.plainText();
     return texts.join(QLatin1Char('\n'));

@@ -85,6 +85,18 @@ public:
 
     // Lays out up to `rows` more row records (at least one); true when finished.
     bool step(int rows);
+
+    // Rows read while the report is laid out: appended after the others; while more
+    // are coming the run does not finish (the footer waits for the last row).
+    void appendRows(const RowRecords& rows);
+    void setMoreRowsComing(bool more);
+    // A variable known only once every row is read (a total).
+    void setVariable(const QString& name, const QString& value);
+    const RowRecords& rows() const;
+    int rowsDone() const;
+    // Keeps complete pages packed, so that a report of thousands of pages stays small.
+    void setPackPages(bool pack);
+
     bool finished() const;
     double progress() const; // 0 to 1, by row records
     // Pages already complete: all of them once finished, else all but the last.

@@ -28,25 +28,35 @@ struct PdfInfo {
 
 struct WriteResult {
     bool ok = false;
-    QString error;     // Polish, for the user
-    QStringList files; // every file written
+    bool stopped = false; // stopped through the progress: no file written, no error
+    QString error;        // Polish, for the user
+    QStringList files;    // every file written
 };
 
 // All pages as the bytes of one PDF; fonts embedded, texts searchable. writePdf writes
-// exactly these bytes.
-QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info);
+// exactly these bytes. Empty when `progress` stopped it.
+QByteArray pdfBytes(const LaidOutReport& report, const PdfInfo& info,
+                    const PageProgress& progress = {});
 // All pages to one PDF file.
-WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info);
+WriteResult writePdf(const LaidOutReport& report, const QString& path, const PdfInfo& info,
+                     const PageProgress& progress = {});
 
 // One JPEG per page: the first at `path`, page n (from 2) at "<name>_n.<ext>" beside it.
 WriteResult writeJpeg(const LaidOutReport& report, const QString& path, double dpi = 150.0,
-                      int quality = 90);
+                      int quality = 90, const PageProgress& progress = {});
 // The file names writeJpeg uses for `pageCount` pages.
 QStringList jpegPageFiles(const QString& path, int pageCount);
 
 // One HTML file with one absolutely positioned block per page; pictures as PNG files
 // "<name>_<n>.png" beside it. Every text is escaped.
 WriteResult writeHtml(const LaidOutReport& report, const QString& path,
-                      const QString& title = QString());
+                      const QString& title = QString(), const PageProgress& progress = {});
+
+namespace detail {
+// Tells `progress` of a page done; true to go on.
+inline bool pageDone(const PageProgress& progress, int done, int count) {
+    return !progress || progress(done, count);
+}
+} // namespace detail
 
 } // namespace kw::report

@@ -51,8 +51,14 @@ void FileSet::fail(const QString& path) {
         file->cancelWriting();
 }
 
+void FileSet::stop() {
+    stopped_ = true;
+    for (auto& file : files_)
+        file->cancelWriting();
+}
+
 bool FileSet::commitAll() {
-    if (!error_.isEmpty())
+    if (!error_.isEmpty() || stopped_)
         return false;
     for (auto& file : files_)
         if (file->error() != QFileDevice::NoError) {
@@ -69,7 +75,8 @@ bool FileSet::commitAll() {
 
 WriteResult FileSet::result() const {
     WriteResult result;
-    result.ok = error_.isEmpty();
+    result.ok = error_.isEmpty() && !stopped_;
+    result.stopped = stopped_;
     result.error = error_;
     if (result.ok)
         result.files = paths_;
@@ -174,7 +181,7 @@ void paintPage(QPainter& painter, const LaidOutReport& report, int pageIndex, do
         painter.fillRect(
             QRectF(0, 0, report.page.widthMm * pixelsPerMm, report.page.heightMm * pixelsPerMm),
             Qt::white);
-    for (const PageItem& item : report.pages[pageIndex].items) {
+    for (const PageItem& item : report.pageItems(pageIndex)) {
         switch (item.kind) {
         case ObjectKind::Text:
             paintText(painter, item, pixelsPerMm);
@@ -216,7 +223,8 @@ QStringList jpegPageFiles(const QString& path, int pageCount) {
     return files;
 }
 
-WriteResult writeJpeg(const LaidOutReport& report, const QString& path, double dpi, int quality) {
+WriteResult writeJpeg(const LaidOutReport& report, const QString& path, double dpi, int quality,
+                      const PageProgress& progress) {
     detail::FileSet files;
     const QStringList names = jpegPageFiles(path, std::max(1, report.pageCount()));
     for (int page = 0; page < report.pageCount(); ++page) {
@@ -225,6 +233,10 @@ WriteResult writeJpeg(const LaidOutReport& report, const QString& path, double d
             break;
         if (!renderPageImage(report, page, dpi).save(file, "JPG", quality)) {
             files.fail(names.at(page));
+            break;
+        }
+        if (!detail::pageDone(progress, page + 1, report.pageCount())) {
+            files.stop();
             break;
         }
     }
