@@ -52,20 +52,6 @@
 namespace kw {
 namespace {
 
-// "Podręcznik użytkownika" heads the main window's "Pomoc" menu. (F1 needs no entry: the
-// application reads it for every window.)
-void addUserGuideEntry(TFrachunek& mainWindow) {
-    for (QAction* heading : mainWindow.menuBar()->actions()) {
-        QMenu* menu = heading->menu();
-        if (!menu || QString(heading->text()).remove(QLatin1Char('&')) != QLatin1String("Pomoc"))
-            continue;
-        auto* guide = new QAction(QStringLiteral("&Podręcznik użytkownika"), menu);
-        QObject::connect(guide, &QAction::triggered, &mainWindow,
-                         [&mainWindow] { runCommand(mainWindow.commands().userGuide); });
-        menu->insertAction(menu->actions().value(0), guide);
-    }
-}
-
 // The bill editor, created once; the register opens it for bills, pro-formas and receipts.
 void wireBillEditor(TFrachunek& mainWindow) {
     const auto editor = Lazily<TFnowyRachunek>(&mainWindow);
@@ -318,7 +304,6 @@ void Startup::wireCommands() {
     commands.userGuide = [this] {
         OpenUserGuide(mainWindow_.get(), GuideAnchorFor(mainWindow_.get()));
     };
-    addUserGuideEntry(*mainWindow_);
     TFtowarDodaj::addUnitHook() = [](QComboBox* unitList) {
         return AddDictionaryEntryFromEditor(unitList, dict::kUnits);
     };

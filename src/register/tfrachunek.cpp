@@ -240,8 +240,9 @@ void TFrachunek::buildMenus() {
     add(settings, QStringLiteral("&Słowniki"), {}, hook(&RegisterCommands::dictionaries));
     add(settings, QStringLiteral("&Ustawienia programu"), {}, hook(&RegisterCommands::settings));
     QMenu* help = menuBar()->addMenu(QStringLiteral("Po&moc"));
-    add(help, QStringLiteral("&O programie"), QKeySequence(Qt::Key_F1),
-        hook(&RegisterCommands::about));
+    add(help, QStringLiteral("&Podręcznik użytkownika"), QKeySequence(Qt::Key_F1),
+        hook(&RegisterCommands::userGuide));
+    add(help, QStringLiteral("&O programie"), {}, hook(&RegisterCommands::about));
     add(help, QStringLiteral("&Strona producenta"), {}, hook(&RegisterCommands::makerWebPage));
     add(help, QStringLiteral("&Lokalizacja bazy"), {}, hook(&RegisterCommands::databaseLocation));
     // F10 opens the first menu, as in the desktop's own programs.
