@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     nameApplication();
     kw::InstallQtTranslations(application); // Qt's own buttons and dialogs speak Polish
     kw::InstallFocusFrames();
-    kw::InstallGuideKey(application);       // F1 opens the user's guide in every window
+    kw::InstallGuideKey(application); // F1 opens the user's guide in every window
     kw::Startup startup(QApplication::applicationDirPath());
     startup.setExitAfterShow(commandLine.exitAfterShow);
     startup.setSortAfterShow(commandLine.sortAfterShow);

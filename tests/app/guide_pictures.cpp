@@ -28,8 +28,8 @@
 #include "printing/tfszablon_edytor.h"
 #include "register/tfrachunek.h"
 #include "support/scripted_prompter.h"
-#include "support/test_screen.h"
 #include "support/test_env.h"
+#include "support/test_screen.h"
 #include "ui/tfkomunikat.h"
 #include "ui/user_guide.h"
 
