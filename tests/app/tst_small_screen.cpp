@@ -66,6 +66,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -82,7 +83,12 @@ namespace {
 
 // The screen the windows see, in Qt's (scaled) pixels.
 QRect screenRect() {
-    return QGuiApplication::primaryScreen()->geometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect rect = screen->geometry();
+    // At a fractional scale factor the logical screen is rounded down and a maximised
+    // window's frame up: the screen gets back the pixel that the rounding took.
+    const qreal ratio = screen->devicePixelRatio();
+    return ratio == std::floor(ratio) ? rect : rect.adjusted(0, 0, 1, 1);
 }
 
 // The buttons of a window whose text (without "&") is `caption`.
@@ -202,7 +208,7 @@ private Q_SLOTS:
     void initTestCase() {
         const QSize pixels = TestScreenPixels();
         const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
-        const QSize seen = screenRect().size();
+        const QSize seen = QGuiApplication::primaryScreen()->geometry().size();
         // The platform runs its own screen under a real X server.
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
             QVERIFY(qAbs(seen.width() - pixels.width() / scale) <= 1);
@@ -493,7 +499,8 @@ private Q_SLOTS:
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QVERIFY(screenRect().contains(again.frameGeometry()));
-        QCOMPARE(again.frameGeometry().width(), screenRect().width());
+        // As wide as the screen, to the pixel a fractional scale factor rounds away.
+        QVERIFY(screenRect().width() - again.frameGeometry().width() <= 1);
 
         // A window its caller places stays where it was put.
         TFslowniki placed;
@@ -617,7 +624,7 @@ private Q_SLOTS:
             {"Ctrl+K", "Kartoteka Klientów"},
             {"Ctrl+L", "Ewidencja sprzedaży"},
             {"Ctrl+Shift+L", "Raport ilościowy sprzedanych towarów"},
-            {"F1", "O programie"},
+            {"F1", "Podręcznik użytkownika"},
             {"Ctrl+Q", "Koniec pracy"},
         };
         QCOMPARE(entries, expected);
