@@ -85,9 +85,7 @@ QString decodedWords(const QByteArray& value) {
 class TstMail : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDataDir> dir_;
-    std::unique_ptr<Database> db_;
-    CompanySettings company_;
+    std::unique_ptr<test::PrintTestData> data_;
     std::unique_ptr<FixedClock> clock_;
 
     qint64 storedBill(const QVariantMap& columns = {}) {
@@ -97,16 +95,18 @@ class TstMail : public QObject {
                         {QStringLiteral("Rok"), QStringLiteral("2026")}};
         for (auto it = columns.cbegin(); it != columns.cend(); ++it)
             all.insert(it.key(), it.value());
-        const qint64 id = test::insertDocument(*db_, all);
-        test::insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Usługa ślusarska")}});
+        const qint64 id = test::insertDocument(data_->db, all);
+        test::insertLine(data_->db, id,
+                         {{QStringLiteral("nazwa"), QStringLiteral("Usługa ślusarska")}});
         return id;
     }
 
     // The bytes the PDF export writes for the document.
     QByteArray exportedPdf(qint64 id) {
-        const QString file = dir_->file(QStringLiteral("eksport.pdf"));
+        const QString file = data_->dir.file(QStringLiteral("eksport.pdf"));
         QString error;
-        if (!ExportStoredDocument(*db_, id, file, StoredDocumentFormat::Pdf, company_, &error))
+        if (!ExportStoredDocument(data_->db, id, file, StoredDocumentFormat::Pdf, data_->company,
+                                  &error))
             qFatal("export failed: %s", qPrintable(error));
         QFile pdf(file);
         pdf.open(QIODevice::ReadOnly);
@@ -116,7 +116,7 @@ class TstMail : public QObject {
     DocumentMailDraft draftFor(qint64 id, const MailSettings& settings) {
         QString error;
         const std::optional<DocumentMailDraft> draft =
-            PrepareDocumentMail(*db_, id, company_, settings, &error);
+            PrepareDocumentMail(data_->db, id, data_->company, settings, &error);
         if (!draft)
             qFatal("no draft: %s", qPrintable(error));
         return *draft;
@@ -124,20 +124,15 @@ class TstMail : public QObject {
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<test::TempDataDir>();
-        db_ = std::make_unique<Database>(QStringLiteral("tst_mail"));
-        test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));
-        company_ = test::defaultCompany();
-        SetPricePrecision(QStringLiteral("0,01"));
+        data_ = std::make_unique<test::PrintTestData>(QStringLiteral("tst_mail"));
         clock_ = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 9), QTime(10, 15, 30)));
         setClock(clock_.get());
-        qputenv("KWITOLAN_SMTP_PASSFILE", dir_->file(QStringLiteral("smtp-haslo")).toUtf8());
+        qputenv("KWITOLAN_SMTP_PASSFILE", data_->dir.file(QStringLiteral("smtp-haslo")).toUtf8());
     }
 
     void cleanup() {
         setClock(nullptr);
-        db_.reset();
-        dir_.reset();
+        data_.reset();
     }
 
     void addressLists_data() {
@@ -211,7 +206,7 @@ private Q_SLOTS:
     }
 
     void settingsAndPasswordStayApart() {
-        IniFile ini(dir_->file(QStringLiteral("ustawienia.ini")));
+        IniFile ini(data_->dir.file(QStringLiteral("ustawienia.ini")));
         MailSettings s;
         s.senderName = QStringLiteral("Zakład Łódź");
         s.senderAddress = QStringLiteral("biuro@example.com");
@@ -223,7 +218,8 @@ private Q_SLOTS:
         s.bodyTemplate = QStringLiteral("Wiersz 1\nC:\\faktury\\n nie jest łamaniem\n\nKoniec");
         QVERIFY(StoreMailSettings(ini, s));
         QCOMPARE(ReadMailSettings(IniFile(ini.path())), s);
-        QCOMPARE(ReadMailSettings(IniFile(dir_->file(QStringLiteral("brak.ini")))), MailSettings());
+        QCOMPARE(ReadMailSettings(IniFile(data_->dir.file(QStringLiteral("brak.ini")))),
+                 MailSettings());
 
         QVERIFY(MailPassword::find(s).isEmpty());
         QVERIFY(MailPassword::remember(s, QStringLiteral("ha:sło\\1")));
@@ -279,7 +275,7 @@ private Q_SLOTS:
         const SmtpResult result = finished.at(0).at(0).value<SmtpResult>();
         QVERIFY2(result.accepted(), qPrintable(result.message + " / " + result.detail));
         QVERIFY(!progress.isEmpty());
-        RecordDocumentSending(*db_, draft, result);
+        RecordDocumentSending(data_->db, draft, result);
 
         QCOMPARE(server.messageCount(), 1);
         const QJsonObject got = server.message(1);
@@ -305,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(server.attachment(1), exportedPdf(id));
         QVERIFY(server.raw(1).startsWith("From: "));
 
-        const QVector<Sending> log = SendingsOf(*db_, id);
+        const QVector<Sending> log = SendingsOf(data_->db, id);
         QCOMPARE(log.size(), 1);
         QVERIFY(log.at(0).accepted);
         QCOMPARE(log.at(0).addresses, kClient + QStringLiteral("; ") + kCopy);
@@ -368,11 +364,11 @@ private Q_SLOTS:
         QCOMPARE(result.message,
                  message.contains(QStringLiteral("%1")) ? message.arg(settings.port) : message);
         QVERIFY(!result.detail.isEmpty());
-        RecordDocumentSending(*db_, draft, result);
+        RecordDocumentSending(data_->db, draft, result);
         QCOMPARE(draft.subject, typed.subject);
         QCOMPARE(draft.body, typed.body);
         QCOMPARE(server.messageCount(), 0);
-        const QVector<Sending> log = SendingsOf(*db_, id);
+        const QVector<Sending> log = SendingsOf(data_->db, id);
         QCOMPARE(log.size(), 1);
         QVERIFY(!log.at(0).accepted);
         QCOMPARE(log.at(0).result, result.message);
@@ -390,7 +386,7 @@ private Q_SLOTS:
         QFETCH(bool, server);
         std::unique_ptr<test::PgTestDatabase> pg;
         Database serverDb(QStringLiteral("tst_mail_server"));
-        Database* database = db_.get();
+        Database* database = &data_->db;
         if (server) {
             KW_REQUIRE_PG();
             pg = std::make_unique<test::PgTestDatabase>();
@@ -460,8 +456,8 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("Podaj adres e-mail odbiorcy."));
         // The client's own address when the document has none.
         const qint64 client =
-            db_->insert(QStringLiteral("INSERT INTO klienci (nazwa, mail) VALUES (?, ?)"),
-                        {QStringLiteral("Firma"), QStringLiteral("firma@example.com")});
+            data_->db.insert(QStringLiteral("INSERT INTO klienci (nazwa, mail) VALUES (?, ?)"),
+                             {QStringLiteral("Firma"), QStringLiteral("firma@example.com")});
         const qint64 id = storedBill({{QStringLiteral("klient_mail"), QString()},
                                       {QStringLiteral("ID_klienta"), client},
                                       {QStringLiteral("Nr"), 6}});
@@ -476,15 +472,15 @@ private Q_SLOTS:
         QVERIFY2(server.isRunning(), qPrintable(server.error()));
         const MailSettings settings = serverSettings(server);
         const qint64 id = storedBill();
-        db_->Disconnect();
-        IniFile ini(dir_->file(QStringLiteral("ustawienia.ini")));
+        data_->db.Disconnect();
+        IniFile ini(data_->dir.file(QStringLiteral("ustawienia.ini")));
         QVERIFY(StoreMailSettings(ini, settings));
         QVERIFY(MailPassword::remember(settings, QStringLiteral("Tajne hasło")));
 
         auto run = [&](const QStringList& arguments, QString* errors) {
             QProcess process;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("KWITOLAN_DATA_DIR"), dir_->path());
+            environment.insert(QStringLiteral("KWITOLAN_DATA_DIR"), data_->dir.path());
             environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
             process.setProcessEnvironment(environment);
             process.start(QStringLiteral(KW_PROGRAM), arguments);
@@ -513,7 +509,7 @@ private Q_SLOTS:
 
         Database check(QStringLiteral("tst_mail_check"));
         ConnectionSettings connection;
-        connection.sqliteFile = dir_->file(QStringLiteral("baza.sqlite"));
+        connection.sqliteFile = data_->dir.file(QStringLiteral("baza.sqlite"));
         QVERIFY(check.open(connection));
         const QVector<Sending> log = SendingsOf(check, id);
         QCOMPARE(log.size(), 3);

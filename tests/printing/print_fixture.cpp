@@ -1,5 +1,6 @@
 #include "print_fixture.h"
 
+#include "core/values.h"
 #include "printing/report/report_output.h"
 #include "printing/report/text_document.h"
 #include "support/test_env.h"
@@ -104,6 +105,12 @@ CompanySettings defaultCompany() {
     company.city = QStringLiteral("Łódź");
     FillFooterDefaults(company.print, company);
     return company;
+}
+
+PrintTestData::PrintTestData(const QString& connectionName)
+    : db(connectionName) {
+    openSqliteWithSchema(db, dir.file(QStringLiteral("baza.sqlite")));
+    SetPricePrecision(QStringLiteral("0,01"));
 }
 
 QStringList separatorNames() {

@@ -2,6 +2,7 @@
 
 #include "company/company_settings.h"
 #include "db/database.h"
+#include "support/test_env.h"
 
 #include <QDate>
 #include <QStringList>
@@ -22,6 +23,16 @@ qint64 insertLine(Database& db, qint64 documentId, const QVariantMap& columns = 
 
 // Company settings as a fresh load with no stored record would give them.
 CompanySettings defaultCompany();
+
+// What a printout test reads from: a fresh data folder with the SQLite database
+// "baza.sqlite" open on its own connection and carrying the schema, the default company
+// and prices to the grosz. The database is closed before the folder goes.
+struct PrintTestData {
+    explicit PrintTestData(const QString& connectionName);
+    TempDataDir dir;
+    Database db;
+    CompanySettings company = defaultCompany();
+};
 
 // Names holding what a printout's data could take for its own structure: the tags of
 // row records, tabs, line breaks, "|", ";" and bracketed expressions. Each must print

@@ -71,40 +71,29 @@ QString objectText(const PrintData& data, const char* object) {
 class TstPrintData : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDataDir> dir_;
-    std::unique_ptr<Database> db_;
-    CompanySettings company_;
+    std::unique_ptr<test::PrintTestData> data_;
 
     PrintData bill(qint64 id) {
         std::optional<PrintData> data =
-            BuildBillPrintData(*db_, id, DocumentTables::Stored, company_);
+            BuildBillPrintData(data_->db, id, DocumentTables::Stored, data_->company);
         if (!data)
             qFatal("the fixture bill was not found");
         return *data;
     }
 
 private Q_SLOTS:
-    void init() {
-        dir_ = std::make_unique<test::TempDataDir>();
-        db_ = std::make_unique<Database>(QStringLiteral("tst_print_data"));
-        test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));
-        company_ = test::defaultCompany();
-        SetPricePrecision(QStringLiteral("0,01"));
-    }
+    void init() { data_ = std::make_unique<test::PrintTestData>(QStringLiteral("tst_print_data")); }
 
-    void cleanup() {
-        db_.reset();
-        dir_.reset();
-    }
+    void cleanup() { data_.reset(); }
 
     void billVariablesAndObjects() {
         const qint64 id =
-            insertDocument(*db_, {{QStringLiteral("nr_zamowienia"), QStringLiteral("Z-7")},
-                                  {QStringLiteral("klient_nip"), QStringLiteral("5260250274")},
-                                  {QStringLiteral("klient_nip-prefix"), QStringLiteral("PL")},
-                                  {QStringLiteral("wplacono"), 23.45}});
-        insertLine(*db_, id);
-        company_.phone = QStringLiteral("42 123 45 67");
+            insertDocument(data_->db, {{QStringLiteral("nr_zamowienia"), QStringLiteral("Z-7")},
+                                       {QStringLiteral("klient_nip"), QStringLiteral("5260250274")},
+                                       {QStringLiteral("klient_nip-prefix"), QStringLiteral("PL")},
+                                       {QStringLiteral("wplacono"), 23.45}});
+        insertLine(data_->db, id);
+        data_->company.phone = QStringLiteral("42 123 45 67");
         const PrintData data = bill(id);
 
         QCOMPARE(data.printKind, QStringLiteral("RACHUNEK"));
@@ -171,9 +160,9 @@ private Q_SLOTS:
         QFETCH(QString, printCatalogue);
         QFETCH(QString, expectedPkwiu);
         QFETCH(QString, expectedCatalogue);
-        company_.print.wydruk_NrKat = printCatalogue;
-        const qint64 id = insertDocument(*db_);
-        insertLine(*db_, id,
+        data_->company.print.wydruk_NrKat = printCatalogue;
+        const qint64 id = insertDocument(data_->db);
+        insertLine(data_->db, id,
                    {{QStringLiteral("nazwa"), QStringLiteral("Śruba <M8> & [nakrętka]")},
                     {QStringLiteral("PKWiU"), pkwiu},
                     {QStringLiteral("nrKat"), catalogueNumber},
@@ -203,9 +192,9 @@ private Q_SLOTS:
     void discountColumnsShownOnlyWithADiscount() {
         QFETCH(double, secondDiscount);
         QFETCH(bool, shown);
-        const qint64 id = insertDocument(*db_);
-        insertLine(*db_, id);
-        insertLine(*db_, id,
+        const qint64 id = insertDocument(data_->db);
+        insertLine(data_->db, id);
+        insertLine(data_->db, id,
                    {{QStringLiteral("rabat"), secondDiscount},
                     {QStringLiteral("cena_przedrabatem"), 130.0}});
         const PrintData data = bill(id);
@@ -228,17 +217,17 @@ private Q_SLOTS:
         QFETCH(double, total);
         QFETCH(double, paid);
         QFETCH(QString, due);
-        company_.print.PozDoZap = QStringLiteral("T");
+        data_->company.print.PozDoZap = QStringLiteral("T");
         const PrintData data = bill(insertDocument(
-            *db_, {{QStringLiteral("wartosc"), total}, {QStringLiteral("wplacono"), paid}}));
+            data_->db, {{QStringLiteral("wartosc"), total}, {QStringLiteral("wplacono"), paid}}));
         QCOMPARE(data.variable(QStringLiteral("dozaplaty")), due);
         QCOMPARE(visibility(data, "Mdozaplaty"), std::optional<bool>(true));
     }
 
     void bankLinesHiddenWhenEmpty() {
         const PrintData data =
-            bill(insertDocument(*db_, {{QStringLiteral("konBan_nazwa"), QVariant()},
-                                       {QStringLiteral("konBan_nr"), QStringLiteral("  ")}}));
+            bill(insertDocument(data_->db, {{QStringLiteral("konBan_nazwa"), QVariant()},
+                                            {QStringLiteral("konBan_nr"), QStringLiteral("  ")}}));
         QCOMPARE(visibility(data, "lbank"), std::optional<bool>(false));
         QCOMPARE(data.variable(QStringLiteral("KonBan_nazwa")), QString());
         QCOMPARE(data.variable(QStringLiteral("KonBan_nr")), QString());
@@ -266,17 +255,20 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, billTitle);
         QFETCH(QString, salesDocumentTitle);
-        const qint64 id = insertDocument(*db_, {{QStringLiteral("TypDok"), type}});
+        const qint64 id = insertDocument(data_->db, {{QStringLiteral("TypDok"), type}});
         QCOMPARE(bill(id).variable(QStringLiteral("TYPDOK")), billTitle);
-        const auto sales = BuildSalesDocumentPrintData(*db_, id, DocumentTables::Stored, company_);
+        const auto sales =
+            BuildSalesDocumentPrintData(data_->db, id, DocumentTables::Stored, data_->company);
         QVERIFY(sales);
         QCOMPARE(sales->variable(QStringLiteral("TYPDOK")), salesDocumentTitle);
         QCOMPARE(sales->printKind, QStringLiteral("DOK_SPRZEDAZY"));
     }
 
     void salesDocumentLeavesOutBillParts() {
-        const qint64 id = insertDocument(*db_, {{QStringLiteral("TypDok"), QStringLiteral("DS")}});
-        const auto data = BuildSalesDocumentPrintData(*db_, id, DocumentTables::Stored, company_);
+        const qint64 id =
+            insertDocument(data_->db, {{QStringLiteral("TypDok"), QStringLiteral("DS")}});
+        const auto data =
+            BuildSalesDocumentPrintData(data_->db, id, DocumentTables::Stored, data_->company);
         QVERIFY(data);
         QVERIFY(!data->object(QStringLiteral("klient")));
         QVERIFY(!data->object(QStringLiteral("lbank")));
@@ -295,14 +287,15 @@ private Q_SLOTS:
     void remarksNeedTwoCharacters() {
         QFETCH(QString, remarks);
         QFETCH(bool, shown);
-        const PrintData data = bill(insertDocument(*db_, {{QStringLiteral("uwagi"), remarks}}));
+        const PrintData data =
+            bill(insertDocument(data_->db, {{QStringLiteral("uwagi"), remarks}}));
         QCOMPARE(visibility(data, "Muwagi"), std::optional<bool>(shown));
         QCOMPARE(objectText(data, "Muwagi"), remarks);
     }
 
     void placeOfIssueFallsBackToTheCity() {
-        const PrintData data =
-            bill(insertDocument(*db_, {{QStringLiteral("firma_miejsceWystawienia"), QVariant()}}));
+        const PrintData data = bill(
+            insertDocument(data_->db, {{QStringLiteral("firma_miejsceWystawienia"), QVariant()}}));
         QCOMPARE(data.variable(QStringLiteral("miejsceWystawienia")), QStringLiteral("Łódź"));
     }
 
@@ -329,38 +322,41 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         QFETCH(QString, text);
         QFETCH(double, heightMm);
-        company_.print.zwolniony = exempt;
-        company_.print.niejestplatnikiem = notPayer;
-        const PrintData data = bill(insertDocument(*db_));
+        data_->company.print.zwolniony = exempt;
+        data_->company.print.niejestplatnikiem = notPayer;
+        const PrintData data = bill(insertDocument(data_->db));
         QCOMPARE(visibility(data, "wydruk_zwolniony"), std::optional<bool>(shown));
         QCOMPARE(objectText(data, "wydruk_zwolniony"), text);
         QCOMPARE(*data.object(QStringLiteral("wydruk_zwolniony"))->heightMm, heightMm);
     }
 
     void footerSwitchedOffClearsItsLines() {
-        company_.print.stopka = QStringLiteral("N");
-        const PrintData data = bill(insertDocument(*db_));
+        data_->company.print.stopka = QStringLiteral("N");
+        const PrintData data = bill(insertDocument(data_->db));
         QCOMPARE(visibility(data, "stopka"), std::optional<bool>(false));
         QCOMPARE(objectText(data, "txt0"), QString());
         QCOMPARE(data.variable(QStringLiteral("txt0")), QString());
     }
 
     void readsTheTemporaryTables() {
-        const qint64 id = insertDocument(*db_, {{QStringLiteral("Nr"), 9}}, QStringLiteral("_tmp"));
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Podgląd")}},
+        const qint64 id =
+            insertDocument(data_->db, {{QStringLiteral("Nr"), 9}}, QStringLiteral("_tmp"));
+        insertLine(data_->db, id, {{QStringLiteral("nazwa"), QStringLiteral("Podgląd")}},
                    QStringLiteral("_tmp"));
-        const auto data = BuildBillPrintData(*db_, id, DocumentTables::Temporary, company_);
+        const auto data =
+            BuildBillPrintData(data_->db, id, DocumentTables::Temporary, data_->company);
         QVERIFY(data);
         QCOMPARE(data->documentNumber, QStringLiteral("R/9/2012"));
         QCOMPARE(tag(data->rows.value(0), "nazwa"), QStringLiteral("Podgląd"));
     }
 
     void deletedDocumentGivesNothing() {
-        const qint64 id = insertDocument(*db_);
-        insertLine(*db_, id);
-        db_->ExecuteSql(QStringLiteral("DELETE FROM rachunki WHERE ID=?"), {id});
-        QVERIFY(!BuildBillPrintData(*db_, id, DocumentTables::Stored, company_));
-        QVERIFY(!BuildSalesDocumentPrintData(*db_, id, DocumentTables::Stored, company_));
+        const qint64 id = insertDocument(data_->db);
+        insertLine(data_->db, id);
+        data_->db.ExecuteSql(QStringLiteral("DELETE FROM rachunki WHERE ID=?"), {id});
+        QVERIFY(!BuildBillPrintData(data_->db, id, DocumentTables::Stored, data_->company));
+        QVERIFY(
+            !BuildSalesDocumentPrintData(data_->db, id, DocumentTables::Stored, data_->company));
     }
 
     void unreadableTemplateFallsBackWithAMessage() {
@@ -390,10 +386,11 @@ private Q_SLOTS:
         if (withLogo) {
             QImage logo(200, 100, QImage::Format_RGB32);
             logo.fill(Qt::blue);
-            QVERIFY(logo.save(dir_->file(QStringLiteral("logo.jpg"))));
+            QVERIFY(logo.save(data_->dir.file(QStringLiteral("logo.jpg"))));
         }
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, insertDocument(*db_), DocumentTables::Stored, company_));
+        QVERIFY(printout.loadBill(data_->db, insertDocument(data_->db), DocumentTables::Stored,
+                                  data_->company));
         const report::LaidOutReport& pages = printout.render();
         bool pictureShown = false;
         double sellerTop = 0;
@@ -408,13 +405,13 @@ private Q_SLOTS:
     }
 
     void builtInBillPrintsTheDocument() {
-        const qint64 id = insertDocument(
-            *db_, {{QStringLiteral("klient_nazwa"), QStringLiteral("<b>Firma</b> & [rejestr]")}});
-        insertLine(*db_, id,
+        const qint64 id = insertDocument(data_->db, {{QStringLiteral("klient_nazwa"),
+                                                      QStringLiteral("<b>Firma</b> & [rejestr]")}});
+        insertLine(data_->db, id,
                    {{QStringLiteral("nazwa"), QStringLiteral("Kabel <HDMI>")},
                     {QStringLiteral("rabat"), 5.0}});
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        QVERIFY(printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
         const report::LaidOutReport& pages = printout.render();
         QCOMPARE(pages.pageCount(), 1);
         const QString text = pages.pageText(0);
@@ -429,10 +426,10 @@ private Q_SLOTS:
     // Only an unsaved document on the shared server is previewed without printing.
     void onlyAnUnsavedServerDocumentIsPreviewOnly() {
         DocumentPrintout printout;
-        const qint64 unsaved = insertDocument(*db_, {}, QStringLiteral("_tmp"));
-        insertLine(*db_, unsaved, {}, QStringLiteral("_tmp"));
-        QVERIFY(printout.loadBill(*db_, unsaved, DocumentTables::Temporary, company_));
-        QVERIFY(!printout.previewOnly(*db_));
+        const qint64 unsaved = insertDocument(data_->db, {}, QStringLiteral("_tmp"));
+        insertLine(data_->db, unsaved, {}, QStringLiteral("_tmp"));
+        QVERIFY(printout.loadBill(data_->db, unsaved, DocumentTables::Temporary, data_->company));
+        QVERIFY(!printout.previewOnly(data_->db));
 
         KW_REQUIRE_PG();
         test::PgTestDatabase pg;
@@ -440,11 +437,11 @@ private Q_SLOTS:
         test::openPgWithSchema(server, pg);
         const qint64 onServer = insertDocument(server, {}, QStringLiteral("_tmp"));
         insertLine(server, onServer, {}, QStringLiteral("_tmp"));
-        QVERIFY(printout.loadBill(server, onServer, DocumentTables::Temporary, company_));
+        QVERIFY(printout.loadBill(server, onServer, DocumentTables::Temporary, data_->company));
         QVERIFY(printout.previewOnly(server));
         const qint64 stored = insertDocument(server);
         insertLine(server, stored);
-        QVERIFY(printout.loadBill(server, stored, DocumentTables::Stored, company_));
+        QVERIFY(printout.loadBill(server, stored, DocumentTables::Stored, data_->company));
         QVERIFY(!printout.previewOnly(server));
         server.Disconnect();
     }
@@ -452,17 +449,17 @@ private Q_SLOTS:
     void pdfReadsBackWithItsTexts() {
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         KW_REQUIRE_TOOL("pdftotext");
-        const qint64 id = insertDocument(*db_);
+        const qint64 id = insertDocument(data_->db);
         for (int i = 0; i < 60; ++i)
             insertLine(
-                *db_, id,
+                data_->db, id,
                 {{QStringLiteral("nazwa"), QStringLiteral("Łożysko kulkowe %1").arg(i + 1)}});
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        QVERIFY(printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
         printout.setKindText(QStringLiteral("Kopia"));
         const report::LaidOutReport& pages = printout.render();
         QVERIFY(pages.pageCount() >= 2);
-        const QString pdf = dir_->file(QStringLiteral("R_5_2012.PDF"));
+        const QString pdf = data_->dir.file(QStringLiteral("R_5_2012.PDF"));
         QVERIFY(report::writePdf(pages, pdf, {}).ok);
         QProcess process;
         process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -491,16 +488,16 @@ private Q_SLOTS:
         const QString account = QString::fromLatin1(test::kLongestAccount);
         const QString amount = FormatMoney(test::kLargestAmount);
         const QString lineAmount = FormatMoney(test::kLargestLineAmount);
-        QSqlQuery methods =
-            db_->OpenQuery(QStringLiteral("SELECT nazwa FROM slowniki WHERE typ=? ORDER BY nazwa"),
-                           {QStringLiteral("SpoPla")});
+        QSqlQuery methods = data_->db.OpenQuery(
+            QStringLiteral("SELECT nazwa FROM slowniki WHERE typ=? ORDER BY nazwa"),
+            {QStringLiteral("SpoPla")});
         QStringList entries;
         while (methods.next())
             entries << methods.value(0).toString();
         QVERIFY(entries.contains(QStringLiteral("przelew 14 dni")));
         for (const QString& method : entries) {
             const qint64 id = insertDocument(
-                *db_,
+                data_->db,
                 {{QStringLiteral("TypDok"), QString::fromLatin1(salesDocument ? "DS" : "RA")},
                  {QStringLiteral("SpoPla_nazwa"), method},
                  {QStringLiteral("firma_nip-prefix"), QString::fromLatin1(test::kLongestNipPrefix)},
@@ -511,13 +508,14 @@ private Q_SLOTS:
                  {QStringLiteral("konBan_nr"), account},
                  {QStringLiteral("wartosc"), test::kLargestAmount},
                  {QStringLiteral("data_platnosci"), QDate(2012, 12, 28)}});
-            insertLine(*db_, id,
+            insertLine(data_->db, id,
                        {{QStringLiteral("cena"), test::kLargestLineAmount},
                         {QStringLiteral("cena_przedrabatem"), test::kLargestLineAmount}});
             DocumentPrintout printout;
             QVERIFY(salesDocument
-                        ? printout.loadSalesDocument(*db_, id, DocumentTables::Stored, company_)
-                        : printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+                        ? printout.loadSalesDocument(data_->db, id, DocumentTables::Stored,
+                                                     data_->company)
+                        : printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
             const report::LaidOutReport& pages = printout.render();
             const QString text = pages.pageText(0);
             // The sales document prints neither the payment method nor the total in
@@ -565,15 +563,15 @@ private Q_SLOTS:
         KW_REQUIRE_TOOL("pdftotext");
         const QString name = test::longTypedText(length);
         const QString remarks = test::longTypedText(length / 2);
-        const qint64 id = insertDocument(*db_, {{QStringLiteral("uwagi"), remarks}});
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Pierwszy towar")}});
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
-        insertLine(*db_, id, {{QStringLiteral("nazwa"), QStringLiteral("Ostatni towar")}});
+        const qint64 id = insertDocument(data_->db, {{QStringLiteral("uwagi"), remarks}});
+        insertLine(data_->db, id, {{QStringLiteral("nazwa"), QStringLiteral("Pierwszy towar")}});
+        insertLine(data_->db, id, {{QStringLiteral("nazwa"), name}});
+        insertLine(data_->db, id, {{QStringLiteral("nazwa"), QStringLiteral("Ostatni towar")}});
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        QVERIFY(printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
         const report::LaidOutReport& pages = printout.render();
         QVERIFY(pages.problems.isEmpty());
-        const QString text = test::pdfText(pages, dir_->file(QStringLiteral("dlugi.PDF")));
+        const QString text = test::pdfText(pages, data_->dir.file(QStringLiteral("dlugi.PDF")));
         const QString missing =
             test::missingInOrder(text, QStringLiteral("Pierwszy towar") + name +
                                            QStringLiteral("Ostatni towar") + remarks);
@@ -595,14 +593,16 @@ private Q_SLOTS:
         const QStringList names = test::separatorNames();
         const QString buyer = QStringLiteral("Klient\t|;</b><nazwa>x</nazwa>");
         const qint64 id = insertDocument(
-            *db_, {{QStringLiteral("klient_nazwa"), buyer},
-                   {QStringLiteral("TypDok"), QString::fromLatin1(salesDocument ? "DS" : "RA")}});
+            data_->db,
+            {{QStringLiteral("klient_nazwa"), buyer},
+             {QStringLiteral("TypDok"), QString::fromLatin1(salesDocument ? "DS" : "RA")}});
         for (const QString& name : names)
-            insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+            insertLine(data_->db, id, {{QStringLiteral("nazwa"), name}});
         DocumentPrintout printout;
-        QVERIFY(salesDocument
-                    ? printout.loadSalesDocument(*db_, id, DocumentTables::Stored, company_)
-                    : printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        QVERIFY(
+            salesDocument
+                ? printout.loadSalesDocument(data_->db, id, DocumentTables::Stored, data_->company)
+                : printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
         const report::LaidOutReport& pages = printout.render();
         QCOMPARE(pages.pageCount(), 1);
 
@@ -625,8 +625,8 @@ private Q_SLOTS:
         if (!salesDocument)
             QVERIFY(pages.pageText(0).contains(buyer));
 
-        const QString pdf =
-            test::withoutBlanks(test::pdfText(pages, dir_->file(QStringLiteral("separatory.PDF"))));
+        const QString pdf = test::withoutBlanks(
+            test::pdfText(pages, data_->dir.file(QStringLiteral("separatory.PDF"))));
         for (const QString& name : names)
             for (const QString& word : test::words(name))
                 QVERIFY2(pdf.contains(word), qPrintable(word + QLatin1Char('\n') + pdf));
@@ -662,12 +662,12 @@ private Q_SLOTS:
         QFETCH(QString, saleDate);
         QFETCH(QString, exempt);
         QFETCH(double, orderTop);
-        company_.print.dataSprze = saleDate;
-        company_.print.zwolniony = exempt;
+        data_->company.print.dataSprze = saleDate;
+        data_->company.print.zwolniony = exempt;
         DocumentPrintout printout;
         QVERIFY(printout.loadBill(
-            *db_, insertDocument(*db_, {{QStringLiteral("nr_zamowienia"), orderNumber}}),
-            DocumentTables::Stored, company_));
+            data_->db, insertDocument(data_->db, {{QStringLiteral("nr_zamowienia"), orderNumber}}),
+            DocumentTables::Stored, data_->company));
         const report::Page& page = printout.render().pages.at(0);
         const double top = 10.0; // the page's top margin
         const report::PageItem* seller = itemWithText(page, QStringLiteral("Sprzedawca"));
@@ -694,12 +694,13 @@ private Q_SLOTS:
     void headingRulesRunTheWholeWidth() {
         QFETCH(bool, salesDocument);
         QFETCH(double, discount);
-        const qint64 id = insertDocument(*db_);
-        insertLine(*db_, id, {{QStringLiteral("rabat"), discount}});
+        const qint64 id = insertDocument(data_->db);
+        insertLine(data_->db, id, {{QStringLiteral("rabat"), discount}});
         DocumentPrintout printout;
-        QVERIFY(salesDocument
-                    ? printout.loadSalesDocument(*db_, id, DocumentTables::Stored, company_)
-                    : printout.loadBill(*db_, id, DocumentTables::Stored, company_));
+        QVERIFY(
+            salesDocument
+                ? printout.loadSalesDocument(data_->db, id, DocumentTables::Stored, data_->company)
+                : printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
         const report::Page& page = printout.render().pages.at(0);
         QList<double> rules;
         for (const report::PageItem& item : page.items) {
@@ -722,9 +723,10 @@ private Q_SLOTS:
 
     // A label and its value on one line share their baseline, whatever their sizes.
     void labelsShareTheBaselineOfTheirValues() {
-        company_.print.PozDoZap = QStringLiteral("T");
+        data_->company.print.PozDoZap = QStringLiteral("T");
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, insertDocument(*db_), DocumentTables::Stored, company_));
+        QVERIFY(printout.loadBill(data_->db, insertDocument(data_->db), DocumentTables::Stored,
+                                  data_->company));
         const report::Page& page = printout.render().pages.at(0);
         const report::PageItem* label = itemWithText(page, QStringLiteral("Do zapłaty :"));
         const report::PageItem* amount = itemWithText(page, QStringLiteral("123,45 PLN"));
@@ -751,12 +753,12 @@ private Q_SLOTS:
             QStringLiteral("Profil firmowy Żółć"), QStringLiteral("Usługa offline"),
             QStringLiteral("Kawa affogato śnieżna"), QStringLiteral("Efficient flow ęą")};
         const qint64 id = insertDocument(
-            *db_, {{QStringLiteral("klient_nazwa"), QStringLiteral("Firma Filipa Rafflesa")}});
+            data_->db, {{QStringLiteral("klient_nazwa"), QStringLiteral("Firma Filipa Rafflesa")}});
         for (const QString& name : names)
-            insertLine(*db_, id, {{QStringLiteral("nazwa"), name}});
+            insertLine(data_->db, id, {{QStringLiteral("nazwa"), name}});
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
-        const QString pdf = dir_->file(QStringLiteral("ligatury.PDF"));
+        QVERIFY(printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
+        const QString pdf = data_->dir.file(QStringLiteral("ligatury.PDF"));
         QVERIFY(report::writePdf(printout.render(), pdf, {}).ok);
         QProcess process;
         process.start(pdftotext, {pdf, QStringLiteral("-")});

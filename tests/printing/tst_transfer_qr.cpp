@@ -85,14 +85,12 @@ Q_DECLARE_METATYPE(TransferQrFields)
 class TstTransferQr : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TempDataDir> dir_;
-    std::unique_ptr<Database> db_;
-    CompanySettings company_;
+    std::unique_ptr<test::PrintTestData> data_;
 
     // The transfer code objects of a printed stored bill, as laid out.
     QStringList billCodes(qint64 id) {
         DocumentPrintout printout;
-        if (!printout.loadBill(*db_, id, DocumentTables::Stored, company_))
+        if (!printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company))
             qFatal("the bill is not there");
         QStringList codes;
         for (const report::Page& page : printout.render().pages)
@@ -104,17 +102,10 @@ class TstTransferQr : public QObject {
 
 private Q_SLOTS:
     void init() {
-        dir_ = std::make_unique<test::TempDataDir>();
-        db_ = std::make_unique<Database>(QStringLiteral("tst_transfer_qr"));
-        test::openSqliteWithSchema(*db_, dir_->file(QStringLiteral("baza.sqlite")));
-        company_ = test::defaultCompany();
-        SetPricePrecision(QStringLiteral("0,01"));
+        data_ = std::make_unique<test::PrintTestData>(QStringLiteral("tst_transfer_qr"));
     }
 
-    void cleanup() {
-        db_.reset();
-        dir_.reset();
-    }
+    void cleanup() { data_.reset(); }
 
     void codeText_data() {
         QTest::addColumn<TransferQrFields>("input");
@@ -191,9 +182,9 @@ private Q_SLOTS:
         report::Report r(codeTemplate(sideMm));
         r.setVariable(QStringLiteral("kodQR"), text);
         const report::LaidOutReport pages = r.layout();
-        const QString pdf = dir_->file(QStringLiteral("kod.pdf"));
+        const QString pdf = data_->dir.file(QStringLiteral("kod.pdf"));
         QVERIFY(report::writePdf(pages, pdf, {}).ok);
-        QCOMPARE(scannedCodes(pdf, dir_->path()), QStringList{text});
+        QCOMPARE(scannedCodes(pdf, data_->dir.path()), QStringList{text});
     }
 
     // A stored bill paid by transfer carries the code in the built-in layout, and its
@@ -202,19 +193,19 @@ private Q_SLOTS:
         KW_REQUIRE_TOOL("pdftoppm");
         KW_REQUIRE_TOOL("zbarimg");
         const qint64 id = test::insertDocument(
-            *db_, {{QStringLiteral("konBan_nr"), kAccount},
-                   {QStringLiteral("SpoPla_nazwa"), QStringLiteral("Przelew 14 dni")},
-                   {QStringLiteral("wplacono"), 23.45}});
-        test::insertLine(*db_, id);
+            data_->db, {{QStringLiteral("konBan_nr"), kAccount},
+                        {QStringLiteral("SpoPla_nazwa"), QStringLiteral("Przelew 14 dni")},
+                        {QStringLiteral("wplacono"), 23.45}});
+        test::insertLine(data_->db, id);
         const QString expected =
             "1234563218|PL|" + kAccount + "|010000|Zakład Usług Łódź|R/5/2012|||";
         QCOMPARE(billCodes(id), QStringList{expected});
 
         DocumentPrintout printout;
-        QVERIFY(printout.loadBill(*db_, id, DocumentTables::Stored, company_));
-        const QString pdf = dir_->file(QStringLiteral("R_5_2012.PDF"));
+        QVERIFY(printout.loadBill(data_->db, id, DocumentTables::Stored, data_->company));
+        const QString pdf = data_->dir.file(QStringLiteral("R_5_2012.PDF"));
         QVERIFY(report::writePdf(printout.render(), pdf, {}).ok);
-        QCOMPARE(scannedCodes(pdf, dir_->path()), QStringList{expected});
+        QCOMPARE(scannedCodes(pdf, data_->dir.path()), QStringList{expected});
     }
 
     void billWithoutACode_data() {
@@ -248,10 +239,10 @@ private Q_SLOTS:
         QFETCH(QVariantMap, columns);
         QFETCH(QString, kodQR);
         QFETCH(QString, currency);
-        company_.print.kodQR = kodQR;
-        company_.print.wal = currency;
-        const qint64 id = test::insertDocument(*db_, columns);
-        test::insertLine(*db_, id);
+        data_->company.print.kodQR = kodQR;
+        data_->company.print.wal = currency;
+        const qint64 id = test::insertDocument(data_->db, columns);
+        test::insertLine(data_->db, id);
         QCOMPARE(billCodes(id), QStringList());
         // The code is left out and nothing below it moves: the remarks stay in place.
     }
