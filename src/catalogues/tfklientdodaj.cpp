@@ -14,6 +14,7 @@
 #include "db/failure_message.h"
 #include "ui/busy_cursor.h"
 #include "ui/keyboard.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -218,6 +219,7 @@ QWidget* TFklientDodaj::buildDataTab() {
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(clientBox, 1);
     boxes->addWidget(contactBox, 1);
+    AllowStacking(boxes);
     layout->addLayout(boxes, 1);
     layout->addLayout(buttons);
     // All fields are in the panel now: Tab walks them as they are read, then the buttons.
@@ -251,11 +253,14 @@ QWidget* TFklientDodaj::buildDocumentsTab() {
          QStringLiteral("Data wystawienia"), QStringLiteral("Forma płatności"),
          QStringLiteral("Dni"), QStringLiteral("Termin zapłaty"), QStringLiteral("Opcje"),
          QString(), QString(), QString(), QString(), QString()});
-    const int widths[DCount] = {0, 0, 140, 100, 90, 90, 80, 80, 25, 80, 64, 0, 0, 0, 0, 0};
-    for (int c = 0; c < DCount; ++c) {
-        SGrachunki->setColumnWidth(c, widths[c]);
-        SGrachunki->setColumnHidden(c, widths[c] == 0);
-    }
+    // The columns shown start narrow: the fitter widens each to its header and data, so
+    // that the grid, "Pokaż" too, fits a small screen.
+    for (int c = 0; c < DCount; ++c)
+        SGrachunki->setColumnHidden(c, c < DKind || c > DShow);
+    QHeaderView* header = SGrachunki->horizontalHeader();
+    header->setDefaultSectionSize(header->minimumSectionSize());
+    // "Pokaż" comes first, so that it is in view however narrow the window.
+    header->moveSection(header->visualIndex(DShow), header->visualIndex(DKind));
     SGrachunki->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGrachunki->setSelectionBehavior(QAbstractItemView::SelectRows);
     SGrachunki->verticalHeader()->hide();
@@ -277,10 +282,14 @@ QWidget* TFklientDodaj::buildDocumentsTab() {
     controls->addWidget(new QLabel(QStringLiteral("Rejestr:")));
     controls->addWidget(CBrejestr);
     controls->addStretch();
-    controls->addWidget(print);
+    // The print button stands under the filters on a narrow screen.
+    auto* controlsAndPrint = new QHBoxLayout;
+    controlsAndPrint->addLayout(controls, 1);
+    controlsAndPrint->addWidget(print, 0, Qt::AlignRight);
+    AllowStacking(controlsAndPrint);
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(controls);
+    layout->addLayout(controlsAndPrint);
     layout->addWidget(SGrachunki, 1);
     return panel;
 }
@@ -421,6 +430,7 @@ int TFklientDodaj::shownPanel() const {
 }
 
 void TFklientDodaj::openTab(int tab) {
+    tabs_->setCurrentIndex(tab);
     panels_->setCurrentIndex(tab);
     if (tab == DocumentsTab) {
         documentsPeriod->restoreIndex(app().settings(), kSection, kDocumentsPeriodKey);

@@ -145,9 +145,10 @@ QWidget* TFDaneFirmy::buildCompanyGroup() {
     form->addRow(QStringLiteral("Nr fax:"), EnrFax);
     form->addRow(QStringLiteral("E-mail:"), Email);
     form->addRow(QStringLiteral("www:"), Ewww);
-    auto* placeCaption = new QLabel(QStringLiteral("Miejscowość wystawienia rachunku:"));
-    placeCaption->setWordWrap(true);
-    form->addRow(placeCaption, EmiejsceWystawienia);
+    // The long caption stands over its field: beside it, it would widen the caption
+    // column and squeeze the fields.
+    form->addRow(new QLabel(QStringLiteral("Miejscowość wystawienia rachunku:")));
+    form->addRow(EmiejsceWystawienia);
     return group;
 }
 

@@ -8,6 +8,7 @@
 #include "db/failure_message.h"
 #include "fiscal/fiscal_link.h"
 #include "mail/mail_settings_page.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,12 +111,16 @@ TFustawienia::TFustawienia(QWidget* parent)
 
 QWidget* TFustawienia::buildGeneralPage() {
     auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(buildNumberingGroup(), 0, 0);
-    layout->addWidget(buildPrintGroup(), 1, 0);
-    layout->addWidget(buildFooterGroup(), 0, 1, 2, 1);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildNumberingGroup());
+    left->addWidget(buildPrintGroup(), 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildFooterGroup(), 1);
+    // On a narrow screen the footer stands under the numbering and the printout.
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
+    AllowStacking(layout);
     return page;
 }
 
@@ -243,12 +248,14 @@ QWidget* TFustawienia::buildFooterGroup() {
 
 QWidget* TFustawienia::buildFiscalPage() {
     auto* page = new QWidget;
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(buildConnectionGroup(), 0, 0, 2, 1);
-    layout->addWidget(buildReportsGroup(), 0, 1);
-    layout->addWidget(buildStatusGroup(), 1, 1);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildReportsGroup());
+    right->addWidget(buildStatusGroup(), 1);
+    // On a narrow screen the reports and the status stand under the connection.
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(buildConnectionGroup(), 1);
+    layout->addLayout(right, 1);
+    AllowStacking(layout);
     return page;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/form_fields.h"
 #include "ui/keyboard.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,6 +91,7 @@ TFdokument_Korekta::TFdokument_Korekta(QWidget* parent)
     auto* panels = new QHBoxLayout;
     panels->addWidget(buildBuyerPanel(), 1);
     panels->addWidget(buildDocumentPanel(), 1);
+    AllowStacking(panels);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

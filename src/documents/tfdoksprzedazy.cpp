@@ -14,6 +14,7 @@
 #include "documents/editor_fields.h"
 #include "ui/form_fields.h"
 #include "ui/keyboard.h"
+#include "ui/window_fit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -71,6 +72,7 @@ TFDokSprzedazy::TFDokSprzedazy(QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(numberBlock_, 0);
     header->addWidget(buildTexts(), 1);
+    AllowStacking(header);
     layout->addLayout(header);
 
     layout->addWidget(

@@ -19,6 +19,7 @@
 #include "documents/editor_fields.h"
 #include "ui/form_fields.h"
 #include "ui/keyboard.h"
+#include "ui/window_fit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -103,6 +104,7 @@ TFnowyRachunek::TFnowyRachunek(QWidget* parent)
     header->addWidget(registerAndPayment, 0);
     header->addWidget(buildBuyer(), 1);
     header->addStretch(0); // takes the room of a hidden buyer block
+    AllowStacking(header);
     layout->addLayout(header);
     layout->addWidget(buildOptions());
     layout->addWidget(createItemsPanel(draft_, QStringLiteral("Pozycje na rachunku"),

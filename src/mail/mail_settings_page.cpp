@@ -52,9 +52,12 @@ MailSettingsPage::MailSettingsPage(QWidget* parent)
     Ehaslo = new QLineEdit;
     Ehaslo->setObjectName(QStringLiteral("Ehaslo"));
     Ehaslo->setEchoMode(QLineEdit::Password);
-    CBzapamietaj = new QCheckBox(
-        QStringLiteral("Zapamiętaj hasło na tym komputerze (w pliku dostępnym tylko dla Ciebie); "
-                       "bez tego program pyta o nie przy wysyłaniu"));
+    CBzapamietaj = new QCheckBox(QStringLiteral("Zapamiętaj hasło na tym komputerze"));
+    // The note under the box breaks its lines: a small screen has no room for it in one.
+    auto* rememberNote = new QLabel(QStringLiteral(
+        "Hasło trafia do pliku dostępnego tylko dla Ciebie; bez tego program pyta o nie przy "
+        "wysyłaniu."));
+    rememberNote->setWordWrap(true);
     CBzapamietaj->setObjectName(QStringLiteral("CBzapamietaj"));
     Ecertyfikat = new QLineEdit;
     Ecertyfikat->setObjectName(QStringLiteral("Ecertyfikat"));
@@ -77,6 +80,7 @@ MailSettingsPage::MailSettingsPage(QWidget* parent)
     serverForm->addRow(QStringLiteral("Login:"), Elogin);
     serverForm->addRow(QStringLiteral("Hasło:"), Ehaslo);
     serverForm->addRow(QString(), CBzapamietaj);
+    serverForm->addRow(QString(), rememberNote);
     serverForm->addRow(QStringLiteral("Plik certyfikatu CA:"), Ecertyfikat);
     auto* message = new QGroupBox(QStringLiteral("Wiadomość"));
     auto* messageForm = new QFormLayout(message);

@@ -13,6 +13,7 @@
 #include "printing/report/printer_output.h"
 #include "printing/report/report_output.h"
 #include "ui/busy_cursor.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,11 +128,16 @@ void TFPodglad::buildControls() {
     closeButton->setAutoDefault(false);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     choices->addWidget(closeButton, 0, Qt::AlignTop);
+    // Printing and pages, then files; on a narrow screen the files stand under them.
+    auto* printAndPages = new QHBoxLayout;
+    printAndPages->addWidget(buildPrintPanel());
+    printAndPages->addWidget(buildPagePanel());
+    printAndPages->addStretch(1);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(buildPrintPanel());
-    actions->addWidget(buildPagePanel());
+    actions->addLayout(printAndPages);
     actions->addWidget(buildExportPanel());
     actions->addStretch(1);
+    AllowStacking(actions);
     controls_ = new QWidget;
     auto* top = new QVBoxLayout(controls_);
     top->setContentsMargins(0, 0, 0, 0);

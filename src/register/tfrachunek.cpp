@@ -17,6 +17,7 @@
 #include "ui/grid_columns.h"
 #include "ui/period_selector.h"
 #include "ui/program_icons.h"
+#include "ui/window_fit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -344,6 +345,8 @@ QWidget* TFrachunek::buildRegisterArea() {
     Linfo->setTextFormat(Qt::RichText);
     layout->addWidget(Linfo);
 
+    // The register and period filters, then the searches; on a narrow screen the
+    // searches stand under the filters.
     auto* filters = new QHBoxLayout();
     filters->addWidget(new QLabel(QStringLiteral("Rejestr:"), area));
     CBRej = new QComboBox(area);
@@ -353,20 +356,26 @@ QWidget* TFrachunek::buildRegisterArea() {
     VDDataSelect1 = new PeriodSelector(area);
     VDDataSelect1->setObjectName(QStringLiteral("VDDataSelect1"));
     filters->addWidget(VDDataSelect1);
-    filters->addWidget(new QLabel(QStringLiteral("Szukaj klienta"), area));
+    filters->addStretch(1);
+    auto* searches = new QHBoxLayout();
+    searches->addWidget(new QLabel(QStringLiteral("Szukaj klienta"), area));
     EszNazwa = new QLineEdit(area);
     EszNazwa->setObjectName(QStringLiteral("EszNazwa"));
     LimitTextLength(EszNazwa,
                     schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("klient_nazwa")));
-    filters->addWidget(EszNazwa, 1);
-    filters->addWidget(new QLabel(QStringLiteral("Szukaj NIP klienta"), area));
+    searches->addWidget(EszNazwa, 1);
+    searches->addWidget(new QLabel(QStringLiteral("Szukaj NIP klienta"), area));
     EszNip = new QLineEdit(area);
     ShowCharacters(EszNip, kNipCharacters);
     EszNip->setObjectName(QStringLiteral("EszNip"));
     LimitTextLength(EszNip,
                     schema::textWidth(QStringLiteral("rachunki"), QStringLiteral("klient_nip")));
-    filters->addWidget(EszNip);
-    layout->addLayout(filters);
+    searches->addWidget(EszNip);
+    auto* filtersAndSearches = new QHBoxLayout();
+    filtersAndSearches->addLayout(filters);
+    filtersAndSearches->addLayout(searches, 1);
+    AllowStacking(filtersAndSearches);
+    layout->addLayout(filtersAndSearches);
 
     SGrachunki = new QTableView(area);
     SGrachunki->setObjectName(QStringLiteral("SGrachunki"));

@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
 
 namespace kw {
 
@@ -21,6 +24,7 @@ QPointer<WindowFitter> g_fitter;
 constexpr char kRestoredProperty[] = "kwGeometryRestored";
 constexpr char kProgramClassPrefix[] = "kw::";
 constexpr char kScrolledProperty[] = "kwContentScrolled";
+constexpr char kStackableProperty[] = "kwMayStack";
 
 // Ordinary windows and dialogs; menus, tool tips and the splash look after themselves.
 bool isFittedWindow(const QObject* object) {
@@ -45,16 +49,34 @@ QRect availableArea(const QWidget* window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// The window manager's frame around a window: taken from a window already shown, as a
-// window about to be shown has none yet.
+// The frame the window manager drew around a shown window that is neither maximised nor
+// full screen (those lose their borders); none while the window has no frame yet or is
+// being closed.
+std::optional<QMargins> drawnFrame(const QWidget* window) {
+    if (!window || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+        return std::nullopt;
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (frame == inner || !frame.contains(inner))
+        return std::nullopt;
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+// The frame last seen around a window of the program.
+QMargins g_lastFrame;
+
+// The window manager's frame around a window: its own, or, for a window about to be
+// shown (it has none yet), the active window's or the last one seen.
 QMargins frameMargins(const QWidget* window) {
-    const QWidget* framed = window->isVisible() ? window : QApplication::activeWindow();
-    if (!framed)
-        return {};
-    const QRect frame = framed->frameGeometry();
-    const QRect inner = framed->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    for (const QWidget* framed :
+         {window, static_cast<const QWidget*>(QApplication::activeWindow())}) {
+        if (const std::optional<QMargins> margins = drawnFrame(framed)) {
+            g_lastFrame = *margins;
+            break;
+        }
+    }
+    return g_lastFrame;
 }
 
 // Grids that only show data hand Tab on to the next control.
@@ -62,6 +84,50 @@ void letTabLeaveGrids(QWidget* window) {
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
         if (view->editTriggers() == QAbstractItemView::NoEditTriggers)
             view->setTabKeyNavigation(false);
+    }
+}
+
+// Lays out again every widget from the one that holds `changed` up to its window, hidden
+// ones (the pages of a stack) too, so that the window's least size follows the change.
+void relayoutUpwards(QLayout* changed) {
+    for (QWidget* widget = changed->parentWidget(); widget;
+         widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+        widget->updateGeometry();
+        if (QLayout* own = widget->layout()) {
+            own->invalidate();
+            own->activate();
+        }
+    }
+}
+
+void setStacked(QBoxLayout* row, bool stacked) {
+    row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    relayoutUpwards(row);
+}
+
+// A window wider than the screen stands the panels of its stackable rows one under the
+// other, row after row, until it fits (several rows may have to: the pages of a tab
+// widget are as wide as the widest). Then the rows whose stacking was not needed, as
+// the window is no wider without it, stand side by side again.
+void stackWhenTooWide(QWidget* window, int availableWidth) {
+    const auto width = [window] { return window->minimumSizeHint().width(); };
+    if (width() <= availableWidth)
+        return;
+    QList<QBoxLayout*> stacked;
+    for (QBoxLayout* row : window->findChildren<QBoxLayout*>()) {
+        if (width() <= availableWidth)
+            break;
+        if (row->property(kStackableProperty).toBool() &&
+            row->direction() == QBoxLayout::LeftToRight) {
+            setStacked(row, true);
+            stacked << row;
+        }
+    }
+    const int least = std::max(width(), availableWidth);
+    for (auto row = stacked.crbegin(); row != stacked.crend(); ++row) {
+        setStacked(*row, false);
+        if (width() > least)
+            setStacked(*row, true);
     }
 }
 
@@ -98,6 +164,10 @@ QString WindowName(const QWidget* window) {
     return colons < 0 ? name : name.mid(colons + 2);
 }
 
+void AllowStacking(QBoxLayout* row) {
+    row->setProperty(kStackableProperty, true);
+}
+
 QScrollArea* ScrollableArea(QWidget* content, QWidget* parent) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
@@ -131,6 +201,7 @@ bool WindowFitter::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::Show) {
             restore(window);
             fit(window);
+            fitWhenFramed(window);
             letTabLeaveGrids(window);
         } else {
             remember(window);
@@ -159,13 +230,32 @@ void WindowFitter::restore(QWidget* window) {
 }
 
 void WindowFitter::fit(QWidget* window) {
+    const QRect available = availableArea(window).marginsRemoved(frameMargins(window));
+    stackWhenTooWide(window, available.width());
     if (window->isMaximized() || window->isFullScreen())
         return;
-    const QRect available = availableArea(window).marginsRemoved(frameMargins(window));
     scrollWhenTooLarge(window, available.size());
     const QRect fitted = FitRectInside(window->geometry(), available);
     if (fitted != window->geometry())
         window->setGeometry(fitted);
+}
+
+void WindowFitter::fitWhenFramed(QWidget* window) {
+    // A window manager frames and places a window a moment after it is shown: a frame
+    // it could not know before (the title above the screen, the bottom below it) or a
+    // place of its choosing may then reach past the screen.
+    constexpr int kIntervalMs = 50;
+    constexpr int kTries = 60; // three seconds for a busy desktop
+    auto* timer = new QTimer(window);
+    timer->setInterval(kIntervalMs);
+    connect(timer, &QTimer::timeout, this, [this, window, timer, tries = 0]() mutable {
+        const bool framed = drawnFrame(window).has_value();
+        if (framed)
+            fit(window);
+        if (framed || ++tries >= kTries || !window->isVisible())
+            timer->deleteLater();
+    });
+    timer->start();
 }
 
 void WindowFitter::remember(QWidget* window) {

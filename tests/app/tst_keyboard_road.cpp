@@ -15,6 +15,7 @@
 #include "register/register_model.h"
 #include "register/tfrachunek.h"
 #include "support/first_start_answerer.h"
+#include "support/screenshot.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 #include "support/test_screen.h"
@@ -91,17 +92,12 @@ bool tabTo(const QWidget* widget) {
 }
 
 void picture(const QString& name) {
-    const QString folder = qEnvironmentVariable("KW_SCREENSHOTS");
     QWidget* window = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                         : QApplication::activeWindow();
-    if (folder.isEmpty() || !window)
+    if (qEnvironmentVariableIsEmpty("KW_SCREENSHOTS") || !window)
         return;
     QTest::qWait(100);
-    // The whole screen under a window manager shows the frames; offscreen only the window.
-    const QPixmap shot = QGuiApplication::platformName() == QLatin1String("xcb")
-                             ? window->screen()->grabWindow(0)
-                             : window->grab();
-    shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    SaveScreenshot(window, name);
 }
 
 // Runs the steps of a road one after another, each when its modal window is the active

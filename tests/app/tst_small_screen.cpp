@@ -36,6 +36,7 @@
 #include "register/tfarchiwum.h"
 #include "register/tfkreatorpolaczenia.h"
 #include "register/tfrachunek.h"
+#include "support/screenshot.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 #include "support/test_screen.h"
@@ -50,6 +51,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,6 +69,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -91,12 +95,24 @@ QRect screenRect() {
     return ratio == std::floor(ratio) ? rect : rect.adjusted(0, 0, 1, 1);
 }
 
-// The buttons of a window whose text (without "&") is `caption`.
-QList<QAbstractButton*> buttonsNamed(QWidget* window, const QString& caption) {
-    QList<QAbstractButton*> found;
+// What the user clicks to reach `button`: the button itself, or the extension button of
+// a toolbar too narrow for all its buttons, which shows those it has no room for.
+QWidget* clickedFor(QAbstractButton* button) {
+    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+    if (!bar || button->isVisibleTo(bar))
+        return button;
+    return bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+}
+
+// The buttons of a window whose text (without "&") is `caption`, each as the widget
+// that is clicked to reach it.
+QList<QWidget*> buttonsNamed(QWidget* window, const QString& caption) {
+    QList<QWidget*> found;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->text().remove(QLatin1Char('&')) == caption && button->isVisibleTo(window))
-            found << button;
+        QWidget* clicked = clickedFor(button);
+        if (button->text().remove(QLatin1Char('&')) == caption && clicked &&
+            clicked->isVisibleTo(window))
+            found << clicked;
     }
     return found;
 }
@@ -111,14 +127,6 @@ bool reachable(const QWidget* button) {
         return false;
     const QRect shown = button->visibleRegion().boundingRect();
     return shown.size() == button->size();
-}
-
-// With KW_SCREENSHOTS set to a folder, each window's picture is kept there.
-void saveScreenshot(QWidget* window, const QString& name) {
-    const QString folder = qEnvironmentVariable("KW_SCREENSHOTS");
-    if (!folder.isEmpty())
-        window->grab().save(folder + QLatin1Char('/') + QString(name).replace(' ', '_') +
-                            QStringLiteral(".png"));
 }
 
 // A button narrower than its caption, or a one-line label narrower than its text, shows
@@ -260,6 +268,9 @@ private Q_SLOTS:
         row(
             "bill editor", [](QWidget* p) { return new TFnowyRachunek(p); }, zapisz, zakoncz);
         row(
+            "sales document editor", [](QWidget* p) { return new TFDokSprzedazy(p); }, zapisz,
+            zakoncz);
+        row(
             "correction editor", [](QWidget* p) { return new TFdokument_Korekta(p); }, zapisz,
             zakoncz);
         row(
@@ -341,24 +352,28 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(20);
 
-        const QRect frame = window->frameGeometry();
-        QVERIFY2(screenRect().contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                                              .arg(frame.x())
-                                                              .arg(frame.y())
-                                                              .arg(frame.width())
-                                                              .arg(frame.height())));
+        SaveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
+        // A window manager frames the window a moment after it is shown.
+        const auto frameText = [&window] {
+            const QRect frame = window->frameGeometry();
+            return QStringLiteral("frame %1,%2 %3x%4")
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height());
+        };
+        QTRY_VERIFY2(screenRect().contains(window->frameGeometry()), qPrintable(frameText()));
         for (const QString& caption : {defaultButton, cancelButton}) {
             if (caption.isEmpty())
                 continue;
-            const QList<QAbstractButton*> buttons = buttonsNamed(window.get(), caption);
+            const QList<QWidget*> buttons = buttonsNamed(window.get(), caption);
             QVERIFY2(!buttons.isEmpty(), qPrintable(caption));
-            for (QAbstractButton* button : buttons)
+            for (QWidget* button : buttons)
                 QVERIFY2(reachable(button), qPrintable(caption + QStringLiteral(" off screen")));
         }
         // Every caption shows whole.
         const QString cut = cutText(window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("text cut: ") + cut));
-        saveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
         // Escape cancels a dialog.
         if (qobject_cast<QDialog*>(window.get()) && !cancelButton.isEmpty()) {
             window->activateWindow();
@@ -498,7 +513,7 @@ private Q_SLOTS:
         TFslowniki again;
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
-        QVERIFY(screenRect().contains(again.frameGeometry()));
+        QTRY_VERIFY(screenRect().contains(again.frameGeometry()));
         // As wide as the screen, to the pixel a fractional scale factor rounds away.
         QVERIFY(screenRect().width() - again.frameGeometry().width() <= 1);
 
@@ -508,6 +523,44 @@ private Q_SLOTS:
         placed.show();
         QVERIFY(QTest::qWaitForWindowExposed(&placed));
         QCOMPARE(placed.geometry(), QRect(50, 60, 600, 400));
+    }
+
+    // Panels side by side stand one under the other only when the window is too wide for
+    // the screen and standing them so makes it narrower.
+    void rowStacksWhenTooWide_data() {
+        QTest::addColumn<int>("leftPercent");
+        QTest::addColumn<int>("rightPercent");
+        QTest::addColumn<int>("belowPercent"); // a panel under the row
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("fits side by side") << 40 << 40 << 10 << false;
+        QTest::newRow("too wide") << 60 << 50 << 10 << true;
+        QTest::newRow("wider than the screen stacked too") << 110 << 50 << 10 << true;
+        QTest::newRow("too wide for another panel") << 30 << 30 << 120 << false;
+    }
+    void rowStacksWhenTooWide() {
+        QFETCH(int, leftPercent);
+        QFETCH(int, rightPercent);
+        QFETCH(int, belowPercent);
+        QFETCH(bool, stacked);
+        const int screenWidth = screenRect().width();
+        auto panel = [screenWidth](int percent) {
+            auto* frame = new QFrame;
+            frame->setMinimumSize(screenWidth * percent / 100, 40);
+            return frame;
+        };
+        QDialog window;
+        auto* column = new QVBoxLayout(&window);
+        auto* row = new QHBoxLayout;
+        row->addWidget(panel(leftPercent));
+        row->addWidget(panel(rightPercent));
+        AllowStacking(row);
+        column->addLayout(row);
+        column->addWidget(panel(belowPercent));
+        column->addWidget(new QPushButton(QStringLiteral("OK")));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(row->direction(), stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        QTRY_VERIFY(screenRect().contains(window.frameGeometry()));
     }
 
     void fitRectStaysInside_data() {
@@ -535,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(window.registerModel()->rowCount(), 2);
         verifyColumnsWhole(window.registerGrid(), ColClientName);
         QTest::qWait(50);
-        saveScreenshot(&window, QStringLiteral("register_with_documents"));
+        SaveScreenshot(&window, QStringLiteral("register_with_documents"));
     }
 
     // The goods register shows catalogue numbers, PKWiU, units and prices whole.
@@ -550,7 +603,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(window.grid()->model()->rowCount(), 1);
         verifyColumnsWhole(window.grid(), 1);
-        saveScreenshot(&window, QStringLiteral("goods_with_data"));
+        SaveScreenshot(&window, QStringLiteral("goods_with_data"));
     }
 
     // The bank accounts show their 26-digit numbers whole.
@@ -565,7 +618,7 @@ private Q_SLOTS:
         window.showView(QStringLiteral("KonBan"));
         QCOMPARE(window.grid()->rowCount(), 1);
         verifyColumnsWhole(window.grid());
-        saveScreenshot(&window, QStringLiteral("bank_accounts"));
+        SaveScreenshot(&window, QStringLiteral("bank_accounts"));
     }
 
     // Tab leaves the register's grid for the search fields.
@@ -681,7 +734,7 @@ private Q_SLOTS:
         const int show = 10;
         const QRect cell = grid->visualRect(grid->model()->index(0, show));
         QVERIFY(grid->viewport()->rect().contains(cell));
-        saveScreenshot(&editor, QStringLiteral("client_documents"));
+        SaveScreenshot(&editor, QStringLiteral("client_documents"));
 
         grid->setCurrentCell(0, 2);
         grid->setFocus();
