@@ -439,7 +439,7 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
     maker.shoot(QStringLiteral("aktualizacje"), [&] { runCommand(commands.update); });
     maker.shoot(QStringLiteral("komunikaty"), [&] {
         TFkomunikat dialog(&main);
-        dialog.showMessage(NoticeText(23), kModeInfo, kMessageDialogSize);
+        dialog.showMessage(NoticeText(Notice::CompanyDataNeeded), kModeInfo, kMessageDialogSize);
     });
     // The guide at a chapter without pictures, so that it never shows its own picture.
     maker.shoot(QStringLiteral("podrecznik"),

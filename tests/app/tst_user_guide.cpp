@@ -260,9 +260,11 @@ private slots:
     void everyMessageIsExplained_data() {
         QTest::addColumn<QString>("message");
         for (int number = 0; number <= 1000; ++number) {
-            addMessage(QStringLiteral("info %1").arg(number), InfoMessageText(number));
-            addMessage(QStringLiteral("notice %1").arg(number), NoticeText(number, kValue, kValue));
-            addMessage(QStringLiteral("question %1").arg(number), QuestionText(number, kValue));
+            addMessage(QStringLiteral("info %1").arg(number), InfoMessageText(InfoMessage(number)));
+            addMessage(QStringLiteral("notice %1").arg(number),
+                       NoticeText(Notice(number), kValue, kValue));
+            addMessage(QStringLiteral("question %1").arg(number),
+                       QuestionText(Question(number), kValue));
         }
         const QList<DbFailureKind> kinds{DbFailureKind::Other,       DbFailureKind::ConnectionLost,
                                          DbFailureKind::Locked,      DbFailureKind::ReadOnly,

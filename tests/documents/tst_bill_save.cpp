@@ -278,21 +278,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownKind");
         QTest::addColumn<QString>("shownText");
         QTest::newRow("no register") << "register"
-                                     << "message" << InfoMessageText(40);
+                                     << "message" << InfoMessageText(InfoMessage::RegisterMissing);
         QTest::newRow("no buyer name") << "name"
-                                       << "message" << InfoMessageText(4);
+                                       << "message" << InfoMessageText(InfoMessage::NameMissing);
         QTest::newRow("no address") << "address"
-                                    << "message" << InfoMessageText(5);
+                                    << "message" << InfoMessageText(InfoMessage::AddressMissing);
         QTest::newRow("no postcode") << "postcode"
-                                     << "message" << InfoMessageText(6);
+                                     << "message" << InfoMessageText(InfoMessage::PostcodeMissing);
         QTest::newRow("no city") << "city"
-                                 << "message" << InfoMessageText(7);
-        QTest::newRow("first line without a name") << "line"
-                                                   << "message" << InfoMessageText(8);
-        QTest::newRow("invalid NIP refused") << "nip"
-                                             << "html" << QuestionText(1);
+                                 << "message" << InfoMessageText(InfoMessage::CityMissing);
+        QTest::newRow("first line without a name")
+            << "line"
+            << "message" << InfoMessageText(InfoMessage::FirstLineUnnamed);
+        QTest::newRow("invalid NIP refused")
+            << "nip"
+            << "html" << QuestionText(Question::SaveWithInvalidNip);
         QTest::newRow("no lines") << "lines"
-                                  << "html" << NoticeText(61);
+                                  << "html" << NoticeText(Notice::DocumentWithoutLines);
     }
     void checksOfSave() {
         QFETCH(QString, change);
@@ -343,7 +345,7 @@ private Q_SLOTS:
         RecordingHooks hooks;
         QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
         QCOMPARE(prompter.shown.size(), 2);
-        QCOMPARE(prompter.last().text, QuestionText(2));
+        QCOMPARE(prompter.last().text, QuestionText(Question::PrintSavedBill));
         QCOMPARE(hooks.printed, yes ? QList<qint64>{draft.documentId} : QList<qint64>());
         QCOMPARE(column(draft.documentId, s("klient_nip")).toString(), s("1234567890"));
     }
