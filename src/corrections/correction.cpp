@@ -53,10 +53,6 @@ double RoundedQuantity(double quantity) {
     return RoundToStep(3, quantity);
 }
 
-double LineValue(double price, double quantity) {
-    return RoundToStep(2, RoundedPrice(price) * RoundedQuantity(quantity));
-}
-
 double CorrectionDocument::total() const {
     double after = 0;
     double before = 0;

@@ -10,6 +10,7 @@
 #include "documents/fiscal_receipt.h"
 #include "fiscal/fiscal_link.h"
 #include "fiscal/fiscal_settings.h"
+#include "printing/print_data.h"
 #include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
 
@@ -36,12 +37,13 @@ void typeBuyer(BillDraft& draft, const QString& name) {
     draft.buyer = {name, QString(), QString(), QString(), s("ul. Długa 1"), s("90-001"), s("Łódź")};
 }
 
-void addItem(BillDraft& draft, const QString& name, double quantity, double price) {
+// Adds a line and returns its row.
+int addItem(BillDraft& draft, const QString& name, double quantity, double price) {
     BillLine line;
     line.name = name;
     line.quantity = quantity;
     line.basePrice = price;
-    draft.addLine(line);
+    return draft.addLine(line);
 }
 
 // A bill ready to save: a typed buyer and two lines.
@@ -232,6 +234,30 @@ private Q_SLOTS:
         QCOMPARE(
             scalar(s("SELECT cena FROM rachunki_pozycje WHERE ID_rachunki=?"), {id}).toDouble(),
             1.2345);
+    }
+
+    void printoutShowsTheValuesTheSaveStores_data() {
+        QTest::addColumn<QString>("precision");
+        QTest::newRow("prices in grosze") << s("0,01");
+        QTest::newRow("prices in tenths of a grosz") << s("0,001");
+    }
+    void printoutShowsTheValuesTheSaveStores() {
+        QFETCH(QString, precision);
+        SetPricePrecision(precision);
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        addItem(draft, s("Pół grosza"), 0.1, 0.05);
+        draft.setDiscount(addItem(draft, s("Z rabatem"), 3, 9.99), 15);
+        addItem(draft, s("Na wagę"), 1.2345, 3.3335);
+        addItem(draft, s("Hurt"), 99999.999, 123.45);
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const std::optional<PrintData> printout =
+            BuildBillPrintData(db(), id, DocumentTables::Stored, companySettings());
+        QVERIFY(printout);
+        QCOMPARE(printout->rows.size(), draft.lines.size());
+        for (int row = 0; row < draft.lines.size(); ++row)
+            QCOMPARE(printout->rows[row].value(s("wartosc")), FormatMoney(draft.lines[row].value));
+        QCOMPARE(column(id, s("wartosc")).toDouble(), draft.total);
+        QCOMPARE(printout->variable(s("suma")), FormatMoney(draft.total));
     }
 
     void previewOfAnEmptyDocument() {
