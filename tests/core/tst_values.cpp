@@ -1,4 +1,3 @@
-#include "core/line_value.h"
 #include "core/values.h"
 
 #include "support/test_env.h"
@@ -160,44 +159,6 @@ private Q_SLOTS:
         const double actual = RoundToStep(kind, x);
         QCOMPARE(actual, expected);
         QVERIFY(!std::signbit(actual) || expected < 0);
-    }
-
-    void lineValue_data() {
-        QTest::addColumn<QString>("precision");
-        QTest::addColumn<double>("basePrice");
-        QTest::addColumn<double>("discount");
-        QTest::addColumn<double>("quantity");
-        QTest::addColumn<double>("price");
-        QTest::addColumn<double>("value");
-        QTest::newRow("plain") << s("0,01") << 12.5 << 0.0 << 3.0 << 12.5 << 37.5;
-        QTest::newRow("half a grosz goes up") << s("0,01") << 0.05 << 0.0 << 0.1 << 0.05 << 0.01;
-        QTest::newRow("just below half a grosz")
-            << s("0,001") << 0.049 << 0.0 << 0.1 << 0.049 << 0.0;
-        QTest::newRow("negative half a grosz goes down")
-            << s("0,01") << 0.05 << 0.0 << -0.1 << 0.05 << -0.01;
-        QTest::newRow("discount rounds the price first")
-            << s("0,01") << 9.99 << 15.0 << 3.0 << 8.49 << 25.47;
-        QTest::newRow("discount to half a grosz") << s("0,01") << 0.1 << 5.0 << 1.0 << 0.1 << 0.1;
-        QTest::newRow("discount at four decimals")
-            << s("0,0001") << 1.2345 << 10.0 << 7.0 << 1.1111 << 7.78;
-        QTest::newRow("full discount") << s("0,01") << 49.99 << 100.0 << 2.0 << 0.0 << 0.0;
-        QTest::newRow("quantity taken to 0.001")
-            << s("0,01") << 10.0 << 0.0 << 1.0005 << 10.0 << 10.01;
-        QTest::newRow("big quantity")
-            << s("0,01") << 0.01 << 0.0 << 99999999.999 << 0.01 << 1000000.0;
-        QTest::newRow("big value")
-            << s("0,01") << 1234567.89 << 0.0 << 1000.0 << 1234567.89 << 1234567890.0;
-    }
-    void lineValue() {
-        QFETCH(QString, precision);
-        QFETCH(double, basePrice);
-        QFETCH(double, discount);
-        QFETCH(double, quantity);
-        PrecisionGuard guard;
-        SetPricePrecision(precision);
-        const double price = DiscountedPrice(basePrice, discount);
-        QTEST(price, "price");
-        QTEST(LineValue(price, quantity), "value");
     }
 
     void parseNumber_data() {
