@@ -127,27 +127,27 @@ qint64 StoreClient(qint64 id, const ClientData& data) {
     return storedId;
 }
 
-int ClientMissingFieldMessage(const ClientData& data) {
+std::optional<InfoMessage> ClientMissingFieldMessage(const ClientData& data) {
     if (trim(data.name).isEmpty())
-        return 4;
+        return InfoMessage::NameMissing;
     if (trim(data.address).isEmpty())
-        return 5;
+        return InfoMessage::AddressMissing;
     if (trim(data.postcode).isEmpty())
-        return 6;
+        return InfoMessage::PostcodeMissing;
     if (trim(data.city).isEmpty())
-        return 7;
-    return 0;
+        return InfoMessage::CityMissing;
+    return std::nullopt;
 }
 
-ClientField ClientFieldOfMessage(int message) {
+ClientField ClientFieldOfMessage(InfoMessage message) {
     switch (message) {
-    case 4:
+    case InfoMessage::NameMissing:
         return ClientField::Name;
-    case 5:
+    case InfoMessage::AddressMissing:
         return ClientField::Address;
-    case 6:
+    case InfoMessage::PostcodeMissing:
         return ClientField::Postcode;
-    case 7:
+    case InfoMessage::CityMissing:
         return ClientField::City;
     default:
         return ClientField::None;
@@ -203,9 +203,9 @@ void ClientEditorLogic::load() {
 
 bool ClientEditorLogic::save() {
     refusedField_ = ClientField::None;
-    if (const int message = ClientMissingFieldMessage(data_)) {
-        refusedField_ = ClientFieldOfMessage(message);
-        ShowInfoMessage(message);
+    if (const auto message = ClientMissingFieldMessage(data_)) {
+        refusedField_ = ClientFieldOfMessage(*message);
+        ShowInfoMessage(*message);
         return false;
     }
     if (const ClientField tooLong = ClientFieldTooLong(data_); tooLong != ClientField::None) {
@@ -213,7 +213,8 @@ bool ClientEditorLogic::save() {
         ShowInfo(ClientTooLongText(tooLong, data_), QStringLiteral("UWAGA"));
         return false;
     }
-    if (ClientNipNeedsQuestion(data_.nip) && !AskQuestion(1, QString())) {
+    if (ClientNipNeedsQuestion(data_.nip) &&
+        !AskQuestion(Question::SaveWithInvalidNip, QString())) {
         refusedField_ = ClientField::Nip;
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/message_catalogue.h"
 #include "db/party.h"
 
 #include <QString>
@@ -53,11 +54,11 @@ std::optional<ClientData> LoadClient(qint64 id);
 // (check ClientFieldTooLong first), so nothing is ever cut.
 qint64 StoreClient(qint64 id, const ClientData& data);
 
-// The first save check that fails, as its message number (4 name, 5 address,
-// 6 postcode, 7 city), or 0 when all pass.
-int ClientMissingFieldMessage(const ClientData& data);
-// The field a message number of ClientMissingFieldMessage names.
-ClientField ClientFieldOfMessage(int message);
+// The first save check that fails, as its message (name, address, postcode, city), or
+// nothing when all pass.
+std::optional<InfoMessage> ClientMissingFieldMessage(const ClientData& data);
+// The field a message of ClientMissingFieldMessage names.
+ClientField ClientFieldOfMessage(InfoMessage message);
 // The message for the value of `field` in `data` being longer than the field takes.
 QString ClientTooLongText(ClientField field, const ClientData& data);
 // A NIP that is filled in but fails the check: the user is asked before saving.

@@ -232,7 +232,7 @@ bool GoodsEditorLogic::save() {
     refusedField_ = GoodsField::None;
     if (fields_.name.trimmed().isEmpty()) {
         refusedField_ = GoodsField::Name;
-        ShowInfoMessage(1);
+        ShowInfoMessage(InfoMessage::GoodsNameMissing);
         return false;
     }
     if (const QString problem = PriceProblem(fields_.price); !problem.isEmpty()) {
@@ -242,7 +242,7 @@ bool GoodsEditorLogic::save() {
     }
     if (itemMode() && ParseQuantity(fields_.quantity) <= 0) {
         refusedField_ = GoodsField::Quantity;
-        ShowInfoMessage(3);
+        ShowInfoMessage(InfoMessage::QuantityInvalid);
         return false;
     }
     if (!itemMode() || writesCatalogue_) {

@@ -205,7 +205,7 @@ void ImportWindow::startImport() {
     for (QComboBox* list : lists_)
         mapping.append(list->currentIndex() - 1);
     if (!ImportMandatoryMapped(kind_, mapping)) {
-        ShowNoticeDialog(200);
+        ShowNoticeDialog(Notice::ImportMandatoryFields);
         return;
     }
     if (model_->table().rowCount() < 2) {

@@ -83,7 +83,7 @@ void TFKonBan_Add::save() {
             ShowInfo(QStringLiteral("Podaj numer konta bankowego"), kCaption);
             return;
         case BankAccountProblem::DuplicateName:
-            ShowNoticeDialog(5, accountName());
+            ShowNoticeDialog(Notice::BankAccountNameTaken, accountName());
             return;
         case BankAccountProblem::None:
             break;

@@ -84,7 +84,7 @@ void TFslownikAdd::prepare() {
 
 void TFslownikAdd::save() {
     if (Enazwa->text().trimmed().isEmpty()) {
-        ShowInfoMessage(20);
+        ShowInfoMessage(InfoMessage::EntryNameMissing);
         return;
     }
     try {

@@ -62,19 +62,26 @@ int BankAccountNumberWidth() {
                     schema::textWidth(kDocumentTable, QStringLiteral("konBan_nr")));
 }
 
-int CompanyMissingFieldMessage(const CompanyData& d) {
-    const std::pair<const QString*, int> checks[] = {
-        {&d.name, 4}, {&d.nip, 9}, {&d.address, 5}, {&d.postcode, 6}, {&d.city, 7}};
+std::optional<InfoMessage> CompanyMissingFieldMessage(const CompanyData& d) {
+    const std::pair<const QString*, InfoMessage> checks[] = {
+        {&d.name, InfoMessage::NameMissing},
+        {&d.nip, InfoMessage::NipMissing},
+        {&d.address, InfoMessage::AddressMissing},
+        {&d.postcode, InfoMessage::PostcodeMissing},
+        {&d.city, InfoMessage::CityMissing}};
     for (const auto& [value, message] : checks) {
         if (value->trimmed().isEmpty())
             return message;
     }
-    return 0;
+    return std::nullopt;
 }
 
 QString CompanyMissingFieldText(const CompanyData& data) {
-    const int message = CompanyMissingFieldMessage(data);
-    return message == 4 ? QStringLiteral("Podaj nazwę firmy") : InfoMessageText(message);
+    const auto message = CompanyMissingFieldMessage(data);
+    if (!message)
+        return QString();
+    return message == InfoMessage::NameMissing ? QStringLiteral("Podaj nazwę firmy")
+                                               : InfoMessageText(*message);
 }
 
 bool CompanyRowExists() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/message_catalogue.h"
 #include "db/party.h"
 
 #include <QString>
+#include <optional>
 
 namespace kw {
 
@@ -27,9 +29,9 @@ int CompanyColumnWidth(const char* column);
 int BankAccountNameWidth();
 int BankAccountNumberWidth();
 
-// The first save check that fails, as its message number (4 name, 9 NIP, 5 address,
-// 6 postcode, 7 city), or 0 when all pass.
-int CompanyMissingFieldMessage(const CompanyData& data);
+// The first save check that fails, as its message (name, NIP, address, postcode, city),
+// or nothing when all pass.
+std::optional<InfoMessage> CompanyMissingFieldMessage(const CompanyData& data);
 // The text of that check for the company window: the message's own text, except that the
 // name asked for is the company's ("Podaj nazwę firmy"); empty when all pass.
 QString CompanyMissingFieldText(const CompanyData& data);

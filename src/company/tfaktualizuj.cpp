@@ -125,7 +125,7 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
 
     connect(&updater_, &Updater::unreachable, this, [this] {
         if (userStarted_)
-            ShowNoticeDialog(20);
+            ShowNoticeDialog(Notice::VersionCheckFailed);
     });
     connect(&updater_, &Updater::checkFailed, this, [this](const QString& message) {
         if (userStarted_)
@@ -133,7 +133,7 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
     });
     connect(&updater_, &Updater::upToDate, this, [this] {
         if (userStarted_)
-            ShowNoticeDialog(21);
+            ShowNoticeDialog(Notice::VersionIsNewest);
     });
     connect(&updater_, &Updater::newVersion, this, &TFaktualizuj::offerNewVersion);
     connect(&updater_, &Updater::progress, progress_, &QProgressBar::setValue);

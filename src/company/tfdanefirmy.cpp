@@ -262,8 +262,8 @@ std::vector<std::pair<QLineEdit*, QString CompanyData::*>> TFDaneFirmy::lineFiel
 
 bool TFDaneFirmy::save() {
     const CompanyData typed = fieldData();
-    if (const int message = CompanyMissingFieldMessage(typed)) {
-        ShowInfoMessage(message);
+    if (const auto message = CompanyMissingFieldMessage(typed)) {
+        ShowInfoMessage(*message);
         return false;
     }
     logic_.data() = typed;
@@ -282,7 +282,7 @@ bool TFDaneFirmy::save() {
 
 void TFDaneFirmy::reject() {
     if (!companyRowExists()) {
-        ShowNoticeDialog(23);
+        ShowNoticeDialog(Notice::CompanyDataNeeded);
         return;
     }
     QDialog::reject();
@@ -294,7 +294,7 @@ void TFDaneFirmy::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    ShowNoticeDialog(23);
+    ShowNoticeDialog(Notice::CompanyDataNeeded);
     if (ConfirmWarning(QStringLiteral("Czy chcesz zakończyć prace z programem?")))
         done(EndProgram);
 }
@@ -325,7 +325,7 @@ void TFDaneFirmy::loadLogo() {
         return;
     const LogoResult result = InstallLogo(path);
     if (result == LogoResult::TooLarge)
-        ShowNoticeDialog(24);
+        ShowNoticeDialog(Notice::LogoTooLarge);
     else if (result != LogoResult::Installed)
         ShowInfo(LogoProblemText(result), kCaption);
     showLogo();

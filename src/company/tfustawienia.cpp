@@ -475,7 +475,7 @@ void TFustawienia::chooseFooter(int line, FooterChoice choice) {
 void TFustawienia::priceChanged() {
     if (loading_)
         return;
-    ShowNoticeDialog(70);
+    ShowNoticeDialog(Notice::RoundingAdvice);
     bool warn = false;
     try {
         warn = PriceChangeNeedsWarning();
@@ -483,7 +483,8 @@ void TFustawienia::priceChanged() {
         ShowDbFailure(error, DbTask::Read);
     }
     if (warn)
-        AskQuestion(4); // the answer changes nothing: the new choice stays
+        AskQuestion(
+            Question::RoundingChangeRisk); // the answer changes nothing: the new choice stays
 }
 
 bool TFustawienia::save() {

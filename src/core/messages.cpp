@@ -11,70 +11,70 @@ QString escaped(const QString& text) {
 }
 } // namespace
 
-QString InfoMessageText(int number) {
-    switch (number) {
-    case 1:
+QString InfoMessageText(InfoMessage message) {
+    switch (message) {
+    case InfoMessage::GoodsNameMissing:
         return QStringLiteral("Podaj nazwę towaru");
-    case 2:
+    case InfoMessage::PriceInvalid:
         return QStringLiteral("Nie prawidłowa cena, podaj liczbę wiekszą od zera");
-    case 3:
+    case InfoMessage::QuantityInvalid:
         return QStringLiteral("Nie prawidłowa ilość, podaj liczbę wiekszą od zera");
-    case 4:
+    case InfoMessage::NameMissing:
         return QStringLiteral("Podaj nazwę klienta");
-    case 5:
+    case InfoMessage::AddressMissing:
         return QStringLiteral("Podaj adres");
-    case 6:
+    case InfoMessage::PostcodeMissing:
         return QStringLiteral("Podaj kod pocztowy");
-    case 7:
+    case InfoMessage::CityMissing:
         return QStringLiteral("Podaj miasto");
-    case 8:
+    case InfoMessage::FirstLineUnnamed:
         return QStringLiteral("Musisz dodać chociasz jedną pozycje do rachunku");
-    case 9:
+    case InfoMessage::NipMissing:
         return QStringLiteral("Podaj NIP");
-    case 20:
+    case InfoMessage::EntryNameMissing:
         return QStringLiteral("Podaj nazwę");
-    case 30:
+    case InfoMessage::BackupCreated:
         return QStringLiteral("Kopia bezpieczeństwa została pomyślnie utworzona");
-    case 40:
+    case InfoMessage::RegisterMissing:
         return QStringLiteral("Należy wskazać rejestr, w jakim ma zostać zapisany rachunek");
     default:
         return QString();
     }
 }
 
-QString NoticeText(int number, const QString& a, const QString& b) {
-    switch (number) {
-    case 5:
+QString NoticeText(Notice notice, const QString& a, const QString& b) {
+    switch (notice) {
+    case Notice::BankAccountNameTaken:
         return QStringLiteral("Konto bankowe o nazwie \"<B>") + escaped(a) +
                QStringLiteral("</B>\" już istnieje.<BR>Proszę wprowadzić inną nazwę.");
-    case 20:
+    case Notice::VersionCheckFailed:
         return QStringLiteral("<b>Błąd połączenia</b> - Program nie mógł uzyskać informacji o "
                               "wersji programu. Upewnij się, że komputer jest połączony z "
                               "Internetem.");
-    case 21:
+    case Notice::VersionIsNewest:
         return QStringLiteral("Operacja sprawdzania wersji zakończona sukcesem. <BR>Posiadasz "
                               "najnowszą wersje programu.");
-    case 23:
+    case Notice::CompanyDataNeeded:
         return QStringLiteral("W celu rozpoczęcia pracy z programem należy podać podstawowe "
                               "<B>Dane firmy</B> wyróżnione kolorem żółtym i je <B>zapisać</B>.");
-    case 24:
+    case Notice::LogoTooLarge:
         return QStringLiteral("<B>Twoje logo nie zostało wczytane</b>, ponieważ jest większe "
                               "niż dozwolony rozmiar <B>340 x 130</B> pikseli. Zalecane jest "
                               "zmniejszenie loga w programie graficznym.");
-    case 61:
+    case Notice::DocumentWithoutLines:
         return QStringLiteral(
             "Aby zapisać dokument należy dodać do niego, co najmniej jedną pozycję.");
-    case 70:
+    case Notice::RoundingAdvice:
         return QStringLiteral("Jeżeli nie masz potrzeby zaokrąglania innego niż 0.01, <B>nie "
                               "zaleca się zmiany na inne zaokrąglanie</B>. ");
-    case 80:
+    case Notice::CorrectionExists:
         return QStringLiteral("Do tego rachunku została już wystawiona korekta dnia:<BR><B>") +
                escaped(b) + QStringLiteral("</B> o numerze:<B>") + escaped(a) +
                QStringLiteral("</B>");
-    case 81:
+    case Notice::CorrectionOfBillOnly:
         return QStringLiteral("Rachunek korygujący można wystawić tylko do Rachunku. Należy "
                               "wskazać Rachunek, która ma zostać korygowana.");
-    case 200:
+    case Notice::ImportMandatoryFields:
         return QStringLiteral(
             "Należy wybrać pola obowiązkowe do importu zaznaczone kolorem żółtym.");
     default:
@@ -82,25 +82,25 @@ QString NoticeText(int number, const QString& a, const QString& b) {
     }
 }
 
-QString QuestionText(int number, const QString& a) {
-    switch (number) {
-    case 1:
+QString QuestionText(Question question, const QString& a) {
+    switch (question) {
+    case Question::SaveWithInvalidNip:
         return QStringLiteral("<b>Niepoprawny NIP</b><BR><BR>Czy zapisać dane klienta mimo "
                               "niepoprawnego NIPu?");
-    case 2:
+    case Question::PrintSavedBill:
         return QStringLiteral(
             "<b>Rachunek został zapisany</b><BR><BR>Czy chcesz go teraz wydrukować?");
-    case 4:
+    case Question::RoundingChangeRisk:
         return QStringLiteral(
             "<B><font color=\"#FF0505\">UWAGA!!!<B><BR><BR><B>Zmiana zaokrąglania cen jest "
             "niebezpieczna</B>, ponieważ były już wystawiane rachunki z innym zaokrągleniem. "
             "<B>Zmieniasz na własną odpowiedzialność</B>, należy się liczyć z tym, że zapisane "
             "rachunki będą z niepoprawną ceną sprzedaży.</font>");
-    case 5:
+    case Question::ProFormaAlreadyBilled:
         return QStringLiteral("Do tej proformy jest utworzony Rachunek o numerze: <B>") +
                escaped(a.trimmed()) +
                QStringLiteral("</B><BR>Czy chcesz utworzyć kolejny Rachunek z tej proformy?");
-    case 10: {
+    case Question::RestoreBackup: {
         const QString date = escaped(a.trimmed());
         return QStringLiteral("Czy na pewno chcesz wczytać kopię utworzoną dnia: ") + date +
                QStringLiteral("? <BR><B>UWAGA wszystkie dane zostaną <font "
@@ -113,8 +113,8 @@ QString QuestionText(int number, const QString& a) {
     }
 }
 
-QSize QuestionDialogSize(int number) {
-    return number == 4 ? kLargeMessageDialogSize : kMessageDialogSize;
+QSize QuestionDialogSize(Question question) {
+    return question == Question::RoundingChangeRisk ? kLargeMessageDialogSize : kMessageDialogSize;
 }
 
 void ShowInfo(const QString& text, const QString& caption) {
@@ -125,16 +125,17 @@ bool ConfirmWarning(const QString& text) {
     return prompter().yesNo(kCaptionWarning, text, MessageIcon::Question, false);
 }
 
-void ShowInfoMessage(int number) {
-    prompter().message(kCaptionWarning, InfoMessageText(number), MessageIcon::Information);
+void ShowInfoMessage(InfoMessage message) {
+    prompter().message(kCaptionWarning, InfoMessageText(message), MessageIcon::Information);
 }
 
-void ShowNoticeDialog(int number, const QString& a, const QString& b) {
-    prompter().htmlDialog(NoticeText(number, a, b), kModeInfo, kMessageDialogSize);
+void ShowNoticeDialog(Notice notice, const QString& a, const QString& b) {
+    prompter().htmlDialog(NoticeText(notice, a, b), kModeInfo, kMessageDialogSize);
 }
 
-bool AskQuestion(int number, const QString& a) {
-    return prompter().htmlDialog(QuestionText(number, a), kModeYesNo, QuestionDialogSize(number));
+bool AskQuestion(Question question, const QString& a) {
+    return prompter().htmlDialog(QuestionText(question, a), kModeYesNo,
+                                 QuestionDialogSize(question));
 }
 
 } // namespace kw

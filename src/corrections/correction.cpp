@@ -31,7 +31,7 @@ bool refuseQuantity(double quantity) {
 bool refusePrice(double price) {
     if (price > 0)
         return refuseTooLarge(price);
-    ShowInfoMessage(2);
+    ShowInfoMessage(InfoMessage::PriceInvalid);
     return true;
 }
 
@@ -51,10 +51,6 @@ double RoundedPrice(double price) {
 
 double RoundedQuantity(double quantity) {
     return RoundToStep(3, quantity);
-}
-
-double LineValue(double price, double quantity) {
-    return RoundToStep(2, RoundedPrice(price) * RoundedQuantity(quantity));
 }
 
 double CorrectionDocument::total() const {
@@ -119,7 +115,7 @@ bool SetCorrectedName(CorrectionDocument& doc, int line, const QString& name) {
         return false;
     // A line without a name would not be stored: the name stays as it was.
     if (name.trimmed().isEmpty()) {
-        ShowInfoMessage(1);
+        ShowInfoMessage(InfoMessage::GoodsNameMissing);
         return false;
     }
     doc.lines[line].after.name = name.trimmed();
@@ -157,7 +153,7 @@ std::optional<CorrectionLineState> CheckCorrectedLine(const QString& name, const
                                                       const QString& priceText,
                                                       const QString& quantityText) {
     if (name.trimmed().isEmpty()) {
-        ShowInfoMessage(1);
+        ShowInfoMessage(InfoMessage::GoodsNameMissing);
         return std::nullopt;
     }
     const double price = ParseMoney(priceText);

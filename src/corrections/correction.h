@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/line_value.h"
 #include "documents/bill_draft.h"
 
 #include <QDate>
@@ -16,11 +17,10 @@ namespace kw {
 inline const QString kCorrectionKind = QStringLiteral("KOR");
 inline const QString kCorrectableKind = QStringLiteral("RA");
 
-// Line values: the price rounded to 2 decimals times the quantity rounded to 3
-// decimals, the product rounded to 2 decimals.
+// A correction's prices are kept to 2 decimals and its quantities to 3; a line's value is
+// LineValue of the rounded price.
 double RoundedPrice(double price);
 double RoundedQuantity(double quantity);
-double LineValue(double price, double quantity);
 
 // One state of a line: before or after the correction.
 struct CorrectionLineState {
@@ -29,7 +29,7 @@ struct CorrectionLineState {
     double price = 0;
     QString pkwiu;
 
-    double value() const { return LineValue(price, quantity); }
+    double value() const { return LineValue(RoundedPrice(price), quantity); }
 };
 
 // A line of the corrected bill, as the editor lists it.

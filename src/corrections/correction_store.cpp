@@ -225,8 +225,9 @@ void checkBillStillCorrectable(Database& db, const CorrectionDocument& doc) {
                      kWarningCaption);
         }};
     if (const auto existing = FindCorrectionOfBill(db, doc.correctedBillId))
-        throw SaveRefused{
-            [existing] { ShowNoticeDialog(80, existing->number, existing->issueDate); }};
+        throw SaveRefused{[existing] {
+            ShowNoticeDialog(Notice::CorrectionExists, existing->number, existing->issueDate);
+        }};
 }
 
 int saveNew(Database& db, CorrectionDocument& doc, const CompanySettings& company,
@@ -290,7 +291,7 @@ std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 bill
 
 bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind) {
     if (kind != kCorrectableKind) {
-        ShowNoticeDialog(81);
+        ShowNoticeDialog(Notice::CorrectionOfBillOnly);
         return false;
     }
     const QVariant storedKind =
@@ -301,11 +302,11 @@ bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind) {
         return false;
     }
     if (ValueToText(storedKind) != kCorrectableKind) {
-        ShowNoticeDialog(81);
+        ShowNoticeDialog(Notice::CorrectionOfBillOnly);
         return false;
     }
     if (const auto existing = FindCorrectionOfBill(db, documentId)) {
-        ShowNoticeDialog(80, existing->number, existing->issueDate);
+        ShowNoticeDialog(Notice::CorrectionExists, existing->number, existing->issueDate);
         return false;
     }
     return true;
@@ -380,7 +381,7 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
                     const CompanySettings& company, const NumberingRules& rules,
                     const QDateTime& now) {
     if (doc.isNew() && doc.registerSymbol.isEmpty()) {
-        ShowInfoMessage(40);
+        ShowInfoMessage(InfoMessage::RegisterMissing);
         return false;
     }
     try {

@@ -541,7 +541,7 @@ bool TFdokument_Korekta::saveCorrection() {
     }
     if (!saved)
         return false;
-    if (AskQuestion(2) && showPrint)
+    if (AskQuestion(Question::PrintSavedBill) && showPrint)
         showPrint(doc_.savedId, DocumentTables::Stored);
     accept();
     return true;

@@ -1,6 +1,7 @@
 #include "documents/bill_draft.h"
 
 #include "catalogues/dictionaries.h"
+#include "core/line_value.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/polish_collation.h"
@@ -79,8 +80,8 @@ void BillLine::recompute() {
     quantity = RoundToStep(3, quantity);
     discount = RoundToStep(2, discount);
     basePrice = RoundPrice(basePrice);
-    price = RoundPrice(basePrice * (1.0 - discount / 100.0));
-    value = RoundToStep(2, price * quantity);
+    price = DiscountedPrice(basePrice, discount);
+    value = LineValue(price, quantity);
 }
 
 std::optional<BillLine> LineFromGoods(Database& database, qint64 goodsId) {

@@ -53,7 +53,8 @@ BillEditorMode BillEditorModeFromText(const QString& text); // anything else: No
 QString BillEditorModeText(BillEditorMode mode);
 
 // One item line. The price is derived: basePrice (the price before discount) less the
-// discount in percent, rounded to the price precision; value = price x quantity to 0.01.
+// discount in percent, rounded to the price precision (DiscountedPrice); value is
+// LineValue(price, quantity).
 struct BillLine {
     QString name;
     QString pkwiu;

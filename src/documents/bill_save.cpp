@@ -316,15 +316,16 @@ qint64 savePreview(Database& database, const BillDraft& draft) {
 // fails tells the user.
 bool passesChecks(const BillDraft& draft) {
     if (IsBlank(draft.registerSymbol)) {
-        ShowInfoMessage(40);
+        ShowInfoMessage(InfoMessage::RegisterMissing);
         return false;
     }
     const bool buyer = draft.hasBuyerBlock();
     if (buyer) {
-        const std::pair<const QString*, int> buyerFields[] = {{&draft.buyer.name, 4},
-                                                              {&draft.buyer.address, 5},
-                                                              {&draft.buyer.postcode, 6},
-                                                              {&draft.buyer.city, 7}};
+        const std::pair<const QString*, InfoMessage> buyerFields[] = {
+            {&draft.buyer.name, InfoMessage::NameMissing},
+            {&draft.buyer.address, InfoMessage::AddressMissing},
+            {&draft.buyer.postcode, InfoMessage::PostcodeMissing},
+            {&draft.buyer.city, InfoMessage::CityMissing}};
         for (const auto& [field, message] : buyerFields)
             if (IsBlank(*field)) {
                 ShowInfoMessage(message);
@@ -332,13 +333,14 @@ bool passesChecks(const BillDraft& draft) {
             }
     }
     if (!draft.lines.isEmpty() && IsBlank(draft.lines.first().name)) {
-        ShowInfoMessage(8);
+        ShowInfoMessage(InfoMessage::FirstLineUnnamed);
         return false;
     }
-    if (buyer && !IsBlank(draft.buyer.nip) && !IsValidNip(draft.buyer.nip) && !AskQuestion(1))
+    if (buyer && !IsBlank(draft.buyer.nip) && !IsValidNip(draft.buyer.nip) &&
+        !AskQuestion(Question::SaveWithInvalidNip))
         return false;
     if (draft.lines.isEmpty()) {
-        ShowNoticeDialog(61);
+        ShowNoticeDialog(Notice::DocumentWithoutLines);
         return false;
     }
     return true;
@@ -379,7 +381,7 @@ bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hoo
     }
     if (printsReceipt)
         PrintFiscalReceipt(receiptItems(draft), *cash);
-    if (draft.kind != doc::kReceipt && AskQuestion(2) && hooks.showPrint)
+    if (draft.kind != doc::kReceipt && AskQuestion(Question::PrintSavedBill) && hooks.showPrint)
         hooks.showPrint(draft.documentId);
     if (draft.kind != doc::kReceipt && hooks.offerEmail)
         hooks.offerEmail(draft.documentId);

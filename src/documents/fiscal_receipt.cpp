@@ -1,5 +1,6 @@
 #include "documents/fiscal_receipt.h"
 
+#include "core/line_value.h"
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "core/values.h"
@@ -82,7 +83,7 @@ ReceiptOutcome PrintFiscalReceipt(const QVector<ReceiptItem>& items, double cash
     for (const ReceiptItem& item : items) {
         const double price = RoundToStep(2, item.price);
         const double quantity = RoundToStep(3, item.quantity);
-        const double value = RoundToStep(2, price * quantity);
+        const double value = LineValue(price, quantity);
         const QString letter = VatLetterFor(kExemptRate);
         if (letter == QStringLiteral("-"))
             problems += QStringLiteral("Brak stawki VAT: ") + kExemptRate + QStringLiteral("%\n");

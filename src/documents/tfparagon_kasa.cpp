@@ -67,12 +67,13 @@ TFparagon_kasa::TFparagon_kasa(QWidget* parent)
     connect(Ewplacono, &QLineEdit::textEdited, this, &TFparagon_kasa::updateChange);
 }
 
-void TFparagon_kasa::setAmountDue(const QString& moneyText) {
-    Edozaplaty->setText(moneyText);
+void TFparagon_kasa::setAmountDue(double total) {
+    amountDue_ = RoundToStep(2, total);
+    Edozaplaty->setText(FormatMoney(amountDue_));
 }
 
 void TFparagon_kasa::showEvent(QShowEvent* event) {
-    Ewplacono->setText(Edozaplaty->text());
+    Ewplacono->setText(FormatMoney(amountDue_));
     updateChange();
     Ewplacono->setFocus();
     Ewplacono->selectAll();
@@ -95,8 +96,7 @@ void TFparagon_kasa::keyPressEvent(QKeyEvent* event) {
 
 void TFparagon_kasa::updateChange() {
     const std::optional<double> cash = ReadTypedAmount(Ewplacono->text());
-    Ereszta->setText(cash ? FormatMoney(CashChange(ParseMoney(Edozaplaty->text()), *cash))
-                          : QString());
+    Ereszta->setText(cash ? FormatMoney(CashChange(amountDue_, *cash)) : QString());
 }
 
 void TFparagon_kasa::confirm() {
@@ -112,7 +112,7 @@ void TFparagon_kasa::confirm() {
 
 std::optional<double> AskTillCash(QWidget* parent, double total) {
     TFparagon_kasa window(parent);
-    window.setAmountDue(FormatMoney(total));
+    window.setAmountDue(total);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.cashPaid();

@@ -17,8 +17,8 @@ class TFparagon_kasa : public QDialog {
 public:
     explicit TFparagon_kasa(QWidget* parent = nullptr);
 
-    // The receipt total as money text, shown as "Do zapłaty:".
-    void setAmountDue(const QString& moneyText);
+    // The receipt total, shown as "Do zapłaty:" and offered as the cash handed over.
+    void setAmountDue(double total);
     // The cash typed, rounded to 0.01 (valid after OK).
     double cashPaid() const { return cashPaid_; }
 
@@ -32,6 +32,7 @@ protected:
 private:
     void updateChange();
 
+    double amountDue_ = 0;
     double cashPaid_ = 0;
     QLineEdit* Edozaplaty;
     QLineEdit* Ewplacono;

@@ -65,12 +65,14 @@ void TFwplata::showEvent(QShowEvent* event) {
 void TFwplata::prepare() {
     ClearFormFields(this, true, false);
     Ldok->clear();
+    documentValue_ = 0;
     try {
         if (const auto document = LoadPaymentDocument(db(), PaymentDocumentId)) {
             Ldok->setText(document->numberText);
-            Ewartosc->setText(FormatMoney(document->value));
+            documentValue_ = document->value;
+            Ewartosc->setText(FormatMoney(documentValue_));
             // The whole value is offered as paid, whatever was recorded before.
-            Ewplata->setText(FormatMoney(document->value));
+            Ewplata->setText(FormatMoney(documentValue_));
         }
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
@@ -83,8 +85,7 @@ void TFwplata::prepare() {
 void TFwplata::updateRemainder() {
     const std::optional<double> paid = ReadTypedAmount(Ewplata->text());
     // A text that is no amount leaves nothing to show until it is one.
-    EDoZaplaty->setText(paid ? FormatMoney(RemainingToPay(ParseMoney(Ewartosc->text()), *paid))
-                             : QString());
+    EDoZaplaty->setText(paid ? FormatMoney(RemainingToPay(documentValue_, *paid)) : QString());
 }
 
 void TFwplata::save() {

@@ -31,6 +31,7 @@ private:
     void updateRemainder();
 
     qint64 PaymentDocumentId = -1;
+    double documentValue_ = 0; // the value of the document shown, 0 when there is none
     QLabel* Ldok;
     QLineEdit* Ewartosc;
     QLineEdit* Ewplata;

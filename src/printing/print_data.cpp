@@ -2,6 +2,7 @@
 
 #include "company/company_settings.h"
 #include "core/amount_words.h"
+#include "core/line_value.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/party.h"
@@ -36,8 +37,9 @@ bool isYes(const QString& flag) {
 report::RowRecord lineRecord(const QSqlQuery& line, bool printCatalogueNumber) {
     const QString pkwiu = ColumnText(line, "pkwiu");
     const QString catalogueNumber = ColumnText(line, "nrKat");
-    const double value = ParseNumber(line.value(QStringLiteral("cena"))) *
-                         ParseQuantity(line.value(QStringLiteral("ilosc")));
+    // The stored price as saved, even when the price precision has changed since.
+    const double value = LineValue(ParseNumber(line.value(QStringLiteral("cena"))),
+                                   ParseQuantity(line.value(QStringLiteral("ilosc"))));
     report::RowRecord record;
     record.add(QStringLiteral("nazwa"), ColumnText(line, "nazwa"))
         .add(QStringLiteral("JedMia"), ColumnText(line, "JedMia_nazwa"))

@@ -188,7 +188,7 @@ void TFarchiwum::runAnchor(const QString& anchor) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (anchor == QLatin1String("UTWORZKOPIE")) {
         if (MakeCopy(true))
-            ShowInfoMessage(30);
+            ShowInfoMessage(InfoMessage::BackupCreated);
     } else if (anchor == QLatin1String("WCZYTAJKOPIE")) {
         restoreSelected();
     } else if (anchor == QLatin1String("USUN")) {
@@ -200,7 +200,7 @@ void TFarchiwum::runAnchor(const QString& anchor) {
 
 void TFarchiwum::restoreSelected() {
     const QString file = selectedFile();
-    if (file.isEmpty() || !AskQuestion(10, selectedDateText()))
+    if (file.isEmpty() || !AskQuestion(Question::RestoreBackup, selectedDateText()))
         return;
     const QString path = folder_ + file;
     // A copy that is not sound is refused before anything changes.

@@ -790,7 +790,8 @@ void TFrachunek::billFromProForma() {
     const RegisterRow* row = selectedRow();
     if (!row)
         return;
-    if (row->proFormaLink.size() > 2 && !AskQuestion(5, row->proFormaLink))
+    if (row->proFormaLink.size() > 2 &&
+        !AskQuestion(Question::ProFormaAlreadyBilled, row->proFormaLink))
         return;
     afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("RAZPRO")));
 }
@@ -799,7 +800,8 @@ void TFrachunek::billFromReceipt() {
     const RegisterRow* row = selectedRow();
     if (!row)
         return;
-    if (row->receiptLink.size() > 2 && !AskQuestion(5, row->receiptLink))
+    if (row->receiptLink.size() > 2 &&
+        !AskQuestion(Question::ProFormaAlreadyBilled, row->receiptLink))
         return;
     afterEditor(runCommand(commands_.billEditor, row->id, QString(), QStringLiteral("RAZPAR")));
 }

@@ -23,6 +23,7 @@
 #include "corrections/tftowar_dodaj_do_korekty.h"
 #include "db/database.h"
 #include "documents/tfparagon_kasa.h"
+#include "guide_sources.h"
 #include "mail/mail_settings.h"
 #include "printing/tfpodglad.h"
 #include "printing/tfszablon_edytor.h"
@@ -292,8 +293,13 @@ public:
 private:
     void save(QWidget* window, const QString& name) {
         // Screen pictures hold few colours: an indexed image keeps the file small.
-        const QImage picture = window->grab().toImage().convertToFormat(
+        QImage picture = window->grab().toImage().convertToFormat(
             QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        // What the picture shows, for the guide's test that it is remade with its window.
+        const QString anchor = guide::WindowAnchorOfPicture(name + QStringLiteral(".png"));
+        if (!anchor.isEmpty())
+            picture.setText(guide::kSourcesKey, guide::SourcesFingerprint(guide::WindowSources(
+                                                    QStringLiteral(KW_PROGRAM_SOURCES), anchor)));
         const QString path = folder_ + QLatin1Char('/') + name + QStringLiteral(".png");
         if (!picture.save(path, "PNG", 0)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -439,7 +445,7 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
     maker.shoot(QStringLiteral("aktualizacje"), [&] { runCommand(commands.update); });
     maker.shoot(QStringLiteral("komunikaty"), [&] {
         TFkomunikat dialog(&main);
-        dialog.showMessage(NoticeText(23), kModeInfo, kMessageDialogSize);
+        dialog.showMessage(NoticeText(Notice::CompanyDataNeeded), kModeInfo, kMessageDialogSize);
     });
     // The guide at a chapter without pictures, so that it never shows its own picture.
     maker.shoot(QStringLiteral("podrecznik"),

@@ -170,7 +170,7 @@ void wireSave(Report& report) {
         BillSubmitHooks submit;
         submit.askTillCash = [&report](double total) -> std::optional<double> {
             TFparagon_kasa window;
-            window.setAmountDue(FormatMoney(total));
+            window.setAmountDue(total);
             window.show();
             retype(field(&window, "Ewplacono"), s("250"));
             report.add(QStringLiteral("cash window due"), field(&window, "Edozaplaty")->text());

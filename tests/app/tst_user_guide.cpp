@@ -1,6 +1,8 @@
 // The user's guide against the program: every window's F1 section exists, links inside
 // the guide lead somewhere, every message the program can show is explained in the
 // troubleshooting chapter, and the viewer shows, finds and goes back and forth.
+#include "guide_sources.h"
+
 #include "core/messages.h"
 #include "db/failure_message.h"
 #include "fiscal/fiscal_link.h"
@@ -8,19 +10,17 @@
 #include "ui/user_guide.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -56,69 +56,6 @@ QStringList namedPictures() {
             names << matches.next().captured(1);
     }
     return names;
-}
-
-// The window section a picture shows: the one named like it, or whose name with a dash
-// begins it ("ustawienia-drukarki" shows the settings window); empty for none.
-QString windowAnchorOfPicture(const QString& picture) {
-    const QString name = QFileInfo(picture).completeBaseName();
-    QString best;
-    for (const GuideSection& section : GuideSections()) {
-        const QString anchor = QString::fromLatin1(section.anchor);
-        if ((name == anchor || name.startsWith(anchor + QLatin1Char('-'))) &&
-            anchor.size() > best.size())
-            best = anchor;
-    }
-    return best;
-}
-
-// The source files of the window classes that open `anchor`: the header that declares
-// each class and the .cpp file of the same name.
-QStringList windowSources(const QString& anchor) {
-    QStringList classes;
-    for (const GuideSection& section : GuideSections()) {
-        if (QString::fromLatin1(section.anchor) == anchor)
-            classes << QString::fromLatin1(section.windowClass).remove(QStringLiteral("kw::"));
-    }
-    QStringList files;
-    QDirIterator headers(kProgramSources, {QStringLiteral("*.h")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (headers.hasNext()) {
-        const QString header = headers.next();
-        const QString text = readText(header);
-        for (const QString& name : classes) {
-            const QRegularExpression declared(
-                QStringLiteral(R"(class\s+%1\s*(final\s*)?:)").arg(name));
-            if (!text.contains(declared))
-                continue;
-            files << header;
-            const QString source = header.chopped(2) + QStringLiteral(".cpp");
-            if (QFileInfo::exists(source))
-                files << source;
-        }
-    }
-    return files;
-}
-
-QString git(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("git"),
-                  QStringList{QStringLiteral("-C"), QFileInfo(kProgramSources).path()} + arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// When a file last changed in the history: its last commit, or now when it has changes
-// not committed yet (a fresh checkout gives every file the same time on disk, so the
-// times on disk say nothing).
-qint64 changeTime(const QString& path) {
-    if (!git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--"), path})
-             .isEmpty())
-        return QDateTime::currentSecsSinceEpoch();
-    const QString committed = git({QStringLiteral("log"), QStringLiteral("-1"),
-                                   QStringLiteral("--format=%ct"), QStringLiteral("--"), path});
-    return committed.isEmpty() ? QDateTime::currentSecsSinceEpoch() : committed.toLongLong();
 }
 
 // The fixed pieces of a message as the reader sees them: without markup and the values
@@ -223,26 +160,22 @@ private slots:
         }
     }
 
-    // A picture is remade (scripts/guide-pictures.sh) whenever its window changes.
-    void picturesAreNotOlderThanTheirWindows() {
-        if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty() ||
-            git({QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree")}) !=
-                QLatin1String("true"))
-            QSKIP("not a git checkout: the times of the files are unknown");
+    // A picture is remade (scripts/guide-pictures.sh) whenever its window changes: the
+    // maker writes the fingerprint of the window's sources into the picture.
+    void picturesAreRemadeWithTheirWindows() {
         int compared = 0;
         for (const QString& picture : namedPictures()) {
-            const QString anchor = windowAnchorOfPicture(picture);
+            const QString anchor = guide::WindowAnchorOfPicture(picture);
             if (anchor.isEmpty())
                 continue;
-            const QStringList sources = windowSources(anchor);
+            const QStringList sources = guide::WindowSources(kProgramSources, anchor);
             QVERIFY2(!sources.isEmpty(), qPrintable(anchor));
-            const qint64 pictureTime = changeTime(QDir(kGuideSources).filePath(picture));
-            for (const QString& source : sources) {
-                ++compared;
-                QVERIFY2(pictureTime >= changeTime(source),
-                         qPrintable(picture + QStringLiteral(" is older than ") + source +
-                                    QStringLiteral(": run scripts/guide-pictures.sh")));
-            }
+            const QImage image(QDir(kGuideSources).filePath(picture));
+            QVERIFY2(image.text(guide::kSourcesKey) == guide::SourcesFingerprint(sources),
+                     qPrintable(picture + QStringLiteral(" is older than its window (") +
+                                sources.join(QStringLiteral(", ")) +
+                                QStringLiteral("): run scripts/guide-pictures.sh")));
+            ++compared;
         }
         QVERIFY(compared >= 20);
     }
@@ -260,9 +193,11 @@ private slots:
     void everyMessageIsExplained_data() {
         QTest::addColumn<QString>("message");
         for (int number = 0; number <= 1000; ++number) {
-            addMessage(QStringLiteral("info %1").arg(number), InfoMessageText(number));
-            addMessage(QStringLiteral("notice %1").arg(number), NoticeText(number, kValue, kValue));
-            addMessage(QStringLiteral("question %1").arg(number), QuestionText(number, kValue));
+            addMessage(QStringLiteral("info %1").arg(number), InfoMessageText(InfoMessage(number)));
+            addMessage(QStringLiteral("notice %1").arg(number),
+                       NoticeText(Notice(number), kValue, kValue));
+            addMessage(QStringLiteral("question %1").arg(number),
+                       QuestionText(Question(number), kValue));
         }
         const QList<DbFailureKind> kinds{DbFailureKind::Other,       DbFailureKind::ConnectionLost,
                                          DbFailureKind::Locked,      DbFailureKind::ReadOnly,

@@ -119,7 +119,8 @@ private Q_SLOTS:
                                               {"city", &d.city}};
         for (const QString& field : emptied)
             *fields.value(field) = QStringLiteral(" \r\n ");
-        QCOMPARE(CompanyMissingFieldMessage(d), message);
+        // 0 stands for no message: every check passes
+        QCOMPARE(static_cast<int>(CompanyMissingFieldMessage(d).value_or(InfoMessage{})), message);
         QTEST(CompanyMissingFieldText(d), "text");
     }
 

@@ -134,14 +134,14 @@ private Q_SLOTS:
         window.Banuluj->click();
         QVERIFY(window.isVisible());
         QCOMPARE(prompter.last().kind, QStringLiteral("html"));
-        QCOMPARE(prompter.last().text, NoticeText(23));
+        QCOMPARE(prompter.last().text, NoticeText(Notice::CompanyDataNeeded));
 
         prompter.clear();
         prompter.answers << false << false; // the notice, then "end the program?" No
         window.close();
         QVERIFY(window.isVisible());
         QCOMPARE(prompter.shown.size(), 2);
-        QCOMPARE(prompter.shown[0].text, NoticeText(23));
+        QCOMPARE(prompter.shown[0].text, NoticeText(Notice::CompanyDataNeeded));
         QCOMPARE(prompter.shown[1].kind, QStringLiteral("yesNo"));
         QCOMPARE(prompter.shown[1].text, QStringLiteral("Czy chcesz zakończyć prace z programem?"));
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(window.logoShown(), LogoPath());
 
         window.logoLink(QStringLiteral("ADD"));
-        QCOMPARE(prompter.last().text, NoticeText(24));
+        QCOMPARE(prompter.last().text, NoticeText(Notice::LogoTooLarge));
         QCOMPARE(fileBytes(LogoPath()), oldBytes);
 
         window.logoLink(QStringLiteral("ADD"));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         // Without documents a change of the price precision only shows the notice.
         window.CBCenZaok->setCurrentText(QStringLiteral("0,001"));
         QCOMPARE(prompter.shown.size(), 1);
-        QCOMPARE(prompter.last().text, NoticeText(70));
+        QCOMPARE(prompter.last().text, NoticeText(Notice::RoundingAdvice));
 
         QVERIFY(window.save());
         QCOMPARE(window.result(), int(QDialog::Accepted));

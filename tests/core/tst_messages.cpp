@@ -47,7 +47,7 @@ private Q_SLOTS:
         QFETCH(int, number);
         QFETCH(QString, text);
         ScriptedPrompter prompter;
-        ShowInfoMessage(number);
+        ShowInfoMessage(InfoMessage(number));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().kind, s("message"));
         QCOMPARE(prompter.last().caption, s("UWAGA"));
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QFETCH(QString, b);
         QFETCH(QString, text);
         ScriptedPrompter prompter;
-        ShowNoticeDialog(number, a, b);
+        ShowNoticeDialog(Notice(number), a, b);
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().kind, s("html"));
         QCOMPARE(prompter.last().mode, s("info"));
@@ -123,8 +123,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         ScriptedPrompter prompter;
         prompter.answers << true;
-        QVERIFY(AskQuestion(number, a));
-        QVERIFY(!AskQuestion(number, a)); // nothing queued: the dialog was cancelled
+        QVERIFY(AskQuestion(Question(number), a));
+        QVERIFY(!AskQuestion(Question(number), a)); // nothing queued: the dialog was cancelled
         QCOMPARE(prompter.last().kind, s("html"));
         QCOMPARE(prompter.last().mode, s("tak/nie"));
         QCOMPARE(prompter.last().size, size);

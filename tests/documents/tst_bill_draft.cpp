@@ -1,4 +1,5 @@
 #include "bill_fixture.h"
+#include "core/line_value.h"
 #include "documents/bill_draft.h"
 
 #include <QTest>
@@ -204,6 +205,14 @@ private Q_SLOTS:
         QTest::newRow("quantity to 0,001") << "0,01" << 3.0 << 0.0 << 0.3333 << 3.0 << 1.0;
         QTest::newRow("half away from zero") << "0,01" << 0.05 << 50.0 << 1.0 << 0.03 << 0.03;
         QTest::newRow("full discount") << "0,01" << 10.0 << 100.0 << 2.0 << 0.0 << 0.0;
+        QTest::newRow("half a grosz goes up") << "0,01" << 0.05 << 0.0 << 0.1 << 0.05 << 0.01;
+        QTest::newRow("just below half a grosz") << "0,001" << 0.049 << 0.0 << 0.1 << 0.049 << 0.0;
+        QTest::newRow("discount to half a grosz") << "0,01" << 0.1 << 5.0 << 1.0 << 0.1 << 0.1;
+        QTest::newRow("discount at four decimals")
+            << "0,0001" << 1.2345 << 10.0 << 7.0 << 1.1111 << 7.78;
+        QTest::newRow("big quantity") << "0,01" << 0.01 << 0.0 << 99999999.999 << 0.01 << 1000000.0;
+        QTest::newRow("big value")
+            << "0,01" << 1234567.89 << 0.0 << 1000.0 << 1234567.89 << 1234567890.0;
     }
     void gridArithmetic() {
         QFETCH(QString, precision);
@@ -220,6 +229,9 @@ private Q_SLOTS:
         QTEST(draft.lines.first().price, "price");
         QTEST(draft.lines.first().value, "value");
         QTEST(draft.total, "value");
+        // The editor's line is the one computation the printout and the receipt use.
+        QTEST(DiscountedPrice(basePrice, discount), "price");
+        QTEST(LineValue(draft.lines.first().price, quantity), "value");
     }
 
     void priceEditClearsDiscount() {

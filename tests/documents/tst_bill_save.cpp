@@ -10,6 +10,7 @@
 #include "documents/fiscal_receipt.h"
 #include "fiscal/fiscal_link.h"
 #include "fiscal/fiscal_settings.h"
+#include "printing/print_data.h"
 #include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
 
@@ -36,12 +37,13 @@ void typeBuyer(BillDraft& draft, const QString& name) {
     draft.buyer = {name, QString(), QString(), QString(), s("ul. Długa 1"), s("90-001"), s("Łódź")};
 }
 
-void addItem(BillDraft& draft, const QString& name, double quantity, double price) {
+// Adds a line and returns its row.
+int addItem(BillDraft& draft, const QString& name, double quantity, double price) {
     BillLine line;
     line.name = name;
     line.quantity = quantity;
     line.basePrice = price;
-    draft.addLine(line);
+    return draft.addLine(line);
 }
 
 // A bill ready to save: a typed buyer and two lines.
@@ -234,6 +236,30 @@ private Q_SLOTS:
             1.2345);
     }
 
+    void printoutShowsTheValuesTheSaveStores_data() {
+        QTest::addColumn<QString>("precision");
+        QTest::newRow("prices in grosze") << s("0,01");
+        QTest::newRow("prices in tenths of a grosz") << s("0,001");
+    }
+    void printoutShowsTheValuesTheSaveStores() {
+        QFETCH(QString, precision);
+        SetPricePrecision(precision);
+        BillDraft draft = readyDraft(QStringLiteral("RA"));
+        addItem(draft, s("Pół grosza"), 0.1, 0.05);
+        draft.setDiscount(addItem(draft, s("Z rabatem"), 3, 9.99), 15);
+        addItem(draft, s("Na wagę"), 1.2345, 3.3335);
+        addItem(draft, s("Hurt"), 99999.999, 123.45);
+        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const std::optional<PrintData> printout =
+            BuildBillPrintData(db(), id, DocumentTables::Stored, companySettings());
+        QVERIFY(printout);
+        QCOMPARE(printout->rows.size(), draft.lines.size());
+        for (int row = 0; row < draft.lines.size(); ++row)
+            QCOMPARE(printout->rows[row].value(s("wartosc")), FormatMoney(draft.lines[row].value));
+        QCOMPARE(column(id, s("wartosc")).toDouble(), draft.total);
+        QCOMPARE(printout->variable(s("suma")), FormatMoney(draft.total));
+    }
+
     void previewOfAnEmptyDocument() {
         test::ScriptedPrompter prompter;
         BillDraft draft = openDraft(QStringLiteral("RA"));
@@ -278,21 +304,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownKind");
         QTest::addColumn<QString>("shownText");
         QTest::newRow("no register") << "register"
-                                     << "message" << InfoMessageText(40);
+                                     << "message" << InfoMessageText(InfoMessage::RegisterMissing);
         QTest::newRow("no buyer name") << "name"
-                                       << "message" << InfoMessageText(4);
+                                       << "message" << InfoMessageText(InfoMessage::NameMissing);
         QTest::newRow("no address") << "address"
-                                    << "message" << InfoMessageText(5);
+                                    << "message" << InfoMessageText(InfoMessage::AddressMissing);
         QTest::newRow("no postcode") << "postcode"
-                                     << "message" << InfoMessageText(6);
+                                     << "message" << InfoMessageText(InfoMessage::PostcodeMissing);
         QTest::newRow("no city") << "city"
-                                 << "message" << InfoMessageText(7);
-        QTest::newRow("first line without a name") << "line"
-                                                   << "message" << InfoMessageText(8);
-        QTest::newRow("invalid NIP refused") << "nip"
-                                             << "html" << QuestionText(1);
+                                 << "message" << InfoMessageText(InfoMessage::CityMissing);
+        QTest::newRow("first line without a name")
+            << "line"
+            << "message" << InfoMessageText(InfoMessage::FirstLineUnnamed);
+        QTest::newRow("invalid NIP refused")
+            << "nip"
+            << "html" << QuestionText(Question::SaveWithInvalidNip);
         QTest::newRow("no lines") << "lines"
-                                  << "html" << NoticeText(61);
+                                  << "html" << NoticeText(Notice::DocumentWithoutLines);
     }
     void checksOfSave() {
         QFETCH(QString, change);
@@ -343,7 +371,7 @@ private Q_SLOTS:
         RecordingHooks hooks;
         QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
         QCOMPARE(prompter.shown.size(), 2);
-        QCOMPARE(prompter.last().text, QuestionText(2));
+        QCOMPARE(prompter.last().text, QuestionText(Question::PrintSavedBill));
         QCOMPARE(hooks.printed, yes ? QList<qint64>{draft.documentId} : QList<qint64>());
         QCOMPARE(column(draft.documentId, s("klient_nip")).toString(), s("1234567890"));
     }

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(double, cash);
         test::ScriptedPrompter prompter;
         TFparagon_kasa window;
-        window.setAmountDue(s("47,30"));
+        window.setAmountDue(47.3);
         window.show();
         QCOMPARE(fieldText(&window, "Ewplacono"), s("47,30"));
         if (!typed.isEmpty())
@@ -165,7 +165,7 @@ private Q_SLOTS:
     void cashWindowRefusesTextThatIsNoAmountAndCancelsOnEscape() {
         test::ScriptedPrompter prompter;
         TFparagon_kasa window;
-        window.setAmountDue(s("47,30"));
+        window.setAmountDue(47.3);
         window.show();
         retype(&window, "Ewplacono", s("piecdziesiat"));
         auto* cash = window.findChild<QLineEdit*>(QStringLiteral("Ewplacono"));

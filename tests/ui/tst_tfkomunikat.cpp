@@ -125,7 +125,8 @@ private Q_SLOTS:
     }
 
     void redColourNameIsRendered() {
-        const QString html = MessageHtmlForLabel(QuestionText(10, s("2024-01-02")));
+        const QString html =
+            MessageHtmlForLabel(QuestionText(Question::RestoreBackup, s("2024-01-02")));
         QVERIFY(!html.contains(s("clRed")));
         QVERIFY(html.contains(s("<font color=\"#FF0000\">wyczyszczone</font>")));
     }
@@ -141,19 +142,19 @@ private Q_SLOTS:
 
         Seen question;
         whenShown(dialog, {Qt::Key_Return}, &question);
-        QVERIFY(AskQuestion(4));
+        QVERIFY(AskQuestion(Question::RoundingChangeRisk));
         QCOMPARE(question.size, QSize(420, 300));
         QCOMPARE(question.confirmCaption, s("TAK"));
         QCOMPARE(dialog.size(), QSize(370, 230));
 
         Seen closedByBox;
         whenShown(dialog, {kCloseBox}, &closedByBox);
-        QVERIFY(!AskQuestion(4));
+        QVERIFY(!AskQuestion(Question::RoundingChangeRisk));
         QCOMPARE(dialog.size(), QSize(370, 230));
 
         Seen notice;
         whenShown(dialog, {Qt::Key_Return}, &notice);
-        ShowNoticeDialog(999);
+        ShowNoticeDialog(Notice(999));
         QCOMPARE(notice.size, QSize(370, 230));
         QCOMPARE(notice.label, s(""));
         QCOMPARE(notice.confirmCaption, s("OK"));
