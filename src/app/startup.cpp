@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/about.h"
+#include "app/program_actions.h"
 #include "app/tfintro.h"
 #include "catalogues/clients.h"
 #include "catalogues/dictionaries.h"
@@ -19,16 +20,12 @@
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
-#include "corrections/correction_preview.h"
 #include "corrections/tfdokument_korekta.h"
 #include "db/database.h"
 #include "db/failure_message.h"
 #include "db/open_database.h"
-#include "documents/bill_save.h"
 #include "documents/tfdoksprzedazy.h"
 #include "documents/tfnowyrachunek.h"
-#include "documents/tfparagon_kasa.h"
-#include "documents/tfwplata.h"
 #include "fiscal/fiscal_link.h"
 #include "mail/tfemail.h"
 #include "printing/template_files.h"
@@ -53,45 +50,13 @@ namespace kw {
 namespace {
 
 // The bill editor, created once; the register opens it for bills, pro-formas and receipts.
-void wireBillEditor(TFrachunek& mainWindow) {
-    const auto editor = Lazily<TFnowyRachunek>(&mainWindow);
+void wireBillEditor(TFrachunek& mainWindow, DocumentActions& actions) {
+    const LazyWindow<TFnowyRachunek> editor(
+        &mainWindow, [&actions](QWidget* parent) { return new TFnowyRachunek(parent, actions); });
     mainWindow.commands().billEditor = [editor](qint64 id, const QString& kind,
                                                 const QString& mode) {
         TFnowyRachunek* window = editor.get();
         return window && window->edit(id, kind, mode);
-    };
-}
-
-// "Zapisz" and "Podgląd wydruku" of the bill editor: the save with its checks, the cash
-// window and the printout of the stored document, or the preview of the unsaved one.
-void wireBillSave(const LazyWindow<TFPodglad>& preview) {
-    BillEditorHooks& hooks = TFnowyRachunek::hooks();
-    hooks.save = [preview](TFnowyRachunek& editor) {
-        BillSubmitHooks submit;
-        submit.askTillCash = [&editor](double total) {
-            const std::optional<double> cash = AskTillCash(&editor, total);
-            editor.TillCash = cash.value_or(total);
-            return cash;
-        };
-        submit.showPrint = [preview](qint64 id) {
-            if (TFPodglad* shown = preview.get())
-                shown->ShowBillPrint(id, DocumentTables::Stored);
-        };
-        submit.offerEmail = [&editor](qint64 id) { TFemail::OfferDocument(&editor, id); };
-        if (!SubmitBill(db(), editor.draft(), submit))
-            return false;
-        editor.DocumentId = editor.LastSavedId = editor.draft().documentId;
-        return true;
-    };
-    hooks.preview = [preview](TFnowyRachunek& editor) {
-        try {
-            editor.LastSavedId = SaveBill(db(), editor.draft(), BillSaveTarget::Preview);
-        } catch (const DbError& error) {
-            ShowDbFailure(error, DbTask::Read);
-            return;
-        }
-        if (TFPodglad* shown = preview.get())
-            shown->ShowBillPrint(editor.LastSavedId, DocumentTables::Temporary);
     };
 }
 
@@ -101,35 +66,35 @@ namespace {
 
 // The statements: the main window's sales register and goods report windows and the
 // client editor's print buttons, all shown in the one preview.
-void wireStatements(TFrachunek* parent, const LazyWindow<TFPodglad>& preview) {
+void wireStatements(TFrachunek* parent, const ProgramDocumentActions& preview) {
     RegisterCommands& commands = parent->commands();
-    commands.salesStatement = [preview, parent] {
+    commands.salesStatement = [&preview, parent] {
         TFzestawienie window(
-            [preview](const SalesRegisterQuery& query) {
-                if (TFPodglad* shown = preview.get())
+            [&preview](const SalesRegisterQuery& query) {
+                if (TFPodglad* shown = preview.preview())
                     shown->ShowSalesRegister(query);
             },
             parent);
         window.exec();
     };
-    commands.goodsSalesReport = [preview, parent] {
+    commands.goodsSalesReport = [&preview, parent] {
         TFtowarRaportSprzedazyTowarow window(
-            [preview](const GoodsSalesQuery& query) {
-                if (TFPodglad* shown = preview.get())
+            [&preview](const GoodsSalesQuery& query) {
+                if (TFPodglad* shown = preview.preview())
                     shown->ShowGoodsSalesReport(query);
             },
             parent);
         window.exec();
     };
-    clientPrintHooks().billsList = [preview](const QVector<ClientDocumentRow>& rows,
-                                             const QString& clientName) {
-        if (TFPodglad* shown = preview.get())
+    clientPrintHooks().billsList = [&preview](const QVector<ClientDocumentRow>& rows,
+                                              const QString& clientName) {
+        if (TFPodglad* shown = preview.preview())
             shown->ShowClientBillsList(rows, clientName);
     };
-    clientPrintHooks().goodsSalesReport = [preview](qint64 clientId, const QString& clientName,
-                                                    bool showWindow, const QDate& first,
-                                                    const QDate& last) {
-        if (TFPodglad* shown = preview.get())
+    clientPrintHooks().goodsSalesReport = [&preview](qint64 clientId, const QString& clientName,
+                                                     bool showWindow, const QDate& first,
+                                                     const QDate& last) {
+        if (TFPodglad* shown = preview.preview())
             shown->ShowGoodsSalesReport({clientId, clientName, first, last}, showWindow);
     };
 }
@@ -144,6 +109,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
     // Every window fits the screen and comes back where the user left it.
     WindowFitter::install(app().gridIniPath());
     mainWindow_ = std::make_unique<TFrachunek>();
+    actions_ = std::make_unique<ProgramDocumentActions>(mainWindow_.get());
     // The message dialog belongs to the main window and is centred on it.
     QPointer<TFkomunikat> messageDialog = new TFkomunikat(mainWindow_.get());
     prompter_->setHtmlDialog([messageDialog](const QString& html, const QString& mode, QSize size) {
@@ -154,7 +120,7 @@ Startup::Startup(const QString& programDir, QObject* parent)
         return new TFaktualizuj(QCoreApplication::applicationFilePath(), window);
     });
     wireCommands();
-    wireBillEditor(*mainWindow_);
+    wireBillEditor(*mainWindow_, *actions_);
     connect(&companySettingsEvents(), &CompanySettingsEvents::loaded, this,
             &Startup::applyCompanySettings);
     connect(mainWindow_.get(), &TFrachunek::activated, this, &Startup::activateMainWindow);
@@ -174,13 +140,8 @@ void Startup::wirePaymentWindow() {
     mainWindow_->commands().sendEmail = [this](qint64 documentId) {
         return TFemail::SendDocument(mainWindow_.get(), documentId);
     };
-    const auto payment = Lazily<TFwplata>(mainWindow_.get());
-    mainWindow_->commands().payment = [payment](qint64 documentId) {
-        TFwplata* window = payment.get();
-        if (!window)
-            return false;
-        window->setPaymentDocumentId(documentId);
-        return window->exec() == QDialog::Accepted;
+    mainWindow_->commands().payment = [this](qint64 documentId) {
+        return actions_->enterPayment(documentId);
     };
 }
 
@@ -214,15 +175,10 @@ bool Startup::askForCompanyData() {
 namespace {
 
 // The correction editor: the register's "Rachunek Korygujący" and "Edytuj"
-// on a correction open it; it prints through the preview.
-void wireCorrectionEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>& preview) {
-    const LazyWindow<TFdokument_Korekta> editor(&mainWindow, [preview](QWidget* parent) {
-        auto* window = new TFdokument_Korekta(parent);
-        window->showPrint = [preview](qint64 id, DocumentTables tables) {
-            if (TFPodglad* shown = preview.get())
-                ShowCorrectionPrint(*shown, id, tables);
-        };
-        return window;
+// on a correction open it; it prints through the actions.
+void wireCorrectionEditor(TFrachunek& mainWindow, DocumentActions& actions) {
+    const LazyWindow<TFdokument_Korekta> editor(&mainWindow, [&actions](QWidget* parent) {
+        return new TFdokument_Korekta(parent, actions);
     });
     mainWindow.commands().correctionEditor = [editor](qint64 correctedBillId, qint64 correctionId,
                                                       const QString& kind) {
@@ -235,18 +191,10 @@ void wireCorrectionEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>& p
 }
 
 // The sales document editor: the register opens it for new and stored sales documents;
-// it prints through the preview.
-void wireSalesDocumentEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>& preview) {
-    const LazyWindow<TFDokSprzedazy> editor(&mainWindow, [preview](QWidget* parent) {
-        auto* window = new TFDokSprzedazy(parent);
-        window->showPrint = [preview](qint64 id, bool previewTables) {
-            if (TFPodglad* shown = preview.get())
-                shown->ShowSalesDocumentPrint(id, previewTables ? DocumentTables::Temporary
-                                                                : DocumentTables::Stored);
-        };
-        window->offerEmail = [window](qint64 id) { TFemail::OfferDocument(window, id); };
-        return window;
-    });
+// it prints through the actions.
+void wireSalesDocumentEditor(TFrachunek& mainWindow, DocumentActions& actions) {
+    const LazyWindow<TFDokSprzedazy> editor(
+        &mainWindow, [&actions](QWidget* parent) { return new TFDokSprzedazy(parent, actions); });
     mainWindow.commands().salesDocumentEditor = [editor](qint64 id) {
         TFDokSprzedazy* window = editor.get();
         return window && window->edit(id);
@@ -257,34 +205,24 @@ void wireSalesDocumentEditor(TFrachunek& mainWindow, const LazyWindow<TFPodglad>
 
 // The print preview, one for every printout of the register.
 void Startup::wirePrintPreview() {
-    const LazyWindow<TFPodglad> preview(
-        mainWindow_.get(), [](QWidget* parent) { return new TFPodglad(nullptr, parent); });
+    DocumentActions& actions = *actions_;
     RegisterCommands& commands = mainWindow_->commands();
-    commands.showBillPrint = [preview](qint64 id) {
-        if (TFPodglad* shown = preview.get())
-            shown->ShowBillPrint(id, DocumentTables::Stored);
+    commands.showBillPrint = [&actions](qint64 id) {
+        actions.showPrint(DocumentLayout::Bill, id, false);
     };
-    commands.showSalesDocumentPrint = [preview](qint64 id) {
-        if (TFPodglad* shown = preview.get())
-            shown->ShowSalesDocumentPrint(id, DocumentTables::Stored);
+    commands.showSalesDocumentPrint = [&actions](qint64 id) {
+        actions.showPrint(DocumentLayout::SalesDocument, id, false);
     };
-    commands.showCorrectionPrint = [preview](qint64 id) {
-        if (TFPodglad* shown = preview.get())
-            ShowCorrectionPrint(*shown, id, DocumentTables::Stored);
+    commands.showCorrectionPrint = [&actions](qint64 id) {
+        actions.showPrint(DocumentLayout::Correction, id, false);
     };
     // The client editor's documents open in the preview as the register's do.
-    clientPrintHooks().showDocument = [commands](qint64 id, const QString& kind) {
-        if (kind == QLatin1String("KOR"))
-            commands.showCorrectionPrint(id);
-        else if (kind == QLatin1String("DS"))
-            commands.showSalesDocumentPrint(id);
-        else
-            commands.showBillPrint(id);
+    clientPrintHooks().showDocument = [&actions](qint64 id, const QString& kind) {
+        actions.showPrint(LayoutOfKind(kind), id, false);
     };
-    wireCorrectionEditor(*mainWindow_, preview);
-    wireSalesDocumentEditor(*mainWindow_, preview);
-    wireBillSave(preview);
-    wireStatements(mainWindow_.get(), preview);
+    wireCorrectionEditor(*mainWindow_, actions);
+    wireSalesDocumentEditor(*mainWindow_, actions);
+    wireStatements(mainWindow_.get(), *actions_);
 }
 
 void Startup::wireCommands() {

@@ -9,6 +9,7 @@
 
 namespace kw {
 
+class ProgramDocumentActions;
 class TFaktualizuj;
 class TFDaneFirmy;
 class TFintro;
@@ -54,6 +55,9 @@ private:
 
     std::unique_ptr<WidgetPrompter> prompter_;
     std::unique_ptr<TFrachunek> mainWindow_;
+    // The printouts, the e-mail offer, the cash and payment windows, handed to the
+    // editors when they are built.
+    std::unique_ptr<ProgramDocumentActions> actions_;
     QPointer<TFintro> splash_;
     LazyWindow<TFaktualizuj> update_;
     LazyWindow<TFDaneFirmy> companyData_;

@@ -23,8 +23,8 @@ QVariant kindParam(const QString& kind) {
 }
 
 // Names in Polish alphabetical order, without regard to letter case.
-QString byName() {
-    return PolishOrder(db(), QStringLiteral("nazwa"));
+QString byName(Database& database) {
+    return PolishOrder(database, QStringLiteral("nazwa"));
 }
 
 bool isTrue(const QVariant& value) {
@@ -53,8 +53,8 @@ ItemList namedList(const QString& firstItem, const QString& table, qint64 select
     ItemList list;
     list.items.append({firstItem});
     list.selected = 0;
-    QSqlQuery query =
-        db().OpenQuery(QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY %2").arg(table, byName()));
+    QSqlQuery query = db().OpenQuery(
+        QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY %2").arg(table, byName(db())));
     while (query.next()) {
         list.items.append({ValueToText(query.value(1)), query.value(0).toLongLong()});
         if (selectedId >= 0 && list.items.last().id == selectedId)
@@ -63,8 +63,8 @@ ItemList namedList(const QString& firstItem, const QString& table, qint64 select
     return list;
 }
 
-qint64 firstId(const QString& sql, const QVariantList& params) {
-    const QVariant id = db().scalar(sql, params);
+qint64 firstId(Database& database, const QString& sql, const QVariantList& params) {
+    const QVariant id = database.scalar(sql, params);
     return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
 }
 
@@ -98,15 +98,15 @@ const ListItem* ItemList::current() const {
     return selected >= 0 && selected < items.size() ? &items.at(selected) : nullptr;
 }
 
-ItemList UnitItems(qint64 selectedId) {
-    return DictionaryItems(selectedId, dict::kUnits, false);
+ItemList UnitItems(Database& database, qint64 selectedId) {
+    return DictionaryItems(database, selectedId, dict::kUnits, false);
 }
 
-ItemList PaymentMethodItems(qint64 selectedId) {
+ItemList PaymentMethodItems(Database& database, qint64 selectedId) {
     ItemList list;
-    QSqlQuery query = db().OpenQuery(
+    QSqlQuery query = database.OpenQuery(
         QStringLiteral("SELECT ID, nazwa, domyslny, dni FROM slowniki WHERE %1 ORDER BY dni, %2")
-            .arg(kKindIs, byName()),
+            .arg(kKindIs, byName(database)),
         {kindParam(dict::kPaymentMethods)});
     appendSelectable(list, query, selectedId, true);
     return list;
@@ -120,7 +120,7 @@ ItemList GoodsItems(qint64 selectedId) {
     return namedList(kChooseGoodsItem, QStringLiteral("towary"), selectedId);
 }
 
-ItemList DictionaryItems(qint64 selectedId, const QString& kind, bool withAll,
+ItemList DictionaryItems(Database& database, qint64 selectedId, const QString& kind, bool withAll,
                          const QString& documentKind) {
     ItemList list;
     if (withAll)
@@ -132,21 +132,22 @@ ItemList DictionaryItems(qint64 selectedId, const QString& kind, bool withAll,
         sql += QStringLiteral(" AND TypDok=?");
         params << documentKind.trimmed();
     }
-    QSqlQuery query = db().OpenQuery(sql + QStringLiteral(" ORDER BY ID"), params);
+    QSqlQuery query = database.OpenQuery(sql + QStringLiteral(" ORDER BY ID"), params);
     appendSelectable(list, query, selectedId, true);
     if (withAll)
         list.selected = 0;
     return list;
 }
 
-ItemList BankAccountItems(const QString& accountName, const QString& accountNumber) {
+ItemList BankAccountItems(Database& database, const QString& accountName,
+                          const QString& accountNumber) {
     ItemList list;
     list.items.append({kChooseAccountItem});
     list.selected = 0;
     const bool noneGiven = accountName.isEmpty() && accountNumber.isEmpty();
-    QSqlQuery query = db().OpenQuery(
+    QSqlQuery query = database.OpenQuery(
         QStringLiteral("SELECT ID, nazwa, nrkonta, domyslny FROM slowniki WHERE %1 ORDER BY %2")
-            .arg(kKindIs, byName()),
+            .arg(kKindIs, byName(database)),
         {kindParam(dict::kBankAccounts)});
     while (query.next()) {
         ListItem item;
@@ -169,24 +170,27 @@ ItemList BankAccountItems(const QString& accountName, const QString& accountNumb
     return list;
 }
 
-QString DictionaryNameById(qint64 id) {
-    return ValueToText(db().scalar(QStringLiteral("SELECT nazwa FROM slowniki WHERE ID=?"), {id}));
+QString DictionaryNameById(Database& database, qint64 id) {
+    return ValueToText(
+        database.scalar(QStringLiteral("SELECT nazwa FROM slowniki WHERE ID=?"), {id}));
 }
 
-qint64 DictionaryIdByTypeAndName(const QString& name, const QString& kind) {
+qint64 DictionaryIdByTypeAndName(Database& database, const QString& name, const QString& kind) {
     return firstId(
+        database,
         QStringLiteral("SELECT ID FROM slowniki WHERE %1 AND nazwa=? ORDER BY ID LIMIT 1")
             .arg(kKindIs),
         {kindParam(kind), name.trimmed()});
 }
 
-qint64 DictionaryIdByName(const QString& name) {
-    return firstId(QStringLiteral("SELECT ID FROM slowniki WHERE nazwa=? ORDER BY ID LIMIT 1"),
+qint64 DictionaryIdByName(Database& database, const QString& name) {
+    return firstId(database,
+                   QStringLiteral("SELECT ID FROM slowniki WHERE nazwa=? ORDER BY ID LIMIT 1"),
                    {name.trimmed()});
 }
 
-int PaymentDaysByName(const QString& name) {
-    const QVariant days = db().scalar(
+int PaymentDaysByName(Database& database, const QString& name) {
+    const QVariant days = database.scalar(
         QStringLiteral("SELECT dni FROM slowniki WHERE nazwa=? AND %1 ORDER BY ID LIMIT 1")
             .arg(kKindIs),
         {name.trimmed(), kindParam(dict::kPaymentMethods)});
@@ -246,7 +250,7 @@ QVector<DictionaryRow> DictionaryRows(const QString& kind) {
     if (registers)
         sql += QStringLiteral(" AND TypDok='RA'");
     QSqlQuery query =
-        db().OpenQuery(sql + QStringLiteral(" ORDER BY ") + byName(), {kindParam(kind)});
+        db().OpenQuery(sql + QStringLiteral(" ORDER BY ") + byName(db()), {kindParam(kind)});
     QVector<DictionaryRow> rows;
     while (query.next()) {
         DictionaryRow row;
@@ -342,7 +346,7 @@ BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QStrin
         return BankAccountProblem::MissingName;
     if (number.trimmed().isEmpty())
         return BankAccountProblem::MissingNumber;
-    const qint64 sameName = DictionaryIdByTypeAndName(name, dict::kBankAccounts);
+    const qint64 sameName = DictionaryIdByTypeAndName(db(), name, dict::kBankAccounts);
     if (sameName != -1 && sameName != id)
         return BankAccountProblem::DuplicateName;
     return BankAccountProblem::None;

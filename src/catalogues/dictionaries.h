@@ -9,6 +9,8 @@
 // letter case; names are trimmed before they are looked up.
 namespace kw {
 
+class Database;
+
 namespace dict {
 inline const QString kRegisters = QStringLiteral("RejDok");
 inline const QString kUnits = QStringLiteral("JedMia");
@@ -40,9 +42,9 @@ struct ItemList {
 
 // Units in database order; selects the entry `selectedId` when it is 0 or more, the
 // default entry when it is -1 (when several qualify, the last one).
-ItemList UnitItems(qint64 selectedId);
+ItemList UnitItems(Database& database, qint64 selectedId);
 // Payment methods ordered by days, then name; selected as the units.
-ItemList PaymentMethodItems(qint64 selectedId);
+ItemList PaymentMethodItems(Database& database, qint64 selectedId);
 // "--- Wybierz klienta lub dodaj nowego ---" (chosen), then every client by name;
 // selects the client `selectedId` when it is 0 or more.
 ItemList ClientItems(qint64 selectedId);
@@ -51,21 +53,22 @@ ItemList GoodsItems(qint64 selectedId);
 // Entries of `kind` (with `documentKind` when not empty, registers of that document
 // kind only), selected as the units; with `withAll` "Wszystkie" comes first and is
 // chosen whatever else qualified.
-ItemList DictionaryItems(qint64 selectedId, const QString& kind, bool withAll,
+ItemList DictionaryItems(Database& database, qint64 selectedId, const QString& kind, bool withAll,
                          const QString& documentKind = QString());
 // "Wybierz konto", then every bank account by name. Selects the account with exactly
 // this name and number, or the default account when both are empty. An account that
 // a document names but the dictionary no longer has is appended and selected.
-ItemList BankAccountItems(const QString& accountName, const QString& accountNumber);
+ItemList BankAccountItems(Database& database, const QString& accountName,
+                          const QString& accountNumber);
 
 // Trimmed name of the entry, or empty text.
-QString DictionaryNameById(qint64 id);
+QString DictionaryNameById(Database& database, qint64 id);
 // ID of the first entry of `kind` with this name, or -1.
-qint64 DictionaryIdByTypeAndName(const QString& name, const QString& kind);
+qint64 DictionaryIdByTypeAndName(Database& database, const QString& name, const QString& kind);
 // ID of the first entry of any kind with this name, or -1.
-qint64 DictionaryIdByName(const QString& name);
+qint64 DictionaryIdByName(Database& database, const QString& name);
 // Days of the payment method with this name, or 0.
-int PaymentDaysByName(const QString& name);
+int PaymentDaysByName(Database& database, const QString& name);
 
 // ---- the dictionaries window ----
 

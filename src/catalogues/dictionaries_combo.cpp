@@ -1,5 +1,7 @@
 #include "catalogues/dictionaries_combo.h"
 
+#include "db/database.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -52,11 +54,11 @@ qint64 CurrentItemId(const QComboBox* combo) {
 }
 
 void FillUnitCombo(QComboBox* combo, qint64 selectedId) {
-    FillCombo(combo, UnitItems(selectedId));
+    FillCombo(combo, UnitItems(db(), selectedId));
 }
 
 void FillPaymentMethodCombo(QComboBox* combo, qint64 selectedId, QWidget* daysField) {
-    const ItemList list = PaymentMethodItems(selectedId);
+    const ItemList list = PaymentMethodItems(db(), selectedId);
     FillCombo(combo, list);
     if (daysField && list.current())
         writeDays(daysField, list.current()->days);
@@ -68,7 +70,7 @@ void FillClientCombo(QComboBox* combo, qint64 selectedId) {
 
 void FillDictionaryCombo(QComboBox* combo, qint64 selectedId, const QString& kind, bool withAll,
                          const QString& documentKind) {
-    FillCombo(combo, DictionaryItems(selectedId, kind, withAll, documentKind));
+    FillCombo(combo, DictionaryItems(db(), selectedId, kind, withAll, documentKind));
 }
 
 void FillGoodsCombo(QComboBox* combo, qint64 selectedId) {
@@ -77,7 +79,7 @@ void FillGoodsCombo(QComboBox* combo, qint64 selectedId) {
 
 void FillBankAccountCombo(QComboBox* combo, const QString& accountName,
                           const QString& accountNumber) {
-    const ItemList list = BankAccountItems(accountName, accountNumber);
+    const ItemList list = BankAccountItems(db(), accountName, accountNumber);
     const QSignalBlocker blocker(combo);
     auto* model = new QStandardItemModel(0, 2, combo);
     for (const ListItem& item : list.items) {

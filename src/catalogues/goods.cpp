@@ -250,7 +250,7 @@ bool GoodsEditorLogic::save() {
         // name is never taken for it.
         const QString unit = fields_.unitName.trimmed();
         fields_.unitId =
-            unit.isEmpty() ? -1 : DictionaryIdByTypeAndName(unit, QStringLiteral("JedMia"));
+            unit.isEmpty() ? -1 : DictionaryIdByTypeAndName(db(), unit, QStringLiteral("JedMia"));
         GoodsData data{fields_.name, fields_.nrKat, fields_.pkwiu, RoundPrice(fields_.price),
                        fields_.unitId};
         if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None) {

@@ -280,7 +280,7 @@ private:
         const auto known = unitIds_.constFind(name);
         if (known != unitIds_.constEnd())
             return *known;
-        qint64 id = DictionaryIdByTypeAndName(name, dict::kUnits);
+        qint64 id = DictionaryIdByTypeAndName(db(), name, dict::kUnits);
         if (id < 0)
             id = SaveDictionaryEntry({-1, dict::kUnits, name, 0, QString()});
         unitIds_.insert(name, id);

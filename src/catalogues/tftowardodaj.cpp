@@ -134,7 +134,7 @@ TFtowarDodaj::TFtowarDodaj(QWidget* parent)
             [this] { pickFromList(CurrentItemId(CBszukaj)); });
     connect(CBJedMia, &QComboBox::activated, this, [this] {
         logic_.fields().unitId =
-            DictionaryIdByTypeAndName(CBJedMia->currentText(), QStringLiteral("JedMia"));
+            DictionaryIdByTypeAndName(db(), CBJedMia->currentText(), QStringLiteral("JedMia"));
     });
     connect(BdodajJedMia, &QPushButton::clicked, this, [this] {
         if (addUnitHook() && addUnitHook()(CBJedMia))

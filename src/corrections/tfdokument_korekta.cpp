@@ -62,8 +62,9 @@ void showDatabaseError(const DbError& error) {
 
 } // namespace
 
-TFdokument_Korekta::TFdokument_Korekta(QWidget* parent)
-    : QDialog(parent) {
+TFdokument_Korekta::TFdokument_Korekta(QWidget* parent, DocumentActions& actions)
+    : QDialog(parent)
+    , actions_(actions) {
     Ltytul = new QLabel;
     QFont titleFont = Ltytul->font();
     titleFont.setBold(true);
@@ -347,13 +348,13 @@ void TFdokument_Korekta::showDocument() {
         doc_.paymentDate = PaymentDateFor(doc_.issueDate, doc_.days);
     } else {
         FillPaymentMethodCombo(
-            CBSpoPla, DictionaryIdByTypeAndName(doc_.paymentMethod, dict::kPaymentMethods));
+            CBSpoPla, DictionaryIdByTypeAndName(db(), doc_.paymentMethod, dict::kPaymentMethods));
     }
     DTdataPlatnosci->setDate(doc_.paymentDate);
     Linfo->setText(CorrectionInfoText(doc_));
     LpozycjeRachunku->setText(CorrectionSourceHeading(doc_));
     const qint64 registerId =
-        doc_.isNew() ? -1 : DictionaryIdByTypeAndName(doc_.registerSymbol, dict::kRegisters);
+        doc_.isNew() ? -1 : DictionaryIdByTypeAndName(db(), doc_.registerSymbol, dict::kRegisters);
     FillDictionaryCombo(CBRej, registerId, dict::kRegisters, false, kCorrectionKind);
     FillBankAccountCombo(CBKonBan, doc_.storedBankName, doc_.storedBankNumber);
     filling_ = false;
@@ -541,8 +542,8 @@ bool TFdokument_Korekta::saveCorrection() {
     }
     if (!saved)
         return false;
-    if (AskQuestion(Question::PrintSavedBill) && showPrint)
-        showPrint(doc_.savedId, DocumentTables::Stored);
+    if (AskQuestion(Question::PrintSavedBill))
+        actions_.showPrint(DocumentLayout::Correction, doc_.savedId, false);
     accept();
     return true;
 }
@@ -555,8 +556,8 @@ void TFdokument_Korekta::previewCorrection() {
         saved = SaveCorrection(db(), doc_, DocumentTables::Temporary, companySettings(),
                                CompanyNumberingRules(), clock().now());
     }
-    if (saved && showPrint)
-        showPrint(doc_.savedId, DocumentTables::Temporary);
+    if (saved)
+        actions_.showPrint(DocumentLayout::Correction, doc_.savedId, true);
 }
 
 } // namespace kw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corrections/correction.h"
+#include "documents/document_actions.h"
 #include "printing/print_data.h"
 
 #include <QDialog>
@@ -25,7 +26,9 @@ class TFTowarDodajDoKorekty;
 class TFdokument_Korekta : public QDialog {
     Q_OBJECT
 public:
-    explicit TFdokument_Korekta(QWidget* parent = nullptr);
+    // The printouts are shown through `actions`.
+    explicit TFdokument_Korekta(QWidget* parent = nullptr,
+                                DocumentActions& actions = NoDocumentActions());
 
     static constexpr int kMinimumRows = 15;
     // Grid columns.
@@ -40,8 +43,6 @@ public:
     bool loadNew(qint64 correctedBillId);
     bool loadStored(qint64 correctionId, const QString& kind);
 
-    // Shows a correction's printout (stored or preview tables); filled by start-up.
-    std::function<void(qint64 documentId, DocumentTables tables)> showPrint;
     // Asks for the state after the correction of a bill line; by default the line dialog.
     std::function<std::optional<CorrectionLineState>(const CorrectionLineState& before)> askLine;
 
@@ -72,6 +73,8 @@ public:
     QLineEdit* buyerNameField() const { return EKlientNazwa; }
 
 private:
+    DocumentActions& actions_;
+
     QWidget* buildBuyerPanel();
     QWidget* buildDocumentPanel();
     QWidget* buildLists();

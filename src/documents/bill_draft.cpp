@@ -14,13 +14,13 @@
 namespace kw {
 namespace {
 
-BillLine lineFromGoodsRow(const QSqlQuery& query) {
+BillLine lineFromGoodsRow(Database& database, const QSqlQuery& query) {
     BillLine line;
     line.name = ColumnText(query, "nazwa");
     line.pkwiu = ColumnText(query, "pkwiu");
     line.catalogueNumber = ColumnText(query, "nrKat");
     line.unitId = ValueToInteger(query.value(QStringLiteral("ID_JedMia")));
-    line.unitName = DictionaryNameById(line.unitId);
+    line.unitName = DictionaryNameById(database, line.unitId);
     line.goodsId = ValueToInteger(query.value(QStringLiteral("id")));
     line.basePrice = RoundPrice(query.value(QStringLiteral("cena")));
     line.quantity = 1;
@@ -89,7 +89,7 @@ std::optional<BillLine> LineFromGoods(Database& database, qint64 goodsId) {
         database.OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID=?"), {goodsId});
     if (!query.next())
         return std::nullopt;
-    return lineFromGoodsRow(query);
+    return lineFromGoodsRow(database, query);
 }
 
 std::optional<BillLine> LineFromGoodsName(Database& database, const QString& name) {
@@ -97,7 +97,7 @@ std::optional<BillLine> LineFromGoodsName(Database& database, const QString& nam
         QStringLiteral("SELECT * FROM towary WHERE nazwa=? ORDER BY ID"), {name.trimmed()});
     if (!query.next())
         return std::nullopt;
-    return lineFromGoodsRow(query);
+    return lineFromGoodsRow(database, query);
 }
 
 QStringList GoodsNamesInOrder(Database& database) {
@@ -167,10 +167,10 @@ void BillDraft::open(Database& database, qint64 id, const QString& callerKind,
                      const QString& modeText, const QDate& today, const NumberingRules& rules) {
     begin(id, callerKind, modeText, today);
     loadStored(database);
-    applyMode(today);
-    settleLists();
+    applyMode(database, today);
+    settleLists(database);
     if (isSalesDocument())
-        applyCashTerms();
+        applyCashTerms(database);
     if (isNew())
         proposeNumber(database, rules);
 }
@@ -203,12 +203,12 @@ bool BillDraft::loadStored(Database& database) {
         kind = storedKind;
     clientId = ValueToInteger(row.value(QStringLiteral("ID_klienta")));
     registerSymbol = ColumnText(row, "Rej");
-    registerId = DictionaryIdByName(registerSymbol);
+    registerId = DictionaryIdByName(database, registerSymbol);
     storedYear = ColumnText(row, "Rok");
     storedMonth = ColumnText(row, "mc");
     storedTemplate = ColumnText(row, "Rej_uklad");
     paymentMethodId = ValueToInteger(row.value(QStringLiteral("ID_SpoPla")));
-    paymentMethodName = DictionaryNameById(paymentMethodId);
+    paymentMethodName = DictionaryNameById(database, paymentMethodId);
     if (paymentMethodName.isEmpty())
         paymentMethodName = ColumnText(row, "SpoPla_nazwa");
     days = int(ValueToInteger(row.value(QStringLiteral("dni"))));
@@ -237,7 +237,7 @@ bool BillDraft::loadStored(Database& database) {
     return true;
 }
 
-void BillDraft::applyMode(const QDate& today) {
+void BillDraft::applyMode(Database& database, const QDate& today) {
     if (mode == BillEditorMode::Normal || !storedRowFound)
         return;
     issueDate = saleDate = dueDate = today;
@@ -253,18 +253,20 @@ void BillDraft::applyMode(const QDate& today) {
     storedYear.clear();
     storedMonth.clear();
     storedTemplate.clear();
-    choosePaymentMethod(paymentMethodId, paymentMethodName, PaymentDaysByName(paymentMethodName));
+    choosePaymentMethod(paymentMethodId, paymentMethodName,
+                        PaymentDaysByName(database, paymentMethodName));
 }
 
-void BillDraft::settleLists() {
+void BillDraft::settleLists(Database& database) {
     if (isNew()) {
-        const ItemList registers = DictionaryItems(registerId, dict::kRegisters, false, kind);
+        const ItemList registers =
+            DictionaryItems(database, registerId, dict::kRegisters, false, kind);
         const ListItem* chosen = registers.current();
         registerId = chosen ? chosen->id : -1;
         registerSymbol = chosen ? chosen->text : QString();
     }
     if (!storedRowFound) {
-        const ItemList methods = PaymentMethodItems(-1);
+        const ItemList methods = PaymentMethodItems(database, -1);
         if (const ListItem* method = methods.current()) {
             paymentMethodId = method->id;
             paymentMethodName = method->text;
@@ -272,7 +274,7 @@ void BillDraft::settleLists() {
             dueDate = issueDate.addDays(days);
         }
     }
-    const ItemList accounts = BankAccountItems(bankAccountName, bankAccountNumber);
+    const ItemList accounts = BankAccountItems(database, bankAccountName, bankAccountNumber);
     const ListItem* account = accounts.current();
     if (account && accounts.selected > 0)
         setBankAccount(account->text, account->accountNumber);
@@ -280,11 +282,11 @@ void BillDraft::settleLists() {
         clearBankAccount();
 }
 
-void BillDraft::applyCashTerms() {
+void BillDraft::applyCashTerms(Database& database) {
     if (isNew())
         clearBuyer();
     paymentMethodName = doc::kCashPayment;
-    paymentMethodId = DictionaryIdByName(paymentMethodName);
+    paymentMethodId = DictionaryIdByName(database, paymentMethodName);
     clearBankAccount();
     days = 0;
     setIssueDate(issueDate);

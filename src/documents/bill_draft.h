@@ -158,16 +158,16 @@ struct BillDraft {
     // Copy and conversions: today's dates, days and paid amount from the payment method,
     // the source id kept, a conversion turned into a bill in the default register; the
     // document becomes new (documentId -1).
-    void applyMode(const QDate& today);
+    void applyMode(Database& database, const QDate& today);
     // The register (registerId, else the kind's default), for a new document the default
     // payment method with its days, and the bank account (the stored one, else the
     // default), as the editor's lists preselect them. Uses the dictionary lookups.
-    void settleLists();
+    void settleLists(Database& database);
     // A sales document has no buyer of its own and no payment terms: it is paid in cash
     // ("gotówka") on its issue date, so the sale and due dates are the issue date, there
     // are no days, no bank account and the amount paid is the total. A new one links no
     // client; an edited one keeps the stored link (its buyer columns are never written).
-    void applyCashTerms();
+    void applyCashTerms(Database& database);
     bool isNew() const { return documentId == -1; }
     bool numberEditable() const { return isNew(); }
 

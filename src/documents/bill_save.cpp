@@ -253,8 +253,9 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
     // the window holds now, never stored again.
     if (!draft.pendingSaveKey.isEmpty())
         settlePendingSave(database, draft);
-    const SaveInput input{CompanyNumberingRules(), DictionaryIdByName(draft.paymentMethodName),
-                          clock().now(), NewSaveKey()};
+    const SaveInput input{CompanyNumberingRules(),
+                          DictionaryIdByName(database, draft.paymentMethodName), clock().now(),
+                          NewSaveKey()};
     for (int attempt = 1;; ++attempt) {
         BillDraft saved = draft;
         try {
@@ -304,7 +305,7 @@ qint64 savePreview(Database& database, const BillDraft& draft) {
     preparePreviewTables(database, tables);
     ColumnValues row = newHeaderColumns(database, draft, CompanyNumberingRules(), now);
     const ColumnValues always =
-        headerColumns(database, draft, DictionaryIdByName(draft.paymentMethodName), now);
+        headerColumns(database, draft, DictionaryIdByName(database, draft.paymentMethodName), now);
     row.append(always);
     const qint64 id = InsertRow(database, tables.header, row);
     insertLines(database, tables.lines, id, draft, now);

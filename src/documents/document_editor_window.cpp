@@ -1,15 +1,19 @@
 #include "documents/document_editor_window.h"
 
+#include "db/database.h"
+#include "db/failure_message.h"
 #include "documents/bill_items_model.h"
 #include "documents/bill_items_panel.h"
+#include "documents/bill_save.h"
 #include "ui/keyboard.h"
 
 #include <QTableView>
 
 namespace kw {
 
-DocumentEditorWindow::DocumentEditorWindow(QWidget* parent)
-    : QDialog(parent) {
+DocumentEditorWindow::DocumentEditorWindow(QWidget* parent, DocumentActions& actions)
+    : QDialog(parent)
+    , actions_(actions) {
     runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     guard_ = GuardUnsavedChanges(this);
     // The fields do not show every line of the grid; its cells count as well.
@@ -58,6 +62,28 @@ void DocumentEditorWindow::done(int result) {
     Mode.clear();
     started_ = false;
     QDialog::done(result);
+}
+
+bool DocumentEditorWindow::submit(BillDraft& draft, DocumentLayout layout) {
+    BillSubmitHooks hooks;
+    hooks.askTillCash = [this](double total) { return actions_.askTillCash(this, total); };
+    hooks.showPrint = [this, layout](qint64 id) { actions_.showPrint(layout, id, false); };
+    hooks.offerEmail = [this](qint64 id) { actions_.offerEmail(this, id); };
+    if (!SubmitBill(db(), draft, hooks))
+        return false;
+    DocumentId = LastSavedId = draft.documentId;
+    accept();
+    return true;
+}
+
+void DocumentEditorWindow::preview(BillDraft& draft, DocumentLayout layout) {
+    try {
+        LastSavedId = SaveBill(db(), draft, BillSaveTarget::Preview);
+    } catch (const DbError& error) {
+        ShowDbFailure(error, DbTask::Read);
+        return;
+    }
+    actions_.showPrint(layout, LastSavedId, true);
 }
 
 } // namespace kw

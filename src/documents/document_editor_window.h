@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/document_actions.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -16,7 +18,9 @@ struct BillDraft;
 // The window side that the bill and sales document editors share. An editor is created
 // once and opened modally again and again: the caller sets DocumentId and Mode, the
 // opening (startEditing) runs when the window shows, and every close drops a cell editor
-// still open in the item grid (what it holds is not stored) and forgets the mode.
+// still open in the item grid (what it holds is not stored) and forgets the mode. What
+// lies beyond the editor (the printout, the e-mail offer, the till's cash window) it asks
+// of the DocumentActions it is built with.
 class DocumentEditorWindow : public QDialog {
     Q_OBJECT
 public:
@@ -42,7 +46,7 @@ public:
     QPushButton* AdvGlowButton5 = nullptr;
 
 protected:
-    explicit DocumentEditorWindow(QWidget* parent);
+    DocumentEditorWindow(QWidget* parent, DocumentActions& actions);
 
     // The item grid over `draft` under `title`, with at least `rows` rows below its
     // header; the editor's constructor makes it once and places it.
@@ -50,7 +54,14 @@ protected:
     // Sets the inputs and opens modally; true when the window closed with OK.
     bool openFor(qint64 documentId, const QString& mode);
     void showEvent(QShowEvent* event) override;
+    // "Zapisz": SubmitBill with the actions (the cash window, the printout in `layout`,
+    // the e-mail offer); once stored, DocumentId and LastSavedId name the stored document
+    // and the window closes with OK. True when stored.
+    bool submit(BillDraft& draft, DocumentLayout layout);
+    // "Podgląd wydruku": stores the draft into the preview tables and shows its printout.
+    void preview(BillDraft& draft, DocumentLayout layout);
 
+    DocumentActions& actions_;
     BillItemsPanel* itemsPanel_ = nullptr;
     UnsavedChangesGuard* guard_ = nullptr;
     bool started_ = false; // the opening ran for this showing

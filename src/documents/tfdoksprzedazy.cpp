@@ -49,8 +49,8 @@ QLabel* wrappedLabel(const QString& text) {
 
 } // namespace
 
-TFDokSprzedazy::TFDokSprzedazy(QWidget* parent)
-    : DocumentEditorWindow(parent)
+TFDokSprzedazy::TFDokSprzedazy(QWidget* parent, DocumentActions& actions)
+    : DocumentEditorWindow(parent, actions)
     , numberBlock_(new DocumentNumberBlock(draft_)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -176,29 +176,12 @@ void TFDokSprzedazy::showTotal() {
 
 bool TFDokSprzedazy::saveDocument() {
     itemsPanel_->finishEditing();
-    BillSubmitHooks hooks;
-    hooks.showPrint = [this](qint64 id) {
-        if (showPrint)
-            showPrint(id, false);
-    };
-    hooks.offerEmail = offerEmail;
-    if (!SubmitBill(db(), draft_, hooks))
-        return false;
-    DocumentId = LastSavedId = draft_.documentId;
-    accept();
-    return true;
+    return submit(draft_, DocumentLayout::SalesDocument);
 }
 
 void TFDokSprzedazy::previewDocument() {
     itemsPanel_->finishEditing();
-    try {
-        LastSavedId = SaveBill(db(), draft_, BillSaveTarget::Preview);
-    } catch (const DbError& error) {
-        ShowDbFailure(error, DbTask::Read);
-        return;
-    }
-    if (showPrint)
-        showPrint(LastSavedId, true);
+    preview(draft_, DocumentLayout::SalesDocument);
 }
 
 } // namespace kw

@@ -26,7 +26,8 @@ class DocumentNumberBlock;
 class TFDokSprzedazy : public DocumentEditorWindow {
     Q_OBJECT
 public:
-    explicit TFDokSprzedazy(QWidget* parent = nullptr);
+    explicit TFDokSprzedazy(QWidget* parent = nullptr,
+                            DocumentActions& actions = NoDocumentActions());
     ~TFDokSprzedazy() override;
 
     // Rows of the item grid below its header.
@@ -34,12 +35,6 @@ public:
 
     // Opens modally for a new document (-1) or a stored one; true when it was saved.
     bool edit(qint64 documentId);
-
-    // Shows the sales document printout of a stored document, or of the preview copy
-    // with `previewTables`; filled by start-up.
-    std::function<void(qint64 documentId, bool previewTables)> showPrint;
-    // Offers to send the stored document by e-mail; filled by start-up.
-    std::function<void(qint64 documentId)> offerEmail;
 
     BillDraft& draft() { return draft_; }
     const BillDraft& draft() const { return draft_; }

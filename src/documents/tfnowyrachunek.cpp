@@ -85,13 +85,8 @@ Party buyerFromClient(const ClientData& client) {
 
 } // namespace
 
-BillEditorHooks& TFnowyRachunek::hooks() {
-    static BillEditorHooks hooks;
-    return hooks;
-}
-
-TFnowyRachunek::TFnowyRachunek(QWidget* parent)
-    : DocumentEditorWindow(parent) {
+TFnowyRachunek::TFnowyRachunek(QWidget* parent, DocumentActions& actions)
+    : DocumentEditorWindow(parent, actions) {
     setWindowTitle(QStringLiteral("Rachunek"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
@@ -402,7 +397,6 @@ bool TFnowyRachunek::edit(qint64 documentId, const QString& kind, const QString&
 
 void TFnowyRachunek::startEditing() {
     started_ = true;
-    TillCash = 0;
     applyCaptions(DocKind.isEmpty() ? doc::kBill : DocKind);
     try {
         draft_.open(db(), DocumentId, DocKind, Mode, clock().today(), CompanyNumberingRules());
@@ -531,7 +525,7 @@ void TFnowyRachunek::daysChanged(int value) {
 
 void TFnowyRachunek::paymentMethodChosen() {
     const QString name = CBSpoPla->currentText().trimmed();
-    draft_.choosePaymentMethod(CurrentItemId(CBSpoPla), name, PaymentDaysByName(name));
+    draft_.choosePaymentMethod(CurrentItemId(CBSpoPla), name, PaymentDaysByName(db(), name));
     SetQuietly(Edni, draft_.days);
     showDates();
     showAmounts();
@@ -648,17 +642,11 @@ void TFnowyRachunek::deleteItem(int row) {
 
 bool TFnowyRachunek::saveDocument() {
     itemsPanel_->finishEditing();
-    if (!hooks().save)
-        return false;
-    if (!hooks().save(*this))
-        return false;
-    accept();
-    return true;
+    return submit(draft_, DocumentLayout::Bill);
 }
 
 void TFnowyRachunek::previewDocument() {
-    if (hooks().preview)
-        hooks().preview(*this);
+    preview(draft_, DocumentLayout::Bill);
 }
 
 } // namespace kw

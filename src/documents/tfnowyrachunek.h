@@ -24,38 +24,28 @@ class TFklienciLista;
 class TFklientDodaj;
 class TFnowyRachunek;
 
-// What the editor's two store buttons run; filled by the code that saves documents.
-struct BillEditorHooks {
-    // "Zapisz": checks, stores the document and offers the printout. True when the
-    // document was stored; the editor then closes with OK.
-    std::function<bool(TFnowyRachunek& editor)> save;
-    // "Podgląd wydruku": stores the document for the preview and shows it.
-    std::function<void(TFnowyRachunek& editor)> preview;
-};
-
 // The bill editor: issues or edits a bill, a pro-forma or a receipt. The caller sets
 // DocumentId, DocKind and Mode and shows the window; everything it edits is kept in
 // draft(), which the save reads.
 class TFnowyRachunek : public DocumentEditorWindow {
     Q_OBJECT
 public:
-    explicit TFnowyRachunek(QWidget* parent = nullptr);
+    explicit TFnowyRachunek(QWidget* parent = nullptr,
+                            DocumentActions& actions = NoDocumentActions());
     ~TFnowyRachunek() override;
 
     // Set by the caller before showing, beside DocumentId and Mode; reset at closing.
     QString DocKind = doc::kBill;
-    // Kept for the save: the cash handed over.
-    double TillCash = 0;
 
     // Sets the three inputs and opens modally; true when the document was saved.
     bool edit(qint64 documentId, const QString& kind, const QString& mode);
 
     BillDraft& draft() { return draft_; }
     const BillDraft& draft() const { return draft_; }
-    static BillEditorHooks& hooks();
 
     void startEditing() override;
-    // The buttons and links, as a click runs them.
+    // The buttons and links, as a click runs them. "Zapisz" checks, stores the document
+    // and offers the printout; true when stored (the editor then closes with OK).
     bool saveDocument();
     void previewDocument();
     void addClient();

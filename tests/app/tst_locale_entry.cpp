@@ -21,6 +21,7 @@
 #include "printer_rig.h"
 #include "printing/print_data_printout.h"
 #include "support/local_test_database.h"
+#include "support/recording_actions.h"
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
@@ -164,26 +165,28 @@ void typeLine(BillItemsModel* model, int row, const QString& name, const QString
         model->setData(model->index(row, BillItemsModel::ColDiscount), discount, Qt::EditRole);
 }
 
-// "Zapisz" of the editor as the program wires it, with the cash window typed into.
-void wireSave(Report& report) {
-    TFnowyRachunek::hooks().save = [&report](TFnowyRachunek& editor) {
-        BillSubmitHooks submit;
-        submit.askTillCash = [&report](double total) -> std::optional<double> {
-            TFparagon_kasa window;
-            window.setAmountDue(total);
-            window.show();
-            retype(field(&window, "Ewplacono"), s("250"));
-            report.add(QStringLiteral("cash window due"), field(&window, "Edozaplaty")->text());
-            report.add(QStringLiteral("cash window change"), field(&window, "Ereszta")->text());
-            window.confirm();
-            return window.cashPaid();
-        };
-        return SubmitBill(db(), editor.draft(), submit);
-    };
-}
+// The editors' actions with the cash window typed into.
+class TypedCashActions : public test::RecordingActions {
+public:
+    explicit TypedCashActions(Report& report)
+        : report_(report) {}
+    std::optional<double> askTillCash(QWidget*, double total) override {
+        TFparagon_kasa window;
+        window.setAmountDue(total);
+        window.show();
+        retype(field(&window, "Ewplacono"), s("250"));
+        report_.add(QStringLiteral("cash window due"), field(&window, "Edozaplaty")->text());
+        report_.add(QStringLiteral("cash window change"), field(&window, "Ereszta")->text());
+        window.confirm();
+        return window.cashPaid();
+    }
 
-qint64 typeBill(Report& report) {
-    TFnowyRachunek editor;
+private:
+    Report& report_;
+};
+
+qint64 typeBill(Report& report, DocumentActions& actions) {
+    TFnowyRachunek editor(nullptr, actions);
     editor.runDialog = [](QDialog& dialog) {
         auto* goods = qobject_cast<TFtowarDodaj*>(&dialog);
         if (!goods)
@@ -223,7 +226,7 @@ void typePayment(qint64 id, Report& report) {
 }
 
 // A receipt typed in the editor and printed on the simulated fiscal printer.
-void typeReceipt(Report& report) {
+void typeReceipt(Report& report, DocumentActions& actions) {
     test::PrinterRig rig(QStringLiteral("posnet.txt"));
     if (!rig.problem().isEmpty()) {
         report.add(QStringLiteral("printer rig"), rig.problem());
@@ -234,7 +237,7 @@ void typeReceipt(Report& report) {
     fiscalSettings().model = kPosNet;
     fiscalSettings().port = rig.linkPort();
     {
-        TFnowyRachunek editor;
+        TFnowyRachunek editor(nullptr, actions);
         editor.DocKind = QStringLiteral("PAR");
         editor.show();
         typeLine(editor.itemsModel(), 0, s("Kabel HDMI"), s("2,5"), QString(), QString());
@@ -276,8 +279,8 @@ int typeEverything(const QString& reportPath) {
 
     typeGoodsEntry(s("Kabel HDMI"), s("89,99"));
     importGoods(folder, report);
-    wireSave(report);
-    const qint64 bill = typeBill(report);
+    TypedCashActions actions(report);
+    const qint64 bill = typeBill(report, actions);
     report.addRows(QStringLiteral("bill stored paid"),
                    QStringLiteral("SELECT wplacono FROM rachunki WHERE ID=?"), {bill});
     typePayment(bill, report);
@@ -295,7 +298,7 @@ int typeEverything(const QString& reportPath) {
                     test::pdfText(printout.render(), folder + QStringLiteral("rachunek.pdf"))
                         .split(QLatin1Char('\n')));
 
-    typeReceipt(report);
+    typeReceipt(report, actions);
     report.addRows(QStringLiteral("receipt stored"),
                    QStringLiteral("SELECT TypDok, wartosc, wplacono FROM rachunki WHERE "
                                   "TypDok='PAR'"));
@@ -305,7 +308,6 @@ int typeEverything(const QString& reportPath) {
             texts << shown.text;
         return texts;
     }());
-    TFnowyRachunek::hooks() = BillEditorHooks();
     setClock(nullptr);
     return report.write(reportPath) ? 0 : 1;
 }

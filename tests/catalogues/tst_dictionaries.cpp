@@ -82,7 +82,7 @@ private Q_SLOTS:
         add({dict::kPaymentMethods, QStringLiteral("gotówka"), true});
         const qint64 id =
             select == QStringLiteral("default") ? -1 : ids.value(select, select.toLongLong());
-        const ItemList list = UnitItems(id);
+        const ItemList list = UnitItems(db(), id);
         QCOMPARE(texts(list), (QStringList{QStringLiteral("szt"), QStringLiteral("kg")}));
         QCOMPARE(selectedText(list), expected);
     }
@@ -90,18 +90,19 @@ private Q_SLOTS:
     void twoDefaultsSelectTheLastOneAndNoDefaultSelectsNothing() {
         add({dict::kUnits, QStringLiteral("szt"), true});
         add({dict::kUnits, QStringLiteral("m2"), true});
-        QCOMPARE(selectedText(UnitItems(-1)), QStringLiteral("m2"));
+        QCOMPARE(selectedText(UnitItems(db(), -1)), QStringLiteral("m2"));
         QVERIFY(db().ExecuteSql(QStringLiteral("UPDATE slowniki SET domyslny=0")));
-        QCOMPARE(UnitItems(-1).selected, -1);
-        QCOMPARE(PaymentMethodItems(-1).selected, -1);
+        QCOMPARE(UnitItems(db(), -1).selected, -1);
+        QCOMPARE(PaymentMethodItems(db(), -1).selected, -1);
     }
 
     void kindIsComparedWithoutLetterCase() {
         add({QStringLiteral("jedmia"), QStringLiteral("szt"), true});
         add({QStringLiteral("KONBAN"), QStringLiteral("PKO"), false, 0, QStringLiteral("RA"),
              QStringLiteral("12 3456")});
-        QCOMPARE(texts(UnitItems(-1)), QStringList{QStringLiteral("szt")});
-        QCOMPARE(DictionaryIdByTypeAndName(QStringLiteral("szt"), QStringLiteral("JEDMIA")) > 0,
+        QCOMPARE(texts(UnitItems(db(), -1)), QStringList{QStringLiteral("szt")});
+        QCOMPARE(DictionaryIdByTypeAndName(db(), QStringLiteral("szt"), QStringLiteral("JEDMIA")) >
+                     0,
                  true);
         QCOMPARE(CheckBankAccount(-1, QStringLiteral("PKO"), QStringLiteral("1")),
                  BankAccountProblem::DuplicateName);
@@ -112,13 +113,13 @@ private Q_SLOTS:
         add({dict::kPaymentMethods, QStringLiteral("przelew"), false, 0});
         add({dict::kPaymentMethods, QStringLiteral("gotówka"), true, 0});
         add({dict::kPaymentMethods, QStringLiteral("przelew 7 dni"), false, 7});
-        const ItemList list = PaymentMethodItems(-1);
+        const ItemList list = PaymentMethodItems(db(), -1);
         QCOMPARE(texts(list),
                  (QStringList{QStringLiteral("gotówka"), QStringLiteral("przelew"),
                               QStringLiteral("przelew 7 dni"), QStringLiteral("przelew 14 dni")}));
         QCOMPARE(list.current()->days, 0);
-        QCOMPARE(PaymentDaysByName(QStringLiteral(" przelew 14 dni ")), 14);
-        QCOMPARE(PaymentDaysByName(QStringLiteral("nie ma")), 0);
+        QCOMPARE(PaymentDaysByName(db(), QStringLiteral(" przelew 14 dni ")), 14);
+        QCOMPARE(PaymentDaysByName(db(), QStringLiteral("nie ma")), 0);
     }
 
     void registerListFiltersByDocumentKindAndPutsAllFirst() {
@@ -126,11 +127,12 @@ private Q_SLOTS:
         add({dict::kRegisters, QStringLiteral("RA2"), false, 0, QStringLiteral("RA")});
         add({dict::kRegisters, QStringLiteral("PRO"), true, 0, QStringLiteral("RAPRO")});
 
-        const ItemList bills = DictionaryItems(-1, dict::kRegisters, false, QStringLiteral(" RA "));
+        const ItemList bills =
+            DictionaryItems(db(), -1, dict::kRegisters, false, QStringLiteral(" RA "));
         QCOMPARE(texts(bills), (QStringList{QStringLiteral("RA"), QStringLiteral("RA2")}));
         QCOMPARE(selectedText(bills), QStringLiteral("RA"));
 
-        const ItemList all = DictionaryItems(-1, dict::kRegisters, true);
+        const ItemList all = DictionaryItems(db(), -1, dict::kRegisters, true);
         QCOMPARE(texts(all), (QStringList{kAllRegistersItem, QStringLiteral("RA"),
                                           QStringLiteral("RA2"), QStringLiteral("PRO")}));
         QCOMPARE(all.selected, 0);
@@ -181,7 +183,7 @@ private Q_SLOTS:
              QStringLiteral(" 22 ")});
         add({dict::kBankAccounts, QStringLiteral("ING"), false, 0, QString(),
              QStringLiteral("11")});
-        const ItemList list = BankAccountItems(name, number);
+        const ItemList list = BankAccountItems(db(), name, number);
         QCOMPARE(texts(list), expectedNames);
         QVERIFY(list.current());
         QCOMPARE(list.current()->accountNumber, selectedNumber);
@@ -190,7 +192,7 @@ private Q_SLOTS:
     void bankAccountListWithoutDefaultKeepsWybierzKonto() {
         add({dict::kBankAccounts, QStringLiteral("PKO"), false, 0, QString(),
              QStringLiteral("22")});
-        QCOMPARE(BankAccountItems(QString(), QString()).selected, 0);
+        QCOMPARE(BankAccountItems(db(), QString(), QString()).selected, 0);
     }
 
     void defaultMarkRules_data() {
@@ -219,7 +221,7 @@ private Q_SLOTS:
                                       QStringLiteral("inny"), true});
         ToggleDefaultMark(kind, ids.value(clicked));
         QCOMPARE(defaults(kind), defaultsAfter);
-        QCOMPARE(DictionaryNameById(otherKind), QStringLiteral("inny"));
+        QCOMPARE(DictionaryNameById(db(), otherKind), QStringLiteral("inny"));
         QCOMPARE(defaults(kind == dict::kUnits ? dict::kPaymentMethods : dict::kUnits),
                  QStringList{QStringLiteral("inny")});
     }
@@ -252,14 +254,14 @@ private Q_SLOTS:
         const qint64 method =
             add({dict::kPaymentMethods, kOddName + QStringLiteral("x"), false, 30});
         add({dict::kUnits, QStringLiteral("O'Brien x100%x_żółć")}); // would match a LIKE pattern
-        QCOMPARE(DictionaryNameById(unit), kOddName);
-        QCOMPARE(DictionaryIdByName(QStringLiteral("  ") + kOddName), unit);
-        QCOMPARE(DictionaryIdByTypeAndName(kOddName, dict::kUnits), unit);
-        QCOMPARE(DictionaryIdByTypeAndName(kOddName, dict::kPaymentMethods), qint64(-1));
-        QCOMPARE(PaymentDaysByName(kOddName + QStringLiteral("x")), 30);
-        QCOMPARE(DictionaryIdByName(kOddName + QStringLiteral("x")), method);
-        QCOMPARE(DictionaryNameById(123456), QString());
-        QCOMPARE(DictionaryIdByName(QStringLiteral("nie ma")), qint64(-1));
+        QCOMPARE(DictionaryNameById(db(), unit), kOddName);
+        QCOMPARE(DictionaryIdByName(db(), QStringLiteral("  ") + kOddName), unit);
+        QCOMPARE(DictionaryIdByTypeAndName(db(), kOddName, dict::kUnits), unit);
+        QCOMPARE(DictionaryIdByTypeAndName(db(), kOddName, dict::kPaymentMethods), qint64(-1));
+        QCOMPARE(PaymentDaysByName(db(), kOddName + QStringLiteral("x")), 30);
+        QCOMPARE(DictionaryIdByName(db(), kOddName + QStringLiteral("x")), method);
+        QCOMPARE(DictionaryNameById(db(), 123456), QString());
+        QCOMPARE(DictionaryIdByName(db(), QStringLiteral("nie ma")), qint64(-1));
     }
 
     void entryEditorSavesNewAndEditedEntries() {
@@ -276,8 +278,8 @@ private Q_SLOTS:
         loaded->name = kOddName;
         loaded->days = 45;
         QCOMPARE(SaveDictionaryEntry(*loaded), id);
-        QCOMPARE(DictionaryNameById(id), kOddName);
-        QCOMPARE(PaymentDaysByName(kOddName), 45);
+        QCOMPARE(DictionaryNameById(db(), id), kOddName);
+        QCOMPARE(PaymentDaysByName(db(), kOddName), 45);
         QVERIFY(!LoadDictionaryEntry(id + 100));
 
         // An id with no row (an empty grid gives 0) saves a new entry.
@@ -349,10 +351,11 @@ private Q_SLOTS:
         const qint64 id =
             SaveBankAccount(-1, QStringLiteral(" Bank Śląski "), QStringLiteral(" 55 1000 "));
         const ItemList list =
-            BankAccountItems(QStringLiteral("Bank Śląski"), QStringLiteral("55 1000"));
+            BankAccountItems(db(), QStringLiteral("Bank Śląski"), QStringLiteral("55 1000"));
         QCOMPARE(list.current()->id, id);
         QCOMPARE(SaveBankAccount(id, QStringLiteral("ING"), QStringLiteral("1")), id);
-        QCOMPARE(DictionaryIdByTypeAndName(QStringLiteral("ING"), QStringLiteral("KOnBan")), id);
+        QCOMPARE(DictionaryIdByTypeAndName(db(), QStringLiteral("ING"), QStringLiteral("KOnBan")),
+                 id);
     }
 
     void comboHelpersFillTheListAndTheDaysField() {

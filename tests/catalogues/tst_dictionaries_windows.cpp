@@ -73,8 +73,8 @@ private Q_SLOTS:
         editor.findChild<QSpinBox*>(QStringLiteral("Edni"))->setValue(500);
         typeAndSave(&editor, QStringLiteral(" Przelew \"30%\" ż "));
         QCOMPARE(editor.result(), int(QDialog::Accepted));
-        QCOMPARE(DictionaryNameById(editor.entryId()), QStringLiteral("Przelew \"30%\" ż"));
-        QCOMPARE(PaymentDaysByName(QStringLiteral("Przelew \"30%\" ż")), kMaxPaymentDays);
+        QCOMPARE(DictionaryNameById(db(), editor.entryId()), QStringLiteral("Przelew \"30%\" ż"));
+        QCOMPARE(PaymentDaysByName(db(), QStringLiteral("Przelew \"30%\" ż")), kMaxPaymentDays);
     }
 
     void unitEditorHidesTheDaysAndLimitsTheName() {
@@ -109,7 +109,7 @@ private Q_SLOTS:
                     QStringLiteral(" 11 2222 "));
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         QCOMPARE(editor.accountNumber(), QStringLiteral("11 2222"));
-        QCOMPARE(DictionaryIdByTypeAndName(QStringLiteral("ING"), dict::kBankAccounts),
+        QCOMPARE(DictionaryIdByTypeAndName(db(), QStringLiteral("ING"), dict::kBankAccounts),
                  editor.accountId());
     }
 
@@ -123,12 +123,12 @@ private Q_SLOTS:
         window.showView(QStringLiteral("JedMia"));
         QCOMPARE(window.grid()->rowCount(), 2);
         window.cellClicked(1, 1); // "szt", the default column of units
-        QCOMPARE(UnitItems(-1).current()->id, szt);
+        QCOMPARE(UnitItems(db(), -1).current()->id, szt);
         QCOMPARE(window.grid()->item(1, 1)->checkState(), Qt::Checked);
         window.cellClicked(1, 0); // another column: nothing
-        QCOMPARE(UnitItems(-1).current()->id, szt);
+        QCOMPARE(UnitItems(db(), -1).current()->id, szt);
         window.cellClicked(1, 1);
-        QCOMPARE(UnitItems(-1).selected, -1);
+        QCOMPARE(UnitItems(db(), -1).selected, -1);
     }
 
     void windowDeletesAfterConfirmation() {
@@ -140,10 +140,10 @@ private Q_SLOTS:
         prompter.answers.enqueue(false);
         window.deleteEntry();
         QCOMPARE(prompter.last().text, QStringLiteral("Usunąć wybraną pozycję ?"));
-        QCOMPARE(DictionaryNameById(id), QStringLiteral("kg"));
+        QCOMPARE(DictionaryNameById(db(), id), QStringLiteral("kg"));
         prompter.answers.enqueue(true);
         window.deleteEntry();
-        QCOMPARE(DictionaryNameById(id), QString());
+        QCOMPARE(DictionaryNameById(db(), id), QString());
         QCOMPARE(window.grid()->rowCount(), 0);
     }
 

@@ -548,7 +548,7 @@ private Q_SLOTS:
         setClock(&fixed);
         // Undone also when a check fails and the function returns early.
         const auto restoreClock = qScopeGuard([] { setClock(nullptr); });
-        const qint64 pieces = DictionaryIdByTypeAndName(QStringLiteral("szt"), dict::kUnits);
+        const qint64 pieces = DictionaryIdByTypeAndName(db(), QStringLiteral("szt"), dict::kUnits);
         QVERIFY(pieces > 0);
         const qint64 unitsBefore = count("slowniki");
         const QByteArray csv = "Nazwa;JM;Cena;PKWiU\n"
@@ -578,11 +578,12 @@ private Q_SLOTS:
         QCOMPARE(outcome.firstCut[0].field, QStringLiteral("PKWiU"));
         // "komplet" and "mb" were added once each; "szt" and "kg" were found.
         QCOMPARE(count("slowniki"), unitsBefore + 2);
-        const qint64 kilograms = DictionaryIdByTypeAndName(QStringLiteral("kg"), dict::kUnits);
+        const qint64 kilograms =
+            DictionaryIdByTypeAndName(db(), QStringLiteral("kg"), dict::kUnits);
         QVERIFY(kilograms > 0);
-        const qint64 set = DictionaryIdByTypeAndName(QStringLiteral("komplet"), dict::kUnits);
+        const qint64 set = DictionaryIdByTypeAndName(db(), QStringLiteral("komplet"), dict::kUnits);
         QVERIFY(set > 0);
-        QVERIFY(DictionaryIdByTypeAndName(QStringLiteral("mb"), dict::kUnits) > 0);
+        QVERIFY(DictionaryIdByTypeAndName(db(), QStringLiteral("mb"), dict::kUnits) > 0);
 
         QSqlQuery q = db().OpenQuery(QStringLiteral(
             "SELECT nazwa, ID_JedMia, cena, PKWiU, data_add FROM towary ORDER BY ID"));

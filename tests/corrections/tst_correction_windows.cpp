@@ -7,6 +7,7 @@
 #include "register/register_model.h"
 #include "register/tfrachunek.h"
 #include "support/local_test_database.h"
+#include "support/recording_actions.h"
 #include "support/scripted_prompter.h"
 
 #include <QComboBox>
@@ -48,7 +49,7 @@ class TstCorrectionWindows : public QObject {
     std::unique_ptr<test::ScriptedPrompter> prompter_;
     std::unique_ptr<FixedClock> clock_;
     std::unique_ptr<TFdokument_Korekta> editor_;
-    QList<QPair<qint64, DocumentTables>> printed_;
+    test::RecordingActions actions_;
     QList<CorrectionLineState> asked_;
     std::optional<CorrectionLineState> answer_;
     qint64 bill_ = -1;
@@ -60,12 +61,9 @@ private Q_SLOTS:
         clock_ = std::make_unique<FixedClock>(kNow);
         setClock(clock_.get());
         bill_ = test::insertThreeLineBill(db());
-        editor_ = std::make_unique<TFdokument_Korekta>();
-        printed_.clear();
+        editor_ = std::make_unique<TFdokument_Korekta>(nullptr, actions_);
+        actions_.printed.clear();
         asked_.clear();
-        editor_->showPrint = [this](qint64 id, DocumentTables tables) {
-            printed_.append({id, tables});
-        };
         editor_->askLine = [this](const CorrectionLineState& before) {
             asked_.append(before);
             return answer_;
@@ -131,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(editor_->result(), int(QDialog::Accepted));
         const qint64 id = editor_->document().id;
         QVERIFY(id > 0);
-        QCOMPARE(printed_, (QList<QPair<qint64, DocumentTables>>{{id, DocumentTables::Stored}}));
+        QCOMPARE(actions_.printed,
+                 QList<test::RecordingActions::Print>({{DocumentLayout::Correction, id, false}}));
         QCOMPARE(
             db().scalar(QStringLiteral("SELECT wartosc FROM rachunki WHERE ID=?"), {id}).toDouble(),
             10.0);
@@ -166,7 +165,7 @@ private Q_SLOTS:
         prompter_->answers.enqueue(false);
         QVERIFY(editor_->saveCorrection());
         QCOMPARE(editor_->document().id, id);
-        QVERIFY(printed_.isEmpty());
+        QVERIFY(actions_.printed.isEmpty());
         QVERIFY(!db().scalar(QStringLiteral("SELECT ID FROM rachunki_pozycje WHERE ID_rachunki=?"),
                              {id})
                      .isValid());
@@ -177,12 +176,13 @@ private Q_SLOTS:
         answer_ = CorrectionLineState{QStringLiteral("Śruba M6"), 3, 10, QString()};
         editor_->correctSourceRow(0);
         editor_->previewCorrection();
-        QCOMPARE(printed_.size(), 1);
-        QCOMPARE(printed_.first().second, DocumentTables::Temporary);
+        QCOMPARE(actions_.printed.size(), 1);
+        QCOMPARE(actions_.printed.first().layout, DocumentLayout::Correction);
+        QVERIFY(actions_.printed.first().previewCopy);
         QVERIFY(
             !db().scalar(QStringLiteral("SELECT ID FROM rachunki WHERE TypDok='KOR'")).isValid());
         QVERIFY(db().scalar(QStringLiteral("SELECT ID FROM rachunki_tmp WHERE ID=?"),
-                            {printed_.first().first})
+                            {actions_.printed.first().documentId})
                     .isValid());
     }
 

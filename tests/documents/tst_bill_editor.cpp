@@ -5,6 +5,7 @@
 #include "company/company_settings.h"
 #include "documents/bill_items_model.h"
 #include "documents/tfnowyrachunek.h"
+#include "support/recording_actions.h"
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
@@ -480,18 +481,24 @@ private Q_SLOTS:
         QCOMPARE(cell(editor, 0, BillItemsModel::ColQuantity), QStringLiteral("5"));
     }
 
-    void saveHookClosesWithOk() {
-        TFnowyRachunek editor;
-        int calls = 0;
-        TFnowyRachunek::hooks().save = [&calls](TFnowyRachunek& e) {
-            ++calls;
-            return e.draft().kind == QStringLiteral("RA");
-        };
+    // The preview shows the copy in the preview tables; "Zapisz" stores the document,
+    // closes with OK and shows the stored document's printout, then offers the e-mail.
+    void saveAndPreviewGoThroughTheActions() {
+        const qint64 id = addStoredBill(storedProForma());
+        RecordingActions actions;
+        TFnowyRachunek editor(nullptr, actions);
+        editor.DocumentId = id;
         editor.show();
+        editor.previewDocument();
+        using Print = RecordingActions::Print;
+        QCOMPARE(actions.printed, QList<Print>({{DocumentLayout::Bill, editor.LastSavedId, true}}));
+        prompter_->answers.enqueue(true); // print it now
         QVERIFY(editor.saveDocument());
         QCOMPARE(editor.result(), int(QDialog::Accepted));
-        QCOMPARE(calls, 1);
-        TFnowyRachunek::hooks() = BillEditorHooks();
+        QCOMPARE(editor.DocumentId, id);
+        QCOMPARE(actions.printed.last(), (Print{DocumentLayout::Bill, id, false}));
+        QCOMPARE(actions.emailOffered, QList<qint64>{id});
+        QVERIFY(actions.cashAskedFor.isEmpty());
     }
 
     // Pictures of the editor, kept in KW_SCREENSHOT_DIR when it names a folder (run under

@@ -4,6 +4,7 @@
 #include "documents/tfdoksprzedazy.h"
 #include "fiscal/fiscal_settings.h"
 #include "register/document_export.h"
+#include "support/recording_actions.h"
 #include "support/scripted_prompter.h"
 
 #include <QComboBox>
@@ -73,7 +74,7 @@ private Q_SLOTS:
         prompter_ = std::make_unique<ScriptedPrompter>();
         addGoods(s("Kawa ziarnista"), 12.5);
         addGoods(QStringLiteral("Filtr"), 3);
-        printed_.clear();
+        actions_.printed.clear();
     }
     void cleanup() {
         editor_.reset();
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(editor_->saveDocument());
         const qint64 id = editor_->LastSavedId;
         QVERIFY(id > 0);
-        QCOMPARE(printed_, (QList<std::pair<qint64, bool>>{{id, false}}));
+        QCOMPARE(actions_.printed, QList<Print>({{DocumentLayout::SalesDocument, id, false}}));
         QVERIFY(prompter_->last().text.contains(s("Rachunek został zapisany")));
         QCOMPARE(column(id, QStringLiteral("TypDok")).toString(), QStringLiteral("DS"));
         QCOMPARE(column(id, QStringLiteral("Rej")).toString(), QStringLiteral("DS"));
@@ -237,7 +238,8 @@ private Q_SLOTS:
         open(-1);
         chooseGoods(0, QStringLiteral("Filtr"));
         editor_->previewDocument();
-        QCOMPARE(printed_, (QList<std::pair<qint64, bool>>{{editor_->LastSavedId, true}}));
+        QCOMPARE(actions_.printed,
+                 QList<Print>({{DocumentLayout::SalesDocument, editor_->LastSavedId, true}}));
         QCOMPARE(count(QStringLiteral("rachunki")), 0);
         QCOMPARE(count(QStringLiteral("rachunki_tmp")), 1);
         QCOMPARE(
@@ -303,10 +305,7 @@ private Q_SLOTS:
 
 private:
     void open(qint64 id) {
-        editor_ = std::make_unique<TFDokSprzedazy>();
-        editor_->showPrint = [this](qint64 printedId, bool previewTables) {
-            printed_.append({printedId, previewTables});
-        };
+        editor_ = std::make_unique<TFDokSprzedazy>(nullptr, actions_);
         editor_->DocumentId = id;
         editor_->startEditing();
     }
@@ -324,7 +323,8 @@ private:
     std::unique_ptr<EditorTestEnvironment> environment_;
     std::unique_ptr<ScriptedPrompter> prompter_;
     std::unique_ptr<TFDokSprzedazy> editor_;
-    QList<std::pair<qint64, bool>> printed_;
+    using Print = RecordingActions::Print;
+    RecordingActions actions_;
 };
 
 QTEST_MAIN(TstSalesDocument)
