@@ -10,8 +10,8 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/check-format.sh
 # KW_WARNINGS_AS_ERRORS=ON ./test.sh makes every compiler warning fail the build and the
-# fuzz build (off by default, like users' builds, so a newer compiler's new warning does
-# not stop them).
+# fuzz build; CI (.ci/run) runs it so. Off by default, like users' builds, so a newer
+# compiler's new warning does not stop them.
 export KW_WARNINGS_AS_ERRORS=${KW_WARNINGS_AS_ERRORS:-OFF}
 scripts/build.sh
 scripts/fuzz.sh

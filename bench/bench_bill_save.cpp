@@ -1,6 +1,8 @@
 // Saves a bill of 500 lines through the editor's save (one transaction) and writes the
 // same rows statement by statement in autocommit, on SQLite and, when KW_TEST_PG_PORT
-// names a server, on PostgreSQL; prints the times and how many times faster the save is.
+// names a server, on PostgreSQL; prints the times, how many times faster the save is and
+// whether that meets the goal (10 times). The server's figure counts only with fsync on
+// (every commit waits for the disk, as on a real server): bench/run.sh starts one so.
 #include "bench_common.h"
 #include "db/database.h"
 #include "documents/bill_draft.h"
@@ -16,7 +18,8 @@ using namespace kw;
 
 namespace {
 constexpr int kLines = 500;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+constexpr double kGoalTimesFaster = 10;
 
 // The bill is built once; only the writing is timed.
 const BillDraft& bigBill() {
@@ -72,10 +75,13 @@ void writeInAutocommit() {
 void compare(const char* backend, const char* figure) {
     const double transaction = bench::medianMs(kRuns, saveInOneTransaction);
     const double autocommit = bench::medianMs(kRuns, writeInAutocommit);
-    std::printf("%-10s bill of %d lines: one transaction %s ms, autocommit %s ms, %sx faster\n",
+    const double faster = autocommit / std::max(transaction, 0.01);
+    std::printf("%-10s bill of %d lines: one transaction %s ms, autocommit %s ms, %sx faster "
+                "(goal %sx: %s)\n",
                 backend, kLines, bench::fixed(transaction).constData(),
-                bench::fixed(autocommit).constData(),
-                bench::fixed(autocommit / std::max(transaction, 0.01)).constData());
+                bench::fixed(autocommit).constData(), bench::fixed(faster).constData(),
+                bench::fixed(kGoalTimesFaster, 0).constData(),
+                faster >= kGoalTimesFaster ? "met" : "MISSED");
     bench::printFigure(figure, transaction, "ms", autocommit);
 }
 } // namespace
@@ -90,6 +96,11 @@ int main(int argc, char** argv) {
         if (test::testPgServer()) {
             test::PgTestDatabase pg(QStringLiteral("kwbench"));
             test::openPgWithSchema(db(), pg);
+            const QString fsync = db().scalar(QStringLiteral("SHOW fsync")).toString();
+            std::printf("PostgreSQL server with fsync %s%s\n", qPrintable(fsync),
+                        fsync == QLatin1String("on") ? ""
+                                                     : " (the figure does not count: the "
+                                                       "goal is for a server with fsync on)");
             compare("PostgreSQL", "bill_save_500_lines_postgresql");
             db().Disconnect();
         } else {

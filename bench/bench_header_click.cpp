@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
     const Times sort = timeEach([&](int column) {
         descending = column == last ? !descending : false;
         last = column;
-        DocumentRegister::sortRows(rows, column, descending, &kept);
+        DocumentRegister::sortedOrder(rows, column, descending, &kept);
     });
     db().Disconnect();
     std::printf("register window, %d documents: a header click %s ms (median), worst %s ms; "

@@ -104,6 +104,7 @@ echo
 # preview's largest memory, then the whole layout and the PDF.
 "$B/bench/bench_statements"
 "$B/bench/bench_ini"
-pg_cluster_start "$work/pg-save" >/dev/null ||
+# The bill save on a server that waits for the disk at every commit, as a real one does.
+pg_cluster_start "$work/pg-save" durable >/dev/null ||
   echo "bill save on PostgreSQL: no server could be started, left out"
 "$B/bench/bench_bill_save"

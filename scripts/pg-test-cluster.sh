@@ -33,8 +33,11 @@ pg_make_certificates() {
   chmod 600 "$ssl/server.key"
 }
 
+# $1: the folder for the cluster; $2 "durable" keeps fsync on (every commit reaches the
+# disk, as on a real server), otherwise it is off to spare the tests the disk's waits.
 pg_cluster_start() {
-  local dir=$1 bin run_as=()
+  local dir=$1 fsync=off bin run_as=()
+  [ "${2:-}" = durable ] && fsync=on
   bin=$(pg_bindir)
   if [ -z "$bin" ]; then
     echo "PostgreSQL server binaries not found (package postgresql); the tests need them" >&2
@@ -60,7 +63,7 @@ pg_cluster_start() {
   KW_TEST_PG_PORT=$(pg_free_port)
   local tls="-c ssl=on -c ssl_cert_file=$dir/ssl/server.crt -c ssl_key_file=$dir/ssl/server.key"
   "${run_as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-p $KW_TEST_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off $tls" start >/dev/null \
+    -o "-p $KW_TEST_PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=$fsync $tls" start >/dev/null \
     || { cat "$dir/server.log" >&2; return 1; }
   PG_BIN=$bin
   KW_TEST_PG_SSL_CA=$dir/ssl/ca.crt KW_TEST_PG_SSL_WRONG_CA=$dir/ssl/wrong-ca.crt

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "db/failure_message.h"
 #include "db/polish_collation.h"
+#include "db/server_statement.h"
 #include "db/server_tls.h"
 
 #include <QCursor>
@@ -386,8 +387,9 @@ void Database::Disconnect() {
     settings_.server.database.clear();
 }
 
-QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool* ok) {
-    QSqlQuery query = runOnce(sql, params, ok);
+QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool* ok,
+                            QVariant* firstValue) {
+    QSqlQuery query = runOnce(sql, params, ok, firstValue);
     // A session that broke while idle (the server restarted between two statements)
     // is noticed only by the next statement: one that left nothing behind runs again
     // on a new session.
@@ -395,12 +397,23 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& params, bool
         settings_.server.serverMode && isRepeatable(sql)) {
         query = QSqlQuery();
         if (reconnect())
-            query = runOnce(sql, params, ok);
+            query = runOnce(sql, params, ok, firstValue);
     }
     return query;
 }
 
-QSqlQuery Database::runOnce(const QString& sql, const QVariantList& params, bool* ok) {
+QSqlQuery Database::runOnce(const QString& sql, const QVariantList& params, bool* ok,
+                            QVariant* firstValue) {
+    // A statement whose rows are not read goes to the server in one round trip.
+    PGconn* server = firstValue && !params.isEmpty() ? ServerHandle(connection()) : nullptr;
+    if (server && FreeServerConnection(server)) {
+        const ServerOutcome outcome = ExecuteOnServer(server, sql, params);
+        *ok = outcome.ok;
+        *firstValue = outcome.firstValue;
+        if (!*ok)
+            failure(outcome.error, outcome.sqlState);
+        return QSqlQuery();
+    }
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -415,6 +428,8 @@ QSqlQuery Database::runOnce(const QString& sql, const QVariantList& params, bool
     }
     if (!*ok)
         failure(errorText(query.lastError()), query.lastError().nativeErrorCode());
+    else if (firstValue && query.isSelect() && query.next())
+        *firstValue = query.value(0);
     return query;
 }
 
@@ -442,7 +457,8 @@ bool Database::ExecuteSql(const QString& sql, const QVariantList& params) {
         return false;
     }
     bool ok = false;
-    prepare(sql, params, &ok);
+    QVariant unread;
+    prepare(sql, params, &ok, &unread);
     return ok;
 }
 
@@ -462,14 +478,20 @@ QSqlQuery Database::OpenQuery(const QString& sql, const QVariantList& params) {
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params) {
-    if (backend() == Backend::Postgres) {
-        QSqlQuery query = OpenQuery(sql + QStringLiteral(" RETURNING ID"), params);
-        if (!query.next())
-            throw DbError(QStringLiteral("Nie zwrócono identyfikatora nowego wiersza."));
-        return query.value(0).toLongLong();
-    }
-    QSqlQuery query = OpenQuery(sql, params);
-    return query.lastInsertId().toLongLong();
+    if (!ensureOpen())
+        throw failure(kNotConnected);
+    const bool server = backend() == Backend::Postgres;
+    bool ok = false;
+    QVariant id;
+    QSqlQuery query =
+        prepare(server ? sql + QStringLiteral(" RETURNING ID") : sql, params, &ok, &id);
+    if (!ok)
+        throw lastFailure();
+    if (!server)
+        return query.lastInsertId().toLongLong();
+    if (!id.isValid())
+        throw DbError(QStringLiteral("Nie zwrócono identyfikatora nowego wiersza."));
+    return id.toLongLong();
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
@@ -480,9 +502,14 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 void Database::TouchRefreshMark(const QString& table) {
     if (!serverMode())
         return;
-    ExecuteSql(QStringLiteral("UPDATE odswiezanie_tabel SET data=%1 WHERE tabela=?")
-                   .arg(dialect_->currentTimeExpr()),
-               {table});
+    const QString sql = QStringLiteral("UPDATE odswiezanie_tabel SET data=%1 WHERE tabela=?")
+                            .arg(dialect_->currentTimeExpr());
+    // Inside a transaction a failed statement has ended it on the server: the write
+    // must not go on as if it could still commit.
+    if (inTransaction_)
+        execute(sql, {table});
+    else
+        ExecuteSql(sql, {table});
 }
 
 QDateTime Database::ReadRefreshMark(const QString& table) {

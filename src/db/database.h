@@ -185,6 +185,7 @@ public:
 
     // Refresh marks: in server mode the time the shared table last changed; with the
     // single-workstation file TouchRefreshMark does nothing and ReadRefreshMark gives now.
+    // TouchRefreshMark throws DbError only inside a transaction (whose write fails then).
     void TouchRefreshMark(const QString& table);
     QDateTime ReadRefreshMark(const QString& table);
 
@@ -216,8 +217,13 @@ public:
     };
 
 private:
-    QSqlQuery prepare(const QString& sql, const QVariantList& params, bool* ok);
-    QSqlQuery runOnce(const QString& sql, const QVariantList& params, bool* ok);
+    // Runs `sql` (once more on a new session when the old one broke while idle). With
+    // `firstValue` the caller reads no rows: the statement may go to a server in one
+    // round trip, and the first column of its first row is stored there.
+    QSqlQuery prepare(const QString& sql, const QVariantList& params, bool* ok,
+                      QVariant* firstValue = nullptr);
+    QSqlQuery runOnce(const QString& sql, const QVariantList& params, bool* ok,
+                      QVariant* firstValue);
     void useSettings(const ConnectionSettings& settings);
     // The named connection using `driver`, replacing one that uses another driver.
     QSqlDatabase connectionWithDriver(const QString& driver);

@@ -13,8 +13,11 @@ namespace {
 
 // A message quotes at most this many characters of the refused text.
 constexpr int kExcerptLength = 40;
-// Rows of one InsertRows statement.
+// Rows of one InsertRows statement through Qt's SQLite driver, whose binding costs grow
+// with the square of a statement's values.
 constexpr qsizetype kRowsPerStatement = 50;
+// Values of one statement sent to a server (PostgreSQL's limit for parameters).
+constexpr qsizetype kServerParameters = 65535;
 
 const QString kPreviewSuffix = QStringLiteral("_tmp");
 
@@ -219,8 +222,12 @@ void InsertRows(Database& database, const QString& table, const QVector<ColumnVa
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                              .arg(table, quotedColumns(database.dialect(), columns));
     const QString oneRow = placeholders(columns.size());
-    for (qsizetype first = 0; first < rows.size(); first += kRowsPerStatement) {
-        const qsizetype count = std::min(kRowsPerStatement, rows.size() - first);
+    // On a server all rows go in one round trip where the parameters allow.
+    const qsizetype perStatement = database.backend() == Backend::Postgres
+                                       ? std::max<qsizetype>(1, kServerParameters / columns.size())
+                                       : kRowsPerStatement;
+    for (qsizetype first = 0; first < rows.size(); first += perStatement) {
+        const qsizetype count = std::min(perStatement, rows.size() - first);
         QStringList marks;
         QVariantList values;
         for (qsizetype i = first; i < first + count; ++i) {

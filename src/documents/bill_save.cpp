@@ -158,6 +158,15 @@ void linkSource(Database& database, const BillDraft& draft, const NumberingRules
     UpdateRow(database, QStringLiteral("rachunki"), sourceId, link);
 }
 
+// The other workstations' lists see the change by these marks. Written inside the
+// save's transaction: they change with the document (and the client it added), and
+// commit with it.
+void touchMarks(Database& database, bool clientAdded) {
+    database.TouchRefreshMark(QStringLiteral("rachunki"));
+    if (clientAdded)
+        database.TouchRefreshMark(QStringLiteral("klienci"));
+}
+
 struct SaveInput {
     NumberingRules rules;
     qint64 paymentMethodId = -1;
@@ -173,6 +182,7 @@ bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input)
     if (!database.scalar(QStringLiteral("SELECT ID FROM rachunki WHERE ID=?"), {draft.documentId})
              .isValid())
         return false;
+    const qint64 clientBefore = draft.clientId;
     addTypedBuyer(database, draft);
     ColumnValues row = headerColumns(database, draft, input.paymentMethodId, input.now);
     row.add(kSaveKeyColumn, input.saveKey);
@@ -181,6 +191,7 @@ bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input)
                      {draft.documentId});
     insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft, input.now);
     linkSource(database, draft, input.rules);
+    touchMarks(database, draft.clientId != clientBefore);
     transaction.commit();
     return true;
 }
@@ -190,6 +201,7 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
     draft.documentId = -1;
     draft.registerSymbol = draft.registerSymbol.trimmed();
     DocumentNumberAllocator allocator(database);
+    const qint64 clientBefore = draft.clientId;
     const auto insert = [&](int number) {
         draft.number = number;
         addTypedBuyer(database, draft);
@@ -202,6 +214,7 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
         insertLines(database, QStringLiteral("rachunki_pozycje"), draft.documentId, draft,
                     input.now);
         linkSource(database, draft, input.rules);
+        touchMarks(database, draft.clientId != clientBefore);
     };
     allocator.allocate(draft.registerSymbol, NumberingYear(draft.issueDate),
                        input.rules.month(draft.issueDate), insert, draft.number);
@@ -210,12 +223,6 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
 bool isDuplicateNumber(const DbError& error) {
     return error.text().contains(kNumberIndex) ||
            error.text().contains(QLatin1String("UNIQUE constraint failed: rachunki.Rej"));
-}
-
-void touchMarks(Database& database, bool clientAdded) {
-    database.TouchRefreshMark(QStringLiteral("rachunki"));
-    if (clientAdded)
-        database.TouchRefreshMark(QStringLiteral("klienci"));
 }
 
 // Settles a save whose connection broke before its answer came: once the server has
@@ -274,9 +281,7 @@ qint64 saveDocument(Database& database, BillDraft& draft) {
             }
             throw;
         }
-        const bool clientAdded = saved.clientId != draft.clientId;
         draft = saved;
-        touchMarks(database, clientAdded);
         return draft.documentId;
     }
 }

@@ -92,8 +92,8 @@ DocumentNumberAllocator::DocumentNumberAllocator(Database& database)
 void DocumentNumberAllocator::lockRegister(const QString& registerSymbol, const QString& year) {
     if (database_.backend() != Backend::Postgres)
         return; // BEGIN IMMEDIATE already holds the file's write lock
-    database_.OpenQuery(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
-                        {kNumberingLockClass, registerLockKey(registerSymbol, year)});
+    database_.execute(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                      {kNumberingLockClass, registerLockKey(registerSymbol, year)});
 }
 
 int DocumentNumberAllocator::allocate(const QString& registerSymbol, const QString& year,

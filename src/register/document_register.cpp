@@ -550,26 +550,11 @@ void permuteInPlace(std::vector<RegisterRow>& rows, std::vector<int> from) {
     }
 }
 
-const QString& searchedText(const RegisterRow& row, int column) {
-    return column == ColClientNip ? row.clientNip : row.clientName;
-}
-
 } // namespace
 
 const std::vector<quint64>* RegisterSortKeys::find(int term, size_t rowCount) const {
     const auto found = keys_.find(term);
     return found != keys_.end() && found->second.size() == rowCount ? &found->second : nullptr;
-}
-
-void RegisterSortKeys::reorder(const std::vector<int>& from) {
-    for (auto& [term, keys] : keys_) {
-        if (keys.size() != from.size())
-            continue;
-        std::vector<quint64> moved(keys.size());
-        for (size_t i = 0; i < from.size(); ++i)
-            moved[i] = keys[size_t(from[i])];
-        keys = std::move(moved);
-    }
 }
 
 std::optional<double> RegisterRow::unpaid() const {
@@ -699,21 +684,23 @@ std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, Register
     return rows;
 }
 
-void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending,
-              RegisterSortKeys* kept) {
+std::vector<int> sortedOrder(const std::vector<RegisterRow>& rows, int sortColumn, bool descending,
+                             RegisterSortKeys* kept) {
     const std::vector<DirectedTerm> terms = sortTerms(sortColumn, descending);
     const size_t stride = terms.size() + 1;
     const std::vector<quint64> keys = rowKeys(rows, terms, kept);
-    std::vector<int> from(rows.size());
-    std::iota(from.begin(), from.end(), 0);
-    std::sort(from.begin(), from.end(), [&](int a, int b) {
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
         const quint64* left = &keys[size_t(a) * stride];
         const quint64* right = &keys[size_t(b) * stride];
         return std::lexicographical_compare(left, left + stride, right, right + stride);
     });
-    if (kept)
-        kept->reorder(from);
-    permuteInPlace(rows, std::move(from));
+    return order;
+}
+
+void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending) {
+    permuteInPlace(rows, sortedOrder(rows, sortColumn, descending));
 }
 
 RegisterTotals totals(const std::vector<RegisterRow>& rows) {
@@ -737,12 +724,8 @@ QString totalsLabel(const RegisterTotals& totals) {
            FormatMoney(totals.unpaid) + QStringLiteral("</B></FONT> PLN </P>");
 }
 
-int findRow(const std::vector<RegisterRow>& rows, int column, const QString& text, int from) {
-    for (int i = std::max(from, 0); i < static_cast<int>(rows.size()); ++i) {
-        if (searchedText(rows[i], column).contains(text, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
+const QString& searchedText(const RegisterRow& row, int column) {
+    return column == ColClientNip ? row.clientNip : row.clientName;
 }
 
 bool deleteDocument(Database& db, qint64 id) {

@@ -95,21 +95,52 @@ struct RegisterSelectionStyle {
     bool focusRectangle = false;
 };
 
-// The sort keys of rows held in memory, kept from one sort of the same rows to the next
-// and moved along with them: a column's keys (the Polish collation ranks of 100 000
-// client names) are made the first time the rows are sorted by it. Belongs to one set of
-// rows: cleared whenever they are loaded again or changed.
+// The sort keys of rows held in memory, kept from one sort of the same rows to the next:
+// a column's keys (the Polish collation ranks of 100 000 client names) are made the
+// first time the rows are sorted by it, in the order the rows are held. Belongs to one
+// set of rows: cleared whenever they are loaded again or changed.
 class RegisterSortKeys {
 public:
     void clear() { keys_.clear(); }
     // The keys of a term for `rowCount` rows, or nullptr when none are kept.
     const std::vector<quint64>* find(int term, size_t rowCount) const;
     void keep(int term, std::vector<quint64> keys) { keys_[term] = std::move(keys); }
-    // The rows were moved so that position i holds the row that was at `from[i]`.
-    void reorder(const std::vector<int>& from);
 
 private:
     std::map<int, std::vector<quint64>> keys_;
+};
+
+// Rows held in one order and shown in another: position i shows rows[order[i]].
+class RegisterRowsInOrder {
+public:
+    RegisterRowsInOrder(const std::vector<RegisterRow>& rows, const std::vector<int>& order)
+        : rows_(&rows)
+        , order_(&order) {}
+    size_t size() const { return order_->size(); }
+    const RegisterRow& operator[](size_t i) const { return (*rows_)[size_t((*order_)[i])]; }
+
+    class const_iterator {
+    public:
+        const_iterator(const RegisterRowsInOrder* rows, size_t i)
+            : rows_(rows)
+            , i_(i) {}
+        const RegisterRow& operator*() const { return (*rows_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return i_ != other.i_; }
+
+    private:
+        const RegisterRowsInOrder* rows_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    const std::vector<RegisterRow>* rows_;
+    const std::vector<int>* order_;
 };
 
 // The document register: reading the list, what it shows and the changes made from it.
@@ -128,12 +159,15 @@ QString selectSql(const Database& db, const RegisterQuery& query, QVariantList* 
 // `totals` is given. Throws DbError.
 std::vector<RegisterRow> load(Database& db, const RegisterQuery& query,
                               RegisterTotals* totals = nullptr);
-// Sorts the rows in place as selectSql's ORDER BY does on the database file, with the
-// document ID as the last term: texts in Polish order through the same collator,
-// missing values first. Rows already read are never read again to change the order.
-// With `kept`, the keys made for these rows before are used and the new ones kept.
-void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending,
-              RegisterSortKeys* kept = nullptr);
+// The order in which the rows sort as selectSql's ORDER BY sorts them on the database
+// file, with the document ID as the last term: texts in Polish order through the same
+// collator, missing values first. Position i of the result names the row shown i-th.
+// Rows already read are never read again to change the order. With `kept`, the keys
+// made for these rows (held in this order) before are used and the new ones kept.
+std::vector<int> sortedOrder(const std::vector<RegisterRow>& rows, int sortColumn, bool descending,
+                             RegisterSortKeys* kept = nullptr);
+// Moves the rows into sortedOrder's order.
+void sortRows(std::vector<RegisterRow>& rows, int sortColumn, bool descending);
 
 RegisterTotals totals(const std::vector<RegisterRow>& rows);
 QString countLabel(int rowCount);
@@ -141,7 +175,14 @@ QString totalsLabel(const RegisterTotals& totals);
 
 // The first row from `from` on whose client name (column 1) or NIP (column 2) contains
 // `text`, ignoring letter case; -1 when there is none.
-int findRow(const std::vector<RegisterRow>& rows, int column, const QString& text, int from);
+// The text findRow searches: the client name, or the NIP for column 2.
+const QString& searchedText(const RegisterRow& row, int column);
+template <typename Rows> int findRow(const Rows& rows, int column, const QString& text, int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(rows.size()); ++i)
+        if (searchedText(rows[i], column).contains(text, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
 
 // Deletes a document with its lines in one transaction and frees the pro-forma the
 // document was made from; then touches the register's refresh mark. False when the

@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <numeric>
 
 namespace kw {
 namespace {
@@ -75,6 +76,8 @@ void RegisterModel::setRows(std::vector<RegisterRow> rows) {
 void RegisterModel::setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals) {
     beginResetModel();
     rows_ = std::move(rows);
+    order_.resize(rows_.size());
+    std::iota(order_.begin(), order_.end(), 0);
     sortKeys_.clear();
     totals_ = totals;
     todayText_ = clock().today().toString(QStringLiteral("yyyy-MM-dd"));
@@ -82,15 +85,29 @@ void RegisterModel::setRows(std::vector<RegisterRow> rows, const RegisterTotals&
 }
 
 void RegisterModel::sortRows(int column, bool descending) {
-    beginResetModel();
-    DocumentRegister::sortRows(rows_, column, descending, &sortKeys_);
+    std::vector<int> order = DocumentRegister::sortedOrder(rows_, column, descending, &sortKeys_);
+    // The same rows in another order: a layout change, not a reset, so the grid keeps
+    // its state and the current cell and the selection stay on their documents.
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    if (!kept.isEmpty()) {
+        std::vector<int> shownAt(order.size()); // the new grid row of each row held
+        for (size_t i = 0; i < order.size(); ++i)
+            shownAt[size_t(order[i])] = int(i);
+        QModelIndexList moved;
+        for (const QModelIndex& old : kept)
+            moved << index(shownAt[size_t(order_[size_t(old.row())])], old.column());
+        changePersistentIndexList(kept, moved);
+    }
+    order_ = std::move(order);
     sortColumn_ = column;
-    endResetModel();
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, kRegisterColumnCount - 1);
 }
 
 const RegisterRow* RegisterModel::rowAt(int row) const {
-    return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[row] : nullptr;
+    return row >= 0 && row < static_cast<int>(order_.size()) ? &rows_[size_t(order_[size_t(row)])]
+                                                             : nullptr;
 }
 
 void RegisterModel::setSortColumn(int column) {
@@ -105,7 +122,7 @@ void RegisterModel::setSortColumn(int column) {
 void RegisterModel::setRowColor(int row, int color) {
     if (!rowAt(row))
         return;
-    rows_[row].color = color;
+    rows_[size_t(order_[size_t(row)])].color = color;
     Q_EMIT dataChanged(index(row, 0), index(row, kRegisterColumnCount - 1));
 }
 

@@ -24,10 +24,12 @@ public:
     // Takes the rows of a load with their totals (computed here when not given).
     void setRows(std::vector<RegisterRow> rows);
     void setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals);
-    const std::vector<RegisterRow>& rows() const { return rows_; }
+    // The rows in the order the grid shows them.
+    RegisterRowsInOrder rows() const { return {rows_, order_}; }
     const RegisterTotals& totals() const { return totals_; }
-    // Sorts the rows held by `column` in place, without reading them again; the
-    // column becomes the sort column.
+    // Shows the rows held sorted by `column`, without reading them again; the column
+    // becomes the sort column. The rows stay where they are held: only the order in
+    // which the grid shows them changes.
     void sortRows(int column, bool descending);
     const RegisterRow* rowAt(int row) const;
 
@@ -53,8 +55,9 @@ private:
     QVariant font(const RegisterRow& row, int column) const;
     QVariant sentMark(const RegisterRow& row, int role) const;
 
-    std::vector<RegisterRow> rows_;
-    RegisterSortKeys sortKeys_; // of rows_, kept between header clicks
+    std::vector<RegisterRow> rows_; // as loaded
+    std::vector<int> order_;        // the grid's row i shows rows_[order_[i]]
+    RegisterSortKeys sortKeys_;     // of rows_, kept between header clicks
     QHash<qint64, QString> sentTimes_;
     RegisterTotals totals_;
     // Today as "yyyy-MM-dd", read from the clock when the rows are loaded: the font of

@@ -237,6 +237,43 @@ private Q_SLOTS:
                  QStringLiteral("Do zapłaty"));
     }
 
+    // A header click shows the rows held in another order: every grid row, the colour
+    // mark, the search and the cursor (a persistent index) address the document shown
+    // there, and sorting back shows the load's order again.
+    void sortShowsTheRowsHeldInAnotherOrder() {
+        const qint64 thirty = insertDocument(*db_, {.nr = 1, .client = "Żaba", .value = 30.0});
+        const qint64 ten = insertDocument(*db_, {.nr = 2, .client = "Ąbc", .value = 10.0});
+        const qint64 twenty = insertDocument(*db_, {.nr = 3, .client = "Łania", .value = 20.0});
+        RegisterModel model;
+        model.setRows(DocumentRegister::load(*db_, yearQuery()));
+        auto ids = [&] {
+            QList<qint64> shown;
+            for (const RegisterRow& row : model.rows())
+                shown << row.id;
+            return shown;
+        };
+        QCOMPARE(ids(), (QList<qint64>{thirty, ten, twenty}));
+        const QPersistentModelIndex cursor = model.index(1, ColValue);
+        model.sortRows(ColValue, false);
+        QCOMPARE(ids(), (QList<qint64>{ten, twenty, thirty}));
+        QCOMPARE(model.sortColumn(), int(ColValue));
+        QCOMPARE(cursor.row(), 0);
+        QCOMPARE(cursor.column(), int(ColValue));
+        QCOMPARE(model.index(2, ColClientName).data().toString(), QStringLiteral("Żaba"));
+        QCOMPARE(model.rowAt(1)->id, twenty);
+        QCOMPARE(DocumentRegister::findRow(model.rows(), ColClientName, QStringLiteral("ŁAN"), 0),
+                 1);
+        model.setRowColor(1, 0x00FF00);
+        QCOMPARE(model.rowAt(1)->color, 0x00FF00);
+        // Polish order: Ą after A, Ł after L, Ż last.
+        model.sortRows(ColClientName, true);
+        QCOMPARE(ids(), (QList<qint64>{thirty, twenty, ten}));
+        QCOMPARE(cursor.row(), 2);
+        QCOMPARE(model.rowAt(1)->color, 0x00FF00);
+        model.sortRows(ColNumber, false);
+        QCOMPARE(ids(), (QList<qint64>{thirty, ten, twenty}));
+    }
+
     void searchByFragment_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");

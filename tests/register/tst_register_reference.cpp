@@ -101,7 +101,7 @@ void generateDocuments(Database& db) {
     transaction.commit();
 }
 
-QList<qint64> idsOf(const std::vector<RegisterRow>& rows) {
+template <typename Rows> QList<qint64> idsOf(const Rows& rows) {
     QList<qint64> ids;
     for (const RegisterRow& row : rows)
         ids.append(row.id);
