@@ -235,7 +235,7 @@ private Q_SLOTS:
         TFrachunek window;
         window.afterDatabaseOpened();
         auto select = [&window](qint64 id) {
-            const std::vector<RegisterRow>& rows = window.registerModel()->rows();
+            const RegisterRowsInOrder rows = window.registerModel()->rows();
             for (size_t i = 0; i < rows.size(); ++i)
                 if (rows[i].id == id)
                     window.selectRow(int(i));
