@@ -53,6 +53,14 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A PDF's bytes with the times it was written blanked: two files written a second apart
+// differ only there.
+QByteArray withoutWriteTimes(const QByteArray& pdf) {
+    static const QRegularExpression times(
+        QStringLiteral(R"(/(CreationDate|ModDate) ?\(D:[^)]*\))"));
+    return QString::fromLatin1(pdf).replace(times, QStringLiteral("/\\1 ()")).toLatin1();
+}
+
 } // namespace
 
 class TstReportExport : public QObject {
@@ -295,7 +303,7 @@ private Q_SLOTS:
                     return count == 2;
                 }).ok);
         QCOMPARE(pages, (QList<int>{1, 2}));
-        QCOMPARE(readAll(told), readAll(plain));
+        QCOMPARE(withoutWriteTimes(readAll(told)), withoutWriteTimes(readAll(plain)));
     }
 
     void exportAsksWithTheFormatsDialogAndAddsTheExtension_data() {
