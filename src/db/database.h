@@ -106,7 +106,8 @@ public:
     bool open(const ConnectionSettings& settings);
     // Closes the connection and shows the connection message with `error`, captioned "UWAGA".
     void failConnection(const QString& error);
-    // Closes and reopens with the same settings (the archive swaps the file meanwhile).
+    // Closes the connection and keeps its settings, so reconnect() opens it again (the
+    // archive closes it while it swaps the database file).
     void close();
     bool isOpen() const;
 
