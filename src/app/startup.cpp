@@ -207,14 +207,8 @@ void wireSalesDocumentEditor(TFrachunek& mainWindow, DocumentActions& actions) {
 void Startup::wirePrintPreview() {
     DocumentActions& actions = *actions_;
     RegisterCommands& commands = mainWindow_->commands();
-    commands.showBillPrint = [&actions](qint64 id) {
-        actions.showPrint(DocumentLayout::Bill, id, false);
-    };
-    commands.showSalesDocumentPrint = [&actions](qint64 id) {
-        actions.showPrint(DocumentLayout::SalesDocument, id, false);
-    };
-    commands.showCorrectionPrint = [&actions](qint64 id) {
-        actions.showPrint(DocumentLayout::Correction, id, false);
+    commands.showPrint = [&actions](DocumentLayout layout, qint64 id) {
+        actions.showPrint(layout, id, false);
     };
     // The client editor's documents open in the preview as the register's do.
     clientPrintHooks().showDocument = [&actions](qint64 id, const QString& kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/document_actions.h"
+
 #include <QString>
 #include <functional>
 
@@ -22,10 +24,8 @@ struct RegisterCommands {
     // Payment window for a document.
     std::function<bool(qint64 documentId)> payment;
 
-    // Print preview of a document.
-    std::function<void(qint64 documentId)> showBillPrint;
-    std::function<void(qint64 documentId)> showSalesDocumentPrint;
-    std::function<void(qint64 documentId)> showCorrectionPrint;
+    // Print preview of a stored document in a layout.
+    std::function<void(DocumentLayout layout, qint64 documentId)> showPrint;
 
     // The e-mail window for a stored document; true when it was sent.
     std::function<bool(qint64 documentId)> sendEmail;

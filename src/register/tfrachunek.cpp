@@ -722,12 +722,7 @@ void TFrachunek::showDocument() {
     const RegisterRow* row = selectedRow();
     if (!row)
         return;
-    if (row->kind == QLatin1String("KOR"))
-        runCommand(commands_.showCorrectionPrint, row->id);
-    else if (row->kind == QLatin1String("DS"))
-        runCommand(commands_.showSalesDocumentPrint, row->id);
-    else
-        runCommand(commands_.showBillPrint, row->id);
+    runCommand(commands_.showPrint, LayoutOfKind(row->kind), row->id);
 }
 
 void TFrachunek::sendEmail() {
@@ -844,8 +839,9 @@ void TFrachunek::runAnchor(const QString& anchor) {
         // "Pokaż rachunek" prints every kind as a bill, except a correction, which only
         // its own layout can show.
         if (const RegisterRow* row = selectedRow())
-            runCommand(row->kind == kCorrectionKind ? commands_.showCorrectionPrint
-                                                    : commands_.showBillPrint,
+            runCommand(commands_.showPrint,
+                       row->kind == kCorrectionKind ? DocumentLayout::Correction
+                                                    : DocumentLayout::Bill,
                        row->id);
     } else if (anchor == QLatin1String("EDIT") || anchor == QLatin1String("EDYTUJ"))
         editDocument();

@@ -423,10 +423,10 @@ void shootAll(PictureMaker& maker, TFrachunek& main, const SampleData& sample,
                 import->mappingList(field)->setCurrentIndex(columnOfField[field]);
         });
     maker.shoot(QStringLiteral("podglad-wydruku"),
-                [&] { runCommand(commands.showBillPrint, sample.bill); });
+                [&] { runCommand(commands.showPrint, DocumentLayout::Bill, sample.bill); });
     // The template editor opens from the preview, over the document shown there.
     maker.shoot(
-        QString(), [&] { runCommand(commands.showBillPrint, sample.bill); },
+        QString(), [&] { runCommand(commands.showPrint, DocumentLayout::Bill, sample.bill); },
         [&](QWidget* window) {
             auto* preview = qobject_cast<TFPodglad*>(window);
             if (!preview)

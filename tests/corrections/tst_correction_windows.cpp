@@ -246,8 +246,9 @@ private Q_SLOTS:
             calls << QStringLiteral("editor %1 %2 %3").arg(billId).arg(correctionId).arg(kind);
             return false;
         };
-        window.commands().showCorrectionPrint = [&](qint64 id) {
-            calls << QStringLiteral("print %1").arg(id);
+        window.commands().showPrint = [&](DocumentLayout layout, qint64 id) {
+            if (layout == DocumentLayout::Correction)
+                calls << QStringLiteral("print %1").arg(id);
         };
 
         select(receipt);
