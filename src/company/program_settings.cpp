@@ -106,7 +106,11 @@ QString DatabaseLocationText() {
                QStringLiteral("</b> nazwa bazy=<B>") + escaped(server.database) +
                QStringLiteral("</B> ");
     }
-    return prefix + QStringLiteral("<B>") + escaped(app().databaseFile()) + QStringLiteral("</B>");
+    // A zero-width space after every slash lets a long path wrap between its folders
+    // instead of widening the window.
+    QString path = escaped(app().databaseFile());
+    path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    return prefix + QStringLiteral("<B>") + path + QStringLiteral("</B>");
 }
 
 PrintOptions OptionsForSaving(PrintOptions options) {

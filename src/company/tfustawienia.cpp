@@ -366,7 +366,7 @@ QWidget* TFustawienia::buildBottomRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     LlokalizacjaBazy = htmlLabel();
-    LlokalizacjaBazy->setWordWrap(false);
+    LlokalizacjaBazy->setWordWrap(true); // a long path wraps between its folders
     Banuluj = new QPushButton(QStringLiteral("Anuluj"));
     Banuluj->setAutoDefault(false);
     Bzapisz = new QPushButton(QStringLiteral("Zapisz"));

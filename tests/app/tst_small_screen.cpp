@@ -225,7 +225,16 @@ private Q_SLOTS:
     }
     void init() {
         setClock(&clock_);
+        // A deep data folder, as on a machine whose documents live far down: a window that
+        // shows the database's path must not grow with it.
+        const QString root = qEnvironmentVariable("KW_TEST_TMP", QDir::tempPath());
+        const QString deep =
+            root + QStringLiteral("/Dokumenty wspólne biura rachunkowego/Kwitolan 2026/"
+                                  "bazy danych stanowisk sprzedaży/stanowisko przy kasie");
+        QVERIFY(QDir().mkpath(deep));
+        qputenv("KW_TEST_TMP", deep.toUtf8());
         dir_ = std::make_unique<TempDataDir>();
+        qputenv("KW_TEST_TMP", root.toUtf8());
         prompter_ = std::make_unique<ScriptedPrompter>();
         openSqliteWithSchema(db(), dir_->file(QStringLiteral("baza.sqlite")));
         WindowFitter::install(app().gridIniPath());

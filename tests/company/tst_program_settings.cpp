@@ -225,9 +225,12 @@ private Q_SLOTS:
     }
 
     void databaseLocationNamesTheFile() {
-        QCOMPARE(DatabaseLocationText(), QStringLiteral("Lokalizacja bazy danych: <B>") +
-                                             app().databaseFile().toHtmlEscaped() +
-                                             QStringLiteral("</B>"));
+        // The path may wrap after each slash; without the breaks it is the file's path.
+        QString shown = DatabaseLocationText();
+        shown.remove(QChar(0x200B));
+        QCOMPARE(shown, QStringLiteral("Lokalizacja bazy danych: <B>") +
+                            app().databaseFile().toHtmlEscaped() + QStringLiteral("</B>"));
+        QVERIFY(DatabaseLocationText().contains(QStringLiteral("/\u200B")));
     }
 };
 
