@@ -4,10 +4,13 @@
 // whether that meets the goal (10 times). The server's figure counts only with fsync on
 // (every commit waits for the disk, as on a real server): bench/run.sh starts one so.
 #include "bench_common.h"
+#include "company/company_settings.h"
 #include "db/database.h"
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
+#include "fiscal/fiscal_settings.h"
+#include "support/document_settings.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -26,7 +29,8 @@ const BillDraft& bigBill() {
     static BillDraft draft;
     if (!draft.lines.isEmpty())
         return draft;
-    draft.open(db(), -1, doc::kBill, QString(), QDate(2024, 5, 20), CompanyNumberingRules());
+    draft.open(db(), -1, doc::kBill, QString(), QDate(2024, 5, 20),
+               CompanyNumberingRules(CompanySettings()));
     draft.buyer = {QStringLiteral("Hurtownia Łódź"),
                    QString(),
                    QString(),
@@ -48,7 +52,7 @@ const BillDraft& bigBill() {
 void saveInOneTransaction() {
     BillDraft draft = bigBill();
     draft.documentId = -1;
-    SaveBill(db(), draft, BillSaveTarget::Document);
+    SaveBill(test::DocumentSettings().on(db()), draft, BillSaveTarget::Document);
 }
 
 void check(bool ok) {

@@ -122,7 +122,8 @@ double importFile(const char* kind, const QString& file, const QString& emptyDat
         timed(qPrintable(QStringLiteral("read 100 000 clients from %1").arg(kind)),
               [&] { table = LoadImportFile(file); });
     const double writing = timed("import them in one transaction", [&] {
-        outcome = RunImport(ImportKind::Clients, table, kMapping, [](int, int) { return true; });
+        outcome =
+            RunImport(db(), ImportKind::Clients, table, kMapping, [](int, int) { return true; });
     });
     db().Disconnect();
     std::printf("file to database: %s ms, imported %d, skipped %d\n",

@@ -81,7 +81,7 @@ qint64 previewFigures(Database& db, const SalesRegisterQuery& query, const Compa
     timer.start();
     DocumentPrintout printout;
     printout.loadStreamed(SalesRegisterHead(query, company),
-                          std::make_unique<SalesRegisterRows>(db, query),
+                          std::make_unique<SalesRegisterRows>(db, query, company),
                           BuiltInSalesRegisterTemplate());
     printout.startRender();
     while (printout.rendering() && printout.completePages() < 1)

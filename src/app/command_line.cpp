@@ -2,6 +2,7 @@
 
 #include "app/console_prompter.h"
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "core/app_context.h"
 #include "core/version.h"
 #include "db/database.h"
@@ -144,7 +145,7 @@ int runOnDatabase(const QString& programDir, const std::function<int()>& task) {
     setPrompter(&console);
     app().initialise(programDir);
     int exitCode = 1;
-    if (OpenProgramDatabase(db())) {
+    if (OpenProgramDatabase(db(), {app().databaseFile(), app().server()})) {
         try {
             // A script must not take the fiscal printer's port from a running program.
             LoadCompanySettings(false);

@@ -13,6 +13,7 @@
 #include "catalogues/tftowary.h"
 #include "company/company_data.h"
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "company/tfaktualizuj.h"
 #include "company/tfdanefirmy.h"
 #include "company/tfustawienia.h"
@@ -165,7 +166,7 @@ void Startup::wireCompanyWindows(const ServerWindows& server) {
 bool Startup::askForCompanyData() {
     bool exists = true;
     try {
-        exists = CompanyRowExists();
+        exists = CompanyRowExists(db());
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
     }
@@ -282,7 +283,7 @@ void Startup::activateMainWindow() {
         return;
     activationDone_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    OpenProgramDatabase(db());
+    OpenProgramDatabase(db(), {app().databaseFile(), app().server()});
     // What the program keeps in the user's folders: the built-in templates (the settings
     // of a first start list them) and the postcode list.
     InstallBuiltInTemplates(app().templatesDir());
@@ -302,7 +303,7 @@ void Startup::activateMainWindow() {
     if (splash_)
         splash_->close();
     if (db().isOpen())
-        ReloadFiscalLink();
+        ReloadFiscalLink(app().settings(), fiscalSettings());
     if (exitAfterShow_) {
         for (int column : std::as_const(sortAfterShow_))
             mainWindow_->headerClicked(column);

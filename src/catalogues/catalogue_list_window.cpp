@@ -1,6 +1,7 @@
 #include "catalogues/catalogue_list_window.h"
 
 #include "catalogues/export_rtf.h"
+#include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "db/database.h"
@@ -223,14 +224,14 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     options->addWidget(filterBox_);
     searchRow->addLayout(options);
     connect(prefixBox_, &QCheckBox::clicked, this, [this](bool on) {
-        SavePrefixMode(setup_.options, on);
+        SavePrefixMode(app().settings(), setup_.options, on);
         search_.setPrefixMode(on);
         if (setup_.prefixSearchesAgain)
             search_.searchAgain({0, int(fields_.size()) - 1});
         afterSearch();
     });
     connect(filterBox_, &QCheckBox::clicked, this, [this](bool on) {
-        SaveFilterMode(setup_.options, on);
+        SaveFilterMode(app().settings(), setup_.options, on);
         search_.setFilterMode(on);
         afterSearch();
     });
@@ -250,7 +251,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     for (const auto& c : setup_.columns)
         widths.append(c.width);
     if (!setup_.widthsSection.isEmpty())
-        widths = ReadGridWidths(setup_.widthsSection, widths);
+        widths = ReadGridWidths(app().gridIniPath(), setup_.widthsSection, widths);
     for (int c = 0; c < widths.size(); ++c) {
         view_->setColumnWidth(c, std::max(widths[c], linkColumnWidth(c)));
         view_->setColumnHidden(c, widths[c] == 0);
@@ -341,7 +342,7 @@ QPushButton* CatalogueListWindow::addSideButton(const QString& caption,
 }
 
 void CatalogueListWindow::prepareForShow() {
-    ReadSearchOptions(search_, setup_.options);
+    ReadSearchOptions(app().settings(), search_, setup_.options);
     prefixBox_->setChecked(search_.prefixMode());
     filterBox_->setChecked(search_.filterMode());
     search_.clearTexts();
@@ -532,7 +533,7 @@ void CatalogueListWindow::storeWidths() {
     QVector<int> widths;
     for (int c = 0; c < setup_.columns.size(); ++c)
         widths.append(view_->isColumnHidden(c) ? 0 : view_->columnWidth(c));
-    WriteGridWidths(setup_.widthsSection, widths);
+    WriteGridWidths(app().gridIniPath(), setup_.widthsSection, widths);
 }
 
 void CatalogueListWindow::done(int result) {
@@ -584,7 +585,7 @@ void CatalogueRegisterWindow::linkClicked(bool secondLink) {
 
 bool CatalogueRegisterWindow::exportTo(const QString& caption, const SavedFileKind& kind,
                                        bool rtf) {
-    const QString path = AskSavePath(kind, caption, commands_.exportName);
+    const QString path = AskSavePath(app().settings(), kind, caption, commands_.exportName);
     if (path.isEmpty())
         return false;
     const GridExport grid = exportedGrid(rtf ? commands_.rtfNameWidth : currentNameWidth());

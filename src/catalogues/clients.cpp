@@ -94,8 +94,8 @@ QString ClientTooLongText(ClientField field, const ClientData& data) {
                               ClientFieldWidth(field), TrimmedClient(data).*f->value);
 }
 
-std::optional<ClientData> LoadClient(qint64 id) {
-    QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM klienci WHERE ID=?"), {id});
+std::optional<ClientData> LoadClient(Database& database, qint64 id) {
+    QSqlQuery q = database.OpenQuery(QStringLiteral("SELECT * FROM klienci WHERE ID=?"), {id});
     if (!q.next())
         return std::nullopt;
     ClientData d;
@@ -107,22 +107,22 @@ std::optional<ClientData> LoadClient(qint64 id) {
     return TrimmedClient(d);
 }
 
-qint64 StoreClient(qint64 id, const ClientData& data) {
+qint64 StoreClient(Database& database, qint64 id, const ClientData& data) {
     const ClientData d = TrimmedClient(data);
     if (const ClientField tooLong = ClientFieldTooLong(d); tooLong != ClientField::None)
         throw DbError::refusal(ClientTooLongText(tooLong, d));
     ColumnValues row;
     for (const FieldColumn& f : fieldColumns())
         row.add(QLatin1String(f.column), d.*f.value);
-    Database& base = db();
-    Database::Transaction transaction(base);
+    Database::Transaction transaction(database);
     const bool exists =
-        id >= 0 && base.scalar(QStringLiteral("SELECT ID FROM klienci WHERE ID=?"), {id}).isValid();
+        id >= 0 &&
+        database.scalar(QStringLiteral("SELECT ID FROM klienci WHERE ID=?"), {id}).isValid();
     qint64 storedId = id;
     if (exists)
-        UpdateRow(base, kClientTable, id, row);
+        UpdateRow(database, kClientTable, id, row);
     else
-        storedId = InsertRow(base, kClientTable, row);
+        storedId = InsertRow(database, kClientTable, row);
     transaction.commit();
     return storedId;
 }
@@ -170,14 +170,15 @@ NipMark NipMarkOnLeaving(const QString& nip) {
     return IsValidNip(nip) ? NipMark::Mandatory : NipMark::Invalid;
 }
 
-QString CityForPostcode(const QString& postcode) {
-    return postcode.size() < 6 ? QString() : PostcodeTown(postcode);
+QString CityForPostcode(const QString& dataDir, const QString& postcode) {
+    return postcode.size() < 6 ? QString() : PostcodeTown(dataDir, postcode);
 }
 
-QString PostcodeCityHelp::cityAfterPostcode(const QString& postcode, const QString& city) {
+QString PostcodeCityHelp::cityAfterPostcode(const QString& dataDir, const QString& postcode,
+                                            const QString& city) {
     if (!city.isEmpty() && city != filled_)
         return city; // typed by the user
-    filled_ = CityForPostcode(postcode);
+    filled_ = CityForPostcode(dataDir, postcode);
     return filled_;
 }
 
@@ -192,7 +193,7 @@ void InstallDefaultPostcodeFile(const QString& dataDir) {
 }
 
 void ClientEditorLogic::load() {
-    const auto found = id_ >= 0 ? LoadClient(id_) : std::nullopt;
+    const auto found = id_ >= 0 ? LoadClient(database_, id_) : std::nullopt;
     if (!found) {
         id_ = -1;
         data_ = {};
@@ -218,9 +219,9 @@ bool ClientEditorLogic::save() {
         refusedField_ = ClientField::Nip;
         return false;
     }
-    id_ = StoreClient(id_, data_);
+    id_ = StoreClient(database_, id_, data_);
     data_ = TrimmedClient(data_);
-    db().TouchRefreshMark(QStringLiteral("klienci"));
+    database_.TouchRefreshMark(QStringLiteral("klienci"));
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 namespace kw {
 
+class Database;
+
 // One client as the client editor shows and stores it (a row of `klienci`): the party a
 // bill names, and the client's other contact fields.
 struct ClientData : Party {
@@ -48,11 +50,11 @@ ClientData TrimmedClient(const ClientData& data);
 // The first field whose trimmed value is longer than the field takes, or None.
 ClientField ClientFieldTooLong(const ClientData& data);
 
-std::optional<ClientData> LoadClient(qint64 id);
+std::optional<ClientData> LoadClient(Database& database, qint64 id);
 // Writes the trimmed values: updates the row `id` when it exists, else appends a new
 // one. Returns the row's ID. Throws DbError, also for a value longer than its column
 // (check ClientFieldTooLong first), so nothing is ever cut.
-qint64 StoreClient(qint64 id, const ClientData& data);
+qint64 StoreClient(Database& database, qint64 id, const ClientData& data);
 
 // The first save check that fails, as its message (name, address, postcode, city), or
 // nothing when all pass.
@@ -69,8 +71,9 @@ enum class NipMark { Mandatory, Invalid };
 NipMark NipMarkWhileTyping(const QString& nip);
 NipMark NipMarkOnLeaving(const QString& nip);
 
-// The city for a postcode typed so far: empty below 6 characters, else from kody.ini.
-QString CityForPostcode(const QString& postcode);
+// The city for a postcode typed so far: empty below 6 characters, else from kody.ini
+// of the data folder `dataDir`.
+QString CityForPostcode(const QString& dataDir, const QString& postcode);
 
 // The postcode -> city help of the client editor. It fills the city only while the city
 // is empty or still holds what the help itself put there, so a city the user typed is
@@ -78,7 +81,7 @@ QString CityForPostcode(const QString& postcode);
 class PostcodeCityHelp {
 public:
     // The city to show after the postcode changed, the city field holding `city`.
-    QString cityAfterPostcode(const QString& postcode, const QString& city);
+    QString cityAfterPostcode(const QString& dataDir, const QString& postcode, const QString& city);
     // A new client or another one loaded: nothing in the city comes from the help.
     void reset() { filled_.clear(); }
 
@@ -94,6 +97,9 @@ void InstallDefaultPostcodeFile(const QString& dataDir);
 // the NIP question and the write.
 class ClientEditorLogic {
 public:
+    explicit ClientEditorLogic(Database& database)
+        : database_(database) {}
+
     qint64 id() const { return id_; }
     void setId(qint64 id) { id_ = id; }
     ClientData& data() { return data_; }
@@ -110,6 +116,7 @@ public:
     ClientField refusedField() const { return refusedField_; }
 
 private:
+    Database& database_;
     qint64 id_ = -1;
     ClientData data_;
     ClientField refusedField_ = ClientField::None;

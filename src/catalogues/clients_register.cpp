@@ -9,9 +9,9 @@
 namespace kw {
 
 namespace {
-QVector<QVector<QVariant>> loadRows(const QString& sql, const QVector<const char*>& columns,
-                                    int idColumn, int width) {
-    QSqlQuery q = db().OpenQuery(sql);
+QVector<QVector<QVariant>> loadRows(Database& database, const QString& sql,
+                                    const QVector<const char*>& columns, int idColumn, int width) {
+    QSqlQuery q = database.OpenQuery(sql);
     const QSqlRecord record = q.record();
     QVector<int> indexes;
     for (const char* column : columns)
@@ -32,8 +32,9 @@ QVector<QVector<QVariant>> loadRows(const QString& sql, const QVector<const char
 }
 } // namespace
 
-QVector<QVector<QVariant>> LoadClientRegisterRows() {
+QVector<QVector<QVariant>> LoadClientRegisterRows(Database& database) {
     return loadRows(
+        database,
         QStringLiteral("SELECT id, nazwa, nip, kod, miasto, adres, regon, nrtel, nrfax, mail, "
                        "notatka FROM klienci"),
         {"nazwa", "nip", "kod", "miasto", "adres", "id", nullptr, "regon", "nrtel", "nrfax", "mail",
@@ -41,8 +42,8 @@ QVector<QVector<QVariant>> LoadClientRegisterRows() {
         ClientRegisterColumn::Id, ClientRegisterColumn::Count);
 }
 
-QVector<QVector<QVariant>> LoadClientPickerRows() {
-    return loadRows(QStringLiteral("SELECT * FROM klienci WHERE ID<>-1"),
+QVector<QVector<QVariant>> LoadClientPickerRows(Database& database) {
+    return loadRows(database, QStringLiteral("SELECT * FROM klienci WHERE ID<>-1"),
                     {"id", "nazwa", "nip", "adres", "kod", "miasto"}, ClientPickerColumn::Id,
                     ClientPickerColumn::Count);
 }
@@ -95,10 +96,10 @@ QString ClientDeleteQuestion(const QString& name) {
            QStringLiteral("\" ?");
 }
 
-bool DeleteClient(qint64 id) {
-    if (!db().ExecuteSql(QStringLiteral("DELETE FROM klienci WHERE ID=?"), {id}))
+bool DeleteClient(Database& database, qint64 id) {
+    if (!database.ExecuteSql(QStringLiteral("DELETE FROM klienci WHERE ID=?"), {id}))
         return false;
-    db().TouchRefreshMark(QStringLiteral("klienci"));
+    database.TouchRefreshMark(QStringLiteral("klienci"));
     return true;
 }
 

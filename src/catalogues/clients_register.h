@@ -11,6 +11,8 @@
 
 namespace kw {
 
+class Database;
+
 // Grid columns of the client register.
 namespace ClientRegisterColumn {
 enum : int {
@@ -38,16 +40,16 @@ namespace ClientSearchField {
 enum : int { Name, Nip, Address };
 }
 
-QVector<QVector<QVariant>> LoadClientRegisterRows();
-QVector<QVector<QVariant>> LoadClientPickerRows();
+QVector<QVector<QVariant>> LoadClientRegisterRows(Database& database);
+QVector<QVector<QVariant>> LoadClientPickerRows(Database& database);
 SearchBehaviour ClientRegisterSearchBehaviour();
 SearchBehaviour ClientPickerSearchBehaviour();
 
 // The confirmation asked before a delete.
 QString ClientDeleteQuestion(const QString& name);
 // Deletes the client (documents keep their own copy of the buyer) and touches the mark.
-// False when the database refused; db().lastError() says why and nothing changed.
-bool DeleteClient(qint64 id);
+// False when the database refused; database.lastError() says why and nothing changed.
+bool DeleteClient(Database& database, qint64 id);
 
 // The register's rows the filter lets through, with the export columns (name, NIP,
 // postcode, city, address, REGON, telephone, fax, e-mail, note), every column headed.

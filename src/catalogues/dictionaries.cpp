@@ -49,12 +49,13 @@ void appendSelectable(ItemList& list, QSqlQuery& query, qint64 selectedId, bool 
     }
 }
 
-ItemList namedList(const QString& firstItem, const QString& table, qint64 selectedId) {
+ItemList namedList(Database& database, const QString& firstItem, const QString& table,
+                   qint64 selectedId) {
     ItemList list;
     list.items.append({firstItem});
     list.selected = 0;
-    QSqlQuery query = db().OpenQuery(
-        QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY %2").arg(table, byName(db())));
+    QSqlQuery query = database.OpenQuery(
+        QStringLiteral("SELECT ID, nazwa FROM %1 ORDER BY %2").arg(table, byName(database)));
     while (query.next()) {
         list.items.append({ValueToText(query.value(1)), query.value(0).toLongLong()});
         if (selectedId >= 0 && list.items.last().id == selectedId)
@@ -68,21 +69,21 @@ qint64 firstId(Database& database, const QString& sql, const QVariantList& param
     return id.isValid() && !id.isNull() ? id.toLongLong() : -1;
 }
 
-bool rowExists(qint64 id) {
-    return db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE ID=?"), {id}).isValid();
+bool rowExists(Database& database, qint64 id) {
+    return database.scalar(QStringLiteral("SELECT ID FROM slowniki WHERE ID=?"), {id}).isValid();
 }
 
 // The mark a new entry of `kind` is stored with: the default only when its kind has no
 // default yet (registers: among the bill registers the window adds), so a kind never
 // gains a second default from a window. The column default itself stays for the rows
 // the database is created with.
-int newEntryDefaultMark(const QString& kind) {
+int newEntryDefaultMark(Database& database, const QString& kind) {
     const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
     QString sql = QStringLiteral("SELECT ID FROM slowniki WHERE %1 AND domyslny<>0").arg(kKindIs);
     if (registers)
         sql += QStringLiteral(" AND TypDok='RA'");
     const bool hasDefault =
-        db().scalar(sql + QStringLiteral(" LIMIT 1"), {kindParam(kind)}).isValid();
+        database.scalar(sql + QStringLiteral(" LIMIT 1"), {kindParam(kind)}).isValid();
     return hasDefault ? 0 : -1;
 }
 
@@ -112,12 +113,12 @@ ItemList PaymentMethodItems(Database& database, qint64 selectedId) {
     return list;
 }
 
-ItemList ClientItems(qint64 selectedId) {
-    return namedList(kChooseClientItem, QStringLiteral("klienci"), selectedId);
+ItemList ClientItems(Database& database, qint64 selectedId) {
+    return namedList(database, kChooseClientItem, QStringLiteral("klienci"), selectedId);
 }
 
-ItemList GoodsItems(qint64 selectedId) {
-    return namedList(kChooseGoodsItem, QStringLiteral("towary"), selectedId);
+ItemList GoodsItems(Database& database, qint64 selectedId) {
+    return namedList(database, kChooseGoodsItem, QStringLiteral("towary"), selectedId);
 }
 
 ItemList DictionaryItems(Database& database, qint64 selectedId, const QString& kind, bool withAll,
@@ -241,7 +242,7 @@ const DictionaryView& DictionaryViewFor(const QString& kind) {
     return DictionaryViews().first();
 }
 
-QVector<DictionaryRow> DictionaryRows(const QString& kind) {
+QVector<DictionaryRow> DictionaryRows(Database& database, const QString& kind) {
     const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
     QString sql =
         QStringLiteral(
@@ -249,8 +250,8 @@ QVector<DictionaryRow> DictionaryRows(const QString& kind) {
             .arg(kKindIs);
     if (registers)
         sql += QStringLiteral(" AND TypDok='RA'");
-    QSqlQuery query =
-        db().OpenQuery(sql + QStringLiteral(" ORDER BY ") + byName(db()), {kindParam(kind)});
+    QSqlQuery query = database.OpenQuery(sql + QStringLiteral(" ORDER BY ") + byName(database),
+                                         {kindParam(kind)});
     QVector<DictionaryRow> rows;
     while (query.next()) {
         DictionaryRow row;
@@ -266,28 +267,28 @@ QVector<DictionaryRow> DictionaryRows(const QString& kind) {
     return rows;
 }
 
-void ToggleDefaultMark(const QString& kind, qint64 id) {
+void ToggleDefaultMark(Database& database, const QString& kind, qint64 id) {
     const bool registers = kind.compare(dict::kRegisters, Qt::CaseInsensitive) == 0;
-    Database::Transaction transaction(db());
+    Database::Transaction transaction(database);
     const QVariant stored =
-        db().scalar(QStringLiteral("SELECT domyslny FROM slowniki WHERE ID=?"), {id});
+        database.scalar(QStringLiteral("SELECT domyslny FROM slowniki WHERE ID=?"), {id});
     if (!stored.isValid())
         return;
     const bool wasDefault = isTrue(stored);
     if (registers && wasDefault)
         return; // a register can't be left without a default from here
-    db().execute(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs),
-                 {kindParam(kind)});
+    database.execute(QStringLiteral("UPDATE slowniki SET domyslny=0 WHERE %1").arg(kKindIs),
+                     {kindParam(kind)});
     if (!wasDefault) {
-        db().execute(
+        database.execute(
             QStringLiteral("UPDATE slowniki SET domyslny=-1 WHERE ID=? AND %1").arg(kKindIs),
             {id, kindParam(kind)});
     }
     transaction.commit();
 }
 
-void DeleteDictionaryEntry(qint64 id) {
-    db().execute(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id});
+void DeleteDictionaryEntry(Database& database, qint64 id) {
+    database.execute(QStringLiteral("DELETE FROM slowniki WHERE ID=?"), {id});
 }
 
 // ---- the editors ----
@@ -312,8 +313,8 @@ int BankAccountNumberLimit() {
     return BankAccountNumberWidth();
 }
 
-std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
-    QSqlQuery query = db().OpenQuery(
+std::optional<DictionaryEntry> LoadDictionaryEntry(Database& database, qint64 id) {
+    QSqlQuery query = database.OpenQuery(
         QStringLiteral("SELECT ID, typ, nazwa, dni, nrkonta FROM slowniki WHERE ID=?"), {id});
     if (!query.next())
         return std::nullopt;
@@ -326,33 +327,35 @@ std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id) {
     return entry;
 }
 
-qint64 SaveDictionaryEntry(const DictionaryEntry& entry) {
+qint64 SaveDictionaryEntry(Database& database, const DictionaryEntry& entry) {
     const QString name = entry.name.trimmed();
     CheckTextLimit(kTable, QStringLiteral("nazwa"), DictionaryNameLimit(entry.kind), name);
     ColumnValues row{{QStringLiteral("nazwa"), name},
                      {QStringLiteral("dni"), entry.days},
                      {QStringLiteral("typ"), entry.kind},
                      {QStringLiteral("TypDok"), QStringLiteral("RA")}};
-    if (rowExists(entry.id)) {
-        UpdateRow(db(), kTable, entry.id, row);
+    if (rowExists(database, entry.id)) {
+        UpdateRow(database, kTable, entry.id, row);
         return entry.id;
     }
-    return InsertRow(db(), kTable,
-                     row.add(QStringLiteral("domyslny"), newEntryDefaultMark(entry.kind)));
+    return InsertRow(
+        database, kTable,
+        row.add(QStringLiteral("domyslny"), newEntryDefaultMark(database, entry.kind)));
 }
 
-BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QString& number) {
+BankAccountProblem CheckBankAccount(Database& database, qint64 id, const QString& name,
+                                    const QString& number) {
     if (name.trimmed().isEmpty())
         return BankAccountProblem::MissingName;
     if (number.trimmed().isEmpty())
         return BankAccountProblem::MissingNumber;
-    const qint64 sameName = DictionaryIdByTypeAndName(db(), name, dict::kBankAccounts);
+    const qint64 sameName = DictionaryIdByTypeAndName(database, name, dict::kBankAccounts);
     if (sameName != -1 && sameName != id)
         return BankAccountProblem::DuplicateName;
     return BankAccountProblem::None;
 }
 
-qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number) {
+qint64 SaveBankAccount(Database& database, qint64 id, const QString& name, const QString& number) {
     CheckTextLimit(kTable, QStringLiteral("nazwa"), DictionaryNameLimit(dict::kBankAccounts),
                    name.trimmed());
     CheckTextLimit(kTable, QStringLiteral("nrkonta"), BankAccountNumberLimit(), number.trimmed());
@@ -360,12 +363,13 @@ qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number) {
     row.add(QStringLiteral("typ"), dict::kBankAccounts);
     row.addText(QStringLiteral("nazwa"), name);
     row.addText(QStringLiteral("nrkonta"), number);
-    if (rowExists(id)) {
-        UpdateRow(db(), kTable, id, row);
+    if (rowExists(database, id)) {
+        UpdateRow(database, kTable, id, row);
         return id;
     }
-    return InsertRow(db(), kTable,
-                     row.add(QStringLiteral("domyslny"), newEntryDefaultMark(dict::kBankAccounts)));
+    return InsertRow(
+        database, kTable,
+        row.add(QStringLiteral("domyslny"), newEntryDefaultMark(database, dict::kBankAccounts)));
 }
 
 } // namespace kw

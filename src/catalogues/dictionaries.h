@@ -47,9 +47,9 @@ ItemList UnitItems(Database& database, qint64 selectedId);
 ItemList PaymentMethodItems(Database& database, qint64 selectedId);
 // "--- Wybierz klienta lub dodaj nowego ---" (chosen), then every client by name;
 // selects the client `selectedId` when it is 0 or more.
-ItemList ClientItems(qint64 selectedId);
+ItemList ClientItems(Database& database, qint64 selectedId);
 // Goods, as the clients, after "--- Wybierz towar z listy lub wypełnij pola ---".
-ItemList GoodsItems(qint64 selectedId);
+ItemList GoodsItems(Database& database, qint64 selectedId);
 // Entries of `kind` (with `documentKind` when not empty, registers of that document
 // kind only), selected as the units; with `withAll` "Wszystkie" comes first and is
 // chosen whatever else qualified.
@@ -103,15 +103,15 @@ struct DictionaryRow {
 };
 
 // The rows the window lists for `kind`, by name (registers: bill registers only).
-QVector<DictionaryRow> DictionaryRows(const QString& kind);
+QVector<DictionaryRow> DictionaryRows(Database& database, const QString& kind);
 
 // A click on the default mark of entry `id` of `kind`, decided by its stored mark:
 // a default unit, payment method or account is unmarked (the kind is left without a
 // default); any other entry becomes the only default of its kind. A default register
 // stays the default. Registers share one default mark across all document kinds.
-void ToggleDefaultMark(const QString& kind, qint64 id);
+void ToggleDefaultMark(Database& database, const QString& kind, qint64 id);
 
-void DeleteDictionaryEntry(qint64 id);
+void DeleteDictionaryEntry(Database& database, qint64 id);
 
 // ---- the entry and bank account editors ----
 
@@ -130,15 +130,16 @@ constexpr int kMaxPaymentDays = 360;
 int DictionaryNameLimit(const QString& kind);
 // The longest bank account number.
 int BankAccountNumberLimit();
-std::optional<DictionaryEntry> LoadDictionaryEntry(qint64 id);
+std::optional<DictionaryEntry> LoadDictionaryEntry(Database& database, qint64 id);
 // Writes the trimmed name, the days, the kind and the document kind "RA" into the
 // entry `entry.id`, or appends a new one when there is no such row. Returns its ID.
-qint64 SaveDictionaryEntry(const DictionaryEntry& entry);
+qint64 SaveDictionaryEntry(Database& database, const DictionaryEntry& entry);
 
 enum class BankAccountProblem { None, MissingName, MissingNumber, DuplicateName };
 // What stops saving the account `id` with this name and number.
-BankAccountProblem CheckBankAccount(qint64 id, const QString& name, const QString& number);
+BankAccountProblem CheckBankAccount(Database& database, qint64 id, const QString& name,
+                                    const QString& number);
 // Writes the account (trimmed name and number) into row `id` or a new row; returns its ID.
-qint64 SaveBankAccount(qint64 id, const QString& name, const QString& number);
+qint64 SaveBankAccount(Database& database, qint64 id, const QString& name, const QString& number);
 
 } // namespace kw

@@ -65,7 +65,7 @@ void FillPaymentMethodCombo(QComboBox* combo, qint64 selectedId, QWidget* daysFi
 }
 
 void FillClientCombo(QComboBox* combo, qint64 selectedId) {
-    FillCombo(combo, ClientItems(selectedId));
+    FillCombo(combo, ClientItems(db(), selectedId));
 }
 
 void FillDictionaryCombo(QComboBox* combo, qint64 selectedId, const QString& kind, bool withAll,
@@ -74,7 +74,7 @@ void FillDictionaryCombo(QComboBox* combo, qint64 selectedId, const QString& kin
 }
 
 void FillGoodsCombo(QComboBox* combo, qint64 selectedId) {
-    FillCombo(combo, GoodsItems(selectedId));
+    FillCombo(combo, GoodsItems(db(), selectedId));
 }
 
 void FillBankAccountCombo(QComboBox* combo, const QString& accountName,

@@ -1,8 +1,8 @@
 #include "catalogues/goods.h"
 
 #include "catalogues/dictionaries.h"
-#include "core/app_context.h"
 #include "core/clock.h"
+#include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -31,8 +31,8 @@ GoodsData goodsFromRow(const QSqlQuery& q) {
 }
 } // namespace
 
-std::optional<GoodsData> LoadGoods(qint64 id) {
-    QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID=?"), {id});
+std::optional<GoodsData> LoadGoods(Database& database, qint64 id) {
+    QSqlQuery q = database.OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID=?"), {id});
     if (!q.next())
         return std::nullopt;
     return goodsFromRow(q);
@@ -90,9 +90,8 @@ QString GoodsTooLongText(GoodsField field, const GoodsData& data) {
                               fieldText(data, field));
 }
 
-qint64 StoreGoods(qint64 id, const GoodsData& data) {
-    Database& base = db();
-    const QVariant now = base.dialect().dateTimeValue(clock().now());
+qint64 StoreGoods(Database& database, qint64 id, const GoodsData& data) {
+    const QVariant now = database.dialect().dateTimeValue(clock().now());
     ColumnValues row;
     row.addText(QStringLiteral("nazwa"), data.name);
     row.addText(QStringLiteral("nrKat"), data.nrKat);
@@ -100,14 +99,15 @@ qint64 StoreGoods(qint64 id, const GoodsData& data) {
     row.add(QStringLiteral("cena"), data.price);
     row.add(QStringLiteral("ID_JedMia"), data.unitId);
     row.add(QStringLiteral("data_edit"), now);
-    Database::Transaction transaction(base);
+    Database::Transaction transaction(database);
     const bool exists =
-        id >= 0 && base.scalar(QStringLiteral("SELECT ID FROM towary WHERE ID=?"), {id}).isValid();
+        id >= 0 &&
+        database.scalar(QStringLiteral("SELECT ID FROM towary WHERE ID=?"), {id}).isValid();
     qint64 storedId = id;
     if (exists)
-        UpdateRow(base, kGoodsTable, id, row);
+        UpdateRow(database, kGoodsTable, id, row);
     else
-        storedId = InsertRow(base, kGoodsTable, row.add(QStringLiteral("data_add"), now));
+        storedId = InsertRow(database, kGoodsTable, row.add(QStringLiteral("data_add"), now));
     transaction.commit();
     return storedId;
 }
@@ -171,17 +171,17 @@ QString SaveChangesCaption() {
 
 void GoodsEditorLogic::setWritesCatalogue(bool on) {
     writesCatalogue_ = on;
-    app().settings().writeBool(kEditorSection, kWritesCatalogueKey, on);
+    settings_.writeBool(kEditorSection, kWritesCatalogueKey, on);
 }
 
 void GoodsEditorLogic::prepare() {
-    writesCatalogue_ = app().settings().readBool(kEditorSection, kWritesCatalogueKey, true);
+    writesCatalogue_ = settings_.readBool(kEditorSection, kWritesCatalogueKey, true);
     switch (mode_) {
     case GoodsEditorMode::Catalogue: {
         const qint64 id = fields_.goodsId;
         fields_ = {};
         fields_.price = FormatMoney(0);
-        const auto found = id >= 0 ? LoadGoods(id) : std::nullopt;
+        const auto found = id >= 0 ? LoadGoods(database_, id) : std::nullopt;
         if (found) {
             fields_.goodsId = id;
             fields_.name = found->name;
@@ -216,7 +216,7 @@ void GoodsEditorLogic::pickEntry(qint64 goodsId) {
         return;
     }
     saveChangesCaption_ = true;
-    const auto found = LoadGoods(goodsId);
+    const auto found = LoadGoods(database_, goodsId);
     if (!found)
         return;
     fields_.goodsId = goodsId;
@@ -249,8 +249,9 @@ bool GoodsEditorLogic::save() {
         // The unit is looked up among the units only, so a payment method of the same
         // name is never taken for it.
         const QString unit = fields_.unitName.trimmed();
-        fields_.unitId =
-            unit.isEmpty() ? -1 : DictionaryIdByTypeAndName(db(), unit, QStringLiteral("JedMia"));
+        fields_.unitId = unit.isEmpty()
+                             ? -1
+                             : DictionaryIdByTypeAndName(database_, unit, QStringLiteral("JedMia"));
         GoodsData data{fields_.name, fields_.nrKat, fields_.pkwiu, RoundPrice(fields_.price),
                        fields_.unitId};
         if (const GoodsField tooLong = GoodsFieldTooLong(data); tooLong != GoodsField::None) {
@@ -258,8 +259,8 @@ bool GoodsEditorLogic::save() {
             ShowInfo(GoodsTooLongText(tooLong, data), QStringLiteral("UWAGA"));
             return false;
         }
-        fields_.goodsId = StoreGoods(fields_.goodsId, data);
-        db().TouchRefreshMark(QStringLiteral("towary"));
+        fields_.goodsId = StoreGoods(database_, fields_.goodsId, data);
+        database_.TouchRefreshMark(QStringLiteral("towary"));
     }
     return true;
 }

@@ -9,6 +9,9 @@
 
 namespace kw {
 
+class Database;
+class IniFile;
+
 // A catalogue entry of goods or services (a row of `towary`).
 struct GoodsData {
     QString name;
@@ -18,11 +21,11 @@ struct GoodsData {
     qint64 unitId = -1;
 };
 
-std::optional<GoodsData> LoadGoods(qint64 id);
+std::optional<GoodsData> LoadGoods(Database& database, qint64 id);
 // Writes the trimmed values: updates the row `id` when it exists, else appends a new
 // one. Returns the row's ID. Throws DbError, also for a value longer than its column
 // (check GoodsFieldTooLong first), so nothing is ever cut.
-qint64 StoreGoods(qint64 id, const GoodsData& data);
+qint64 StoreGoods(Database& database, qint64 id, const GoodsData& data);
 
 // ---- goods editor ----
 
@@ -74,6 +77,11 @@ struct GoodsItemFields {
 // What the goods editor decides in its three modes.
 class GoodsEditorLogic {
 public:
+    // Reads and writes the goods in `database`, keeps the "CBdopisz" choice in `settings`.
+    GoodsEditorLogic(Database& database, IniFile& settings)
+        : database_(database)
+        , settings_(settings) {}
+
     GoodsEditorMode mode() const { return mode_; }
     void setMode(GoodsEditorMode mode) { mode_ = mode; }
     bool itemMode() const { return mode_ != GoodsEditorMode::Catalogue; }
@@ -97,6 +105,8 @@ public:
     bool save();
 
 private:
+    Database& database_;
+    IniFile& settings_;
     GoodsEditorMode mode_ = GoodsEditorMode::Catalogue;
     GoodsItemFields fields_;
     bool writesCatalogue_ = true;

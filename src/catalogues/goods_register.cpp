@@ -30,8 +30,8 @@ QString trimmedText(const QSqlQuery& q, int index) {
 }
 } // namespace
 
-QVector<QVector<QVariant>> LoadGoodsRegisterRows() {
-    QSqlQuery q = db().OpenQuery(
+QVector<QVector<QVariant>> LoadGoodsRegisterRows(Database& database) {
+    QSqlQuery q = database.OpenQuery(
         QStringLiteral("SELECT towary.id, towary.nazwa, towary.pkwiu, towary.nrKat, towary.cena, "
                        "slowniki.nazwa AS Jed "
                        "FROM towary LEFT OUTER JOIN slowniki ON towary.ID_JedMia=slowniki.ID"));
@@ -50,9 +50,9 @@ QVector<QVector<QVariant>> LoadGoodsRegisterRows() {
     return rows;
 }
 
-QVector<QVector<QVariant>> LoadGoodsPickerRows() {
-    QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID<>-1 ORDER BY ") +
-                                 PolishOrder(db(), QStringLiteral("nazwa")));
+QVector<QVector<QVariant>> LoadGoodsPickerRows(Database& database) {
+    QSqlQuery q = database.OpenQuery(QStringLiteral("SELECT * FROM towary WHERE ID<>-1 ORDER BY ") +
+                                     PolishOrder(database, QStringLiteral("nazwa")));
     const QSqlRecord r = q.record();
     const int id = r.indexOf(QLatin1String("ID"));
     const int name = r.indexOf(QLatin1String("nazwa"));
@@ -105,10 +105,10 @@ QString GoodsDeleteQuestion(const QString& name) {
            QStringLiteral("\" ?");
 }
 
-bool DeleteGoods(qint64 id) {
-    if (!db().ExecuteSql(QStringLiteral("DELETE FROM towary WHERE ID=?"), {id}))
+bool DeleteGoods(Database& database, qint64 id) {
+    if (!database.ExecuteSql(QStringLiteral("DELETE FROM towary WHERE ID=?"), {id}))
         return false;
-    db().TouchRefreshMark(QStringLiteral("towary"));
+    database.TouchRefreshMark(QStringLiteral("towary"));
     return true;
 }
 

@@ -11,6 +11,8 @@
 
 namespace kw {
 
+class Database;
+
 namespace GoodsRegisterColumn {
 enum : int { Id, Name, Pkwiu, NrKat, Unit, Price, Options, Count };
 }
@@ -26,15 +28,15 @@ QString GoodsRegisterPriceText(const QVariant& price);
 // The price as the picker shows it.
 QString GoodsPickerPriceText(const QVariant& price);
 
-QVector<QVector<QVariant>> LoadGoodsRegisterRows();
-QVector<QVector<QVariant>> LoadGoodsPickerRows();
+QVector<QVector<QVariant>> LoadGoodsRegisterRows(Database& database);
+QVector<QVector<QVariant>> LoadGoodsPickerRows(Database& database);
 SearchBehaviour GoodsRegisterSearchBehaviour();
 SearchBehaviour GoodsPickerSearchBehaviour();
 
 QString GoodsDeleteQuestion(const QString& name);
 // Deletes the entry (document items keep their own copies) and touches the mark.
-// False when the database refused; db().lastError() says why and nothing changed.
-bool DeleteGoods(qint64 id);
+// False when the database refused; database.lastError() says why and nothing changed.
+bool DeleteGoods(Database& database, qint64 id);
 
 // The register's rows the filter lets through: name, PKWiU, catalogue number, unit, price.
 GridExport GoodsRegisterExport(const IncrementalSearch& search, int nameWidthPx);

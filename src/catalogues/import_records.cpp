@@ -148,8 +148,8 @@ QString clientProblem(const RecordValues& v, int nipWidth) {
 // A prepared INSERT run once per record.
 class Inserter {
 public:
-    explicit Inserter(const QString& sql)
-        : query_(db().connection()) {
+    Inserter(const Database& database, const QString& sql)
+        : query_(database.connection()) {
         if (!query_.prepare(sql))
             throw DbError(query_.lastError().text());
     }
@@ -167,8 +167,10 @@ private:
 // One import: walks the records, skips and counts, and writes.
 class ImportRun {
 public:
-    ImportRun(ImportKind kind, const ImportTable& table, const QVector<int>& mapping)
-        : kind_(kind)
+    ImportRun(Database& database, ImportKind kind, const ImportTable& table,
+              const QVector<int>& mapping)
+        : database_(database)
+        , kind_(kind)
         , table_(table)
         , mapping_(mapping) {
         mapping_.resize(ImportFields(kind).size(), -1);
@@ -182,10 +184,10 @@ public:
     }
 
     ImportOutcome run(const ImportProgress& progress) {
-        Database& base = db();
+        Database& base = database_;
         Database::Transaction transaction(base);
         std::optional<Inserter> inserter;
-        inserter.emplace(insertSql(base));
+        inserter.emplace(base, insertSql(base));
         const int records = table_.rowCount() - 1;
         for (int m = 1; m <= records; ++m) {
             if (progress && !progress(m, records)) {
@@ -271,7 +273,7 @@ private:
         cutToWidths(row, v);
         const double price = mapping_[Price] < 0 ? 0.0 : RoundPrice(v[Price]);
         if (!now_.isValid())
-            now_ = db().dialect().dateTimeValue(clock().now());
+            now_ = database_.dialect().dateTimeValue(clock().now());
         inserter.run({now_, now_, unitId, v[Name], v[NrKat], v[Pkwiu], v[Description], price});
         return QString();
     }
@@ -280,9 +282,9 @@ private:
         const auto known = unitIds_.constFind(name);
         if (known != unitIds_.constEnd())
             return *known;
-        qint64 id = DictionaryIdByTypeAndName(db(), name, dict::kUnits);
+        qint64 id = DictionaryIdByTypeAndName(database_, name, dict::kUnits);
         if (id < 0)
-            id = SaveDictionaryEntry({-1, dict::kUnits, name, 0, QString()});
+            id = SaveDictionaryEntry(database_, {-1, dict::kUnits, name, 0, QString()});
         unitIds_.insert(name, id);
         return id;
     }
@@ -293,6 +295,7 @@ private:
             outcome_.firstSkipped.append({record + 1, reason});
     }
 
+    Database& database_;
     ImportKind kind_;
     const ImportTable& table_;
     QVector<int> mapping_;
@@ -371,9 +374,9 @@ QString ImportProgressText(int record, int records) {
         .arg(records);
 }
 
-ImportOutcome RunImport(ImportKind kind, const ImportTable& table, const QVector<int>& mapping,
-                        const ImportProgress& progress) {
-    return ImportRun(kind, table, mapping).run(progress);
+ImportOutcome RunImport(Database& database, ImportKind kind, const ImportTable& table,
+                        const QVector<int>& mapping, const ImportProgress& progress) {
+    return ImportRun(database, kind, table, mapping).run(progress);
 }
 
 namespace {

@@ -11,6 +11,8 @@
 // assigned to, the checks of every record and the write of all records at once.
 namespace kw {
 
+class Database;
+
 enum class ImportKind { Clients, Goods };
 
 // A target field: its list caption, the group box it sits in and whether it must be
@@ -83,8 +85,8 @@ using ImportProgress = std::function<bool(int record, int records)>;
 // are skipped and counted, the others appended. A cancel rolls everything back. After
 // a completed import the refresh mark of the table ("klienci" or "towary") is touched.
 // Throws DbError when the database fails (then nothing is stored).
-ImportOutcome RunImport(ImportKind kind, const ImportTable& table, const QVector<int>& mapping,
-                        const ImportProgress& progress = {});
+ImportOutcome RunImport(Database& database, ImportKind kind, const ImportTable& table,
+                        const QVector<int>& mapping, const ImportProgress& progress = {});
 
 // The closing message: the success text, the counts, the first skipped rows and the
 // first cut values (with the number of those not listed).

@@ -216,7 +216,7 @@ void ImportWindow::startImport() {
     setImporting(true);
     try {
         BusyCursor busy;
-        outcome = RunImport(kind_, model_->table(), mapping, [this](int record, int records) {
+        outcome = RunImport(db(), kind_, model_->table(), mapping, [this](int record, int records) {
             return showProgress(record, records);
         });
     } catch (const DbError& error) {

@@ -4,6 +4,7 @@
 #include "catalogues/clients_register.h"
 #include "catalogues/tfklientdodaj.h"
 #include "core/messages.h"
+#include "db/database.h"
 
 #include <QTableView>
 
@@ -90,7 +91,7 @@ void TFklienci::showEvent(QShowEvent* event) {
 }
 
 QVector<QVector<QVariant>> TFklienci::loadRows() {
-    return LoadClientRegisterRows();
+    return LoadClientRegisterRows(db());
 }
 
 void TFklienci::enterInField() {
@@ -107,8 +108,10 @@ void TFklienci::editCurrent() {
 }
 
 void TFklienci::deleteCurrent() {
-    deleteCurrentRow(ClientDeleteQuestion(currentCell(C::Name)), DeleteClient,
-                     QStringLiteral("Nie udało się usunąć klienta."));
+    deleteCurrentRow(
+        ClientDeleteQuestion(currentCell(C::Name)),
+        [](qint64 id) { return DeleteClient(db(), id); },
+        QStringLiteral("Nie udało się usunąć klienta."));
 }
 
 GridExport TFklienci::exportedGrid(int nameWidth) {

@@ -4,6 +4,7 @@
 #include "catalogues/clients_register.h"
 #include "catalogues/tfklienci.h"
 #include "catalogues/tfklientdodaj.h"
+#include "db/database.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ void TFklienciLista::showEvent(QShowEvent* event) {
 }
 
 QVector<QVector<QVariant>> TFklienciLista::loadRows() {
-    return LoadClientPickerRows();
+    return LoadClientPickerRows(db());
 }
 
 void TFklienciLista::enterInField() {

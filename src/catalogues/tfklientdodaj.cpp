@@ -1,6 +1,7 @@
 #include "catalogues/tfklientdodaj.h"
 
 #include "catalogues/dictionaries_combo.h"
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -88,7 +89,8 @@ QString dateText(const QDate& date) {
 } // namespace
 
 TFklientDodaj::TFklientDodaj(QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , logic_(db()) {
     setWindowTitle(QStringLiteral("Dane klienta"));
     auto* heading = new QLabel(
         QStringLiteral("<b>Dane klienta</b><br>Dodawanie lub edytowanie danych klienta"));
@@ -204,7 +206,7 @@ QWidget* TFklientDodaj::buildDataTab() {
     buttons->addWidget(cancel);
 
     connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& code) {
-        Emiasto->setText(postcodeHelp_.cityAfterPostcode(code, Emiasto->text()));
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(app().dataDir(), code, Emiasto->text()));
     });
     connect(Enip, &QLineEdit::textEdited, this,
             [this](const QString& nip) { markNip(NipMarkWhileTyping(nip)); });
@@ -453,7 +455,7 @@ void TFklientDodaj::loadDocuments() {
     query.payment = static_cast<PaymentFilter>(std::max(0, CBzaplaty->currentIndex()));
     {
         BusyCursor busy;
-        documents_ = LoadClientDocuments(query);
+        documents_ = LoadClientDocuments(db(), companySettings(), query);
     }
     documentsSortColumn_ = DIssued;
     documentsAscending_ = false;
@@ -547,7 +549,7 @@ void TFklientDodaj::openCurrentDocument() {
 
 void TFklientDodaj::loadGoods() {
     const auto rows =
-        LoadGoodsSoldToClient(logic_.id(), goodsPeriod->firstDay(), goodsPeriod->lastDay());
+        LoadGoodsSoldToClient(db(), logic_.id(), goodsPeriod->firstDay(), goodsPeriod->lastDay());
     SGtowary->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         SGtowary->setItem(r, 0, new QTableWidgetItem(rows[r].name));

@@ -61,7 +61,7 @@ void TFKonBan_Add::prepare() {
     Enazwa->setFocus();
     ClearFormFields(this, true, true);
     try {
-        const auto entry = LoadDictionaryEntry(id_);
+        const auto entry = LoadDictionaryEntry(db(), id_);
         heading_->setText(entry ? QStringLiteral("Edycja konta bankowego")
                                 : QStringLiteral("Dodawanie konta bankowego"));
         if (entry) {
@@ -75,7 +75,7 @@ void TFKonBan_Add::prepare() {
 
 void TFKonBan_Add::save() {
     try {
-        switch (CheckBankAccount(id_, Enazwa->text(), Enr->text())) {
+        switch (CheckBankAccount(db(), id_, Enazwa->text(), Enr->text())) {
         case BankAccountProblem::MissingName:
             ShowInfo(QStringLiteral("Podaj nazwę banku"), kCaption);
             return;
@@ -88,7 +88,7 @@ void TFKonBan_Add::save() {
         case BankAccountProblem::None:
             break;
         }
-        id_ = SaveBankAccount(id_, Enazwa->text(), Enr->text());
+        id_ = SaveBankAccount(db(), id_, Enazwa->text(), Enr->text());
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::SaveData);
         return;

@@ -70,7 +70,7 @@ void TFslownikAdd::prepare() {
                       texts.headingSuffix);
     subheading_->setText(texts.subheading);
     try {
-        const auto entry = LoadDictionaryEntry(id_);
+        const auto entry = LoadDictionaryEntry(db(), id_);
         if (!entry) {
             id_ = -1;
             return;
@@ -88,7 +88,7 @@ void TFslownikAdd::save() {
         return;
     }
     try {
-        id_ = SaveDictionaryEntry({id_, kind_, Enazwa->text(), Edni->value()});
+        id_ = SaveDictionaryEntry(db(), {id_, kind_, Enazwa->text(), Edni->value()});
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::SaveData);
         return;

@@ -162,7 +162,7 @@ void TFslowniki::reload(qint64 currentId) {
     const DictionaryView& view = DictionaryViewFor(kind_);
     QVector<DictionaryRow> rows;
     try {
-        rows = DictionaryRows(kind_);
+        rows = DictionaryRows(db(), kind_);
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
     }
@@ -210,7 +210,7 @@ void TFslowniki::deleteEntry() {
     if (id <= 0 || !ConfirmWarning(QStringLiteral("Usunąć wybraną pozycję ?")))
         return;
     try {
-        DeleteDictionaryEntry(id);
+        DeleteDictionaryEntry(db(), id);
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::SaveData);
     }
@@ -225,7 +225,7 @@ void TFslowniki::cellClicked(int row, int column) {
         return;
     const qint64 id = item->data(Qt::UserRole).toLongLong();
     try {
-        ToggleDefaultMark(kind_, id);
+        ToggleDefaultMark(db(), kind_, id);
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::SaveData);
     }

@@ -2,6 +2,7 @@
 
 #include "catalogues/dictionaries.h"
 #include "catalogues/dictionaries_combo.h"
+#include "core/app_context.h"
 #include "core/prompter.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -53,7 +54,8 @@ std::function<bool(QComboBox*)>& TFtowarDodaj::addUnitHook() {
 }
 
 TFtowarDodaj::TFtowarDodaj(QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , logic_(db(), app().settings()) {
     setWindowTitle(QStringLiteral("Towar / usługa"));
     Mnazwa = new QPlainTextEdit;
     Mnazwa->setTabChangesFocus(true);

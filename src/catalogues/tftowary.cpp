@@ -4,6 +4,7 @@
 #include "catalogues/goods_register.h"
 #include "catalogues/tftowardodaj.h"
 #include "core/messages.h"
+#include "db/database.h"
 
 namespace kw {
 
@@ -83,7 +84,7 @@ void TFtowary::showEvent(QShowEvent* event) {
 }
 
 QVector<QVector<QVariant>> TFtowary::loadRows() {
-    return LoadGoodsRegisterRows();
+    return LoadGoodsRegisterRows(db());
 }
 
 void TFtowary::addGoods() {
@@ -96,8 +97,9 @@ void TFtowary::editCurrent() {
 }
 
 void TFtowary::deleteCurrent() {
-    deleteCurrentRow(GoodsDeleteQuestion(currentCell(C::Name)), DeleteGoods,
-                     QStringLiteral("Nie udało się usunąć towaru / usługi."));
+    deleteCurrentRow(
+        GoodsDeleteQuestion(currentCell(C::Name)), [](qint64 id) { return DeleteGoods(db(), id); },
+        QStringLiteral("Nie udało się usunąć towaru / usługi."));
 }
 
 GridExport TFtowary::exportedGrid(int nameWidth) {

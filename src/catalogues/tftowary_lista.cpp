@@ -3,6 +3,7 @@
 #include "catalogues/goods.h"
 #include "catalogues/tftowardodaj.h"
 #include "catalogues/tftowary.h"
+#include "db/database.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,7 +78,7 @@ void TFtowary_Lista::reloadAndClearTicks() {
 }
 
 QVector<QVector<QVariant>> TFtowary_Lista::loadRows() {
-    return LoadGoodsPickerRows();
+    return LoadGoodsPickerRows(db());
 }
 
 void TFtowary_Lista::setRowTicked(int visibleRow, bool ticked) {

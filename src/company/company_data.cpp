@@ -84,18 +84,19 @@ QString CompanyMissingFieldText(const CompanyData& data) {
                                                : InfoMessageText(*message);
 }
 
-bool CompanyRowExists() {
-    return db().OpenQuery(QStringLiteral("SELECT ID FROM firmy LIMIT 1")).next();
+bool CompanyRowExists(Database& database) {
+    return database.OpenQuery(QStringLiteral("SELECT ID FROM firmy LIMIT 1")).next();
 }
 
 void CompanyDataLogic::load() {
     data_ = CompanyData();
     bankAccountId_ = -1;
-    QSqlQuery company = db().OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
+    QSqlQuery company =
+        database_.OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
     if (company.next())
         for (const auto& [column, value] : kCompanyColumns)
             data_.*value = ColumnText(company, QLatin1String(column));
-    QSqlQuery account = db().OpenQuery(
+    QSqlQuery account = database_.OpenQuery(
         QStringLiteral("SELECT ID, nazwa, nrkonta FROM slowniki WHERE typ=? AND domyslny=-1 "
                        "ORDER BY ID LIMIT 1"),
         {kBankAccountKind});
@@ -111,15 +112,14 @@ bool CompanyDataLogic::save() {
     ColumnValues row = companyValues(d);
     d.bankName = d.bankName.trimmed();
     d.bankNumber = d.bankNumber.trimmed();
-    Database& base = db();
+    Database& base = database_;
     Database::Transaction transaction(base);
     const QVariant companyId =
         base.scalar(QStringLiteral("SELECT ID FROM firmy ORDER BY ID LIMIT 1"));
     const bool firstSave = !companyId.isValid();
     if (firstSave) {
-        const CompanySettings& current = companySettings();
-        row.add(QStringLiteral("Def_UkladRej"), current.numberTemplate)
-            .add(QStringLiteral("Def_UkladMcRok"), current.numberingPeriod);
+        row.add(QStringLiteral("Def_UkladRej"), current_.numberTemplate)
+            .add(QStringLiteral("Def_UkladMcRok"), current_.numberingPeriod);
         InsertRow(base, kCompanyTable, row);
     } else {
         UpdateRow(base, kCompanyTable, ValueToInteger(companyId), row);
@@ -135,7 +135,7 @@ bool CompanyDataLogic::save() {
 // The shown default account is renamed; otherwise an account with the same name and
 // number becomes the default, or a new one is added when both are filled in.
 void CompanyDataLogic::storeBankAccount(const CompanyData& d) {
-    Database& base = db();
+    Database& base = database_;
     CheckTextLimit(kDictionaryTable, QStringLiteral("nazwa"), BankAccountNameWidth(), d.bankName);
     CheckTextLimit(kDictionaryTable, QStringLiteral("nrkonta"), BankAccountNumberWidth(),
                    d.bankNumber);

@@ -8,6 +8,9 @@
 
 namespace kw {
 
+class Database;
+struct CompanySettings;
+
 // The seller's own data as the company data window shows and stores it: the one row
 // of `firmy` and the default bank account (a "KonBan" entry of `slowniki`).
 struct CompanyData : Party {
@@ -37,12 +40,18 @@ std::optional<InfoMessage> CompanyMissingFieldMessage(const CompanyData& data);
 QString CompanyMissingFieldText(const CompanyData& data);
 
 // Whether `firmy` holds a row. Throws DbError.
-bool CompanyRowExists();
+bool CompanyRowExists(Database& database);
 
 // What the company data window decides: loading the company row and the default bank
 // account, and the save.
 class CompanyDataLogic {
 public:
+    // Works on `database`; a first save takes the numbering of the settings in force,
+    // `current`.
+    CompanyDataLogic(Database& database, const CompanySettings& current)
+        : database_(database)
+        , current_(current) {}
+
     // The default bank account shown, -1 when there is none.
     qint64 bankAccountId() const { return bankAccountId_; }
     CompanyData& data() { return data_; }
@@ -62,6 +71,8 @@ public:
 private:
     void storeBankAccount(const CompanyData& d);
 
+    Database& database_;
+    const CompanySettings& current_;
     qint64 bankAccountId_ = -1;
     CompanyData data_;
 };

@@ -1,7 +1,5 @@
 #include "company/company_logo.h"
 
-#include "core/app_context.h"
-
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,15 +9,15 @@
 
 namespace kw {
 
-QString LogoPath() {
-    return app().dataDir() + QStringLiteral("logo.jpg");
+QString LogoPath(const QString& dataDir) {
+    return dataDir + QStringLiteral("logo.jpg");
 }
 
-bool LogoExists() {
-    return QFileInfo::exists(LogoPath());
+bool LogoExists(const QString& dataDir) {
+    return QFileInfo::exists(LogoPath(dataDir));
 }
 
-LogoResult InstallLogo(const QString& path) {
+LogoResult InstallLogo(const QString& dataDir, const QString& path) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return LogoResult::NotAPicture;
@@ -41,15 +39,15 @@ LogoResult InstallLogo(const QString& path) {
         return LogoResult::TooLarge;
 
     // Written beside the old logo and renamed over it, so a failed copy leaves it whole.
-    QSaveFile target(LogoPath());
+    QSaveFile target(LogoPath(dataDir));
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
         !target.commit())
         return LogoResult::CopyFailed;
     return LogoResult::Installed;
 }
 
-bool RemoveLogo() {
-    return !LogoExists() || QFile::remove(LogoPath());
+bool RemoveLogo(const QString& dataDir) {
+    return !LogoExists(dataDir) || QFile::remove(LogoPath(dataDir));
 }
 
 QString LogoProblemText(LogoResult result) {

@@ -19,14 +19,15 @@ enum class LogoResult {
     CopyFailed,  // logo.jpg could not be written
 };
 
-QString LogoPath();
-bool LogoExists();
+// The logo of the data folder `dataDir` (ends with "/"): logo.jpg.
+QString LogoPath(const QString& dataDir);
+bool LogoExists(const QString& dataDir);
 
 // Checks the picture at `path` and, when it fits, copies it over logo.jpg. The old logo
 // stays untouched unless the result is Installed.
-LogoResult InstallLogo(const QString& path);
+LogoResult InstallLogo(const QString& dataDir, const QString& path);
 // Deletes logo.jpg; true when no logo is left.
-bool RemoveLogo();
+bool RemoveLogo(const QString& dataDir);
 
 // The message (plain text) for a logo that was not installed, or
 // empty for Installed and TooLarge (which has its own numbered notice).

@@ -1,11 +1,10 @@
 #include "company/company_settings.h"
 
-#include "core/app_context.h"
+#include "core/ini_file.h"
 #include "core/values.h"
 #include "db/database.h"
 #include "db/party.h"
 #include "db/table_write.h"
-#include "fiscal/fiscal_link.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -49,7 +48,6 @@ void readCompanyRow(const QSqlQuery& row, CompanySettings& s) {
     s.numberingPeriod = ColumnText(row, QStringLiteral("Def_UkladMcRok"));
     if (s.numbersByMonth())
         s.receiptNumberTemplate = kMonthNumberTemplate;
-    SetPricePrecision(s.print.CenZaok);
 
     s.companyId = ValueToInteger(ColumnText(row, QStringLiteral("ID")));
     static_cast<Party&>(s) = ReadParty(row);
@@ -58,18 +56,15 @@ void readCompanyRow(const QSqlQuery& row, CompanySettings& s) {
     s.fax = ColumnText(row, QStringLiteral("nrfax"));
     s.www = ColumnText(row, QStringLiteral("www"));
     FillFooterDefaults(s.print, s);
-    app().setCompanyId(static_cast<int>(s.companyId));
 }
 
 // The configured archive folder when it exists, else "archiwum" in the data folder
 // (created when missing).
-QString settleArchiveFolder() {
-    QString folder = app()
-                         .settings()
-                         .readString(QStringLiteral("BACKUP"), QStringLiteral("Dir_archiwum"))
-                         .trimmed();
+QString settleArchiveFolder(const IniFile& ini, const QString& dataDir) {
+    QString folder =
+        ini.readString(QStringLiteral("BACKUP"), QStringLiteral("Dir_archiwum")).trimmed();
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = app().dataDir() + QStringLiteral("archiwum/");
+        folder = dataDir + QStringLiteral("archiwum/");
     QDir().mkpath(folder);
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -131,30 +126,24 @@ void FillFooterDefaults(PrintOptions& o, const CompanySettings& c) {
     }
 }
 
-void LoadCompanySettings(bool reloadFiscalLink) {
-    Database& database = db();
-    if (!database.isOpen())
-        return;
-    CompanySettings& s = companySettings();
-    IniFile& ini = app().settings();
+bool ReadCompanySettings(Database& database, const IniFile& ini, const QString& dataDir,
+                         CompanySettings& s) {
     s.colourPrinting =
         ini.readString(QStringLiteral("DRUKARKA"), QStringLiteral("KOLOR"), kYes) == kYes;
 
     QSqlQuery row = database.OpenQuery(QStringLiteral("SELECT * FROM firmy ORDER BY ID LIMIT 1"));
-    if (row.next()) {
+    const bool found = row.next();
+    if (found) {
         readCompanyRow(row, s);
         s.billTemplate = ini.readString(QStringLiteral("WYDRUK"),
                                         QStringLiteral("def_szablon_Rachunek"), kBuiltInTemplate);
     }
-
-    if (reloadFiscalLink)
-        ReloadFiscalLink();
     s.copyButtonVisible = !database.serverMode();
-    s.archiveFolder = settleArchiveFolder();
+    s.archiveFolder = settleArchiveFolder(ini, dataDir);
     // A rich-text label: the name is shown as typed, markup characters included.
     s.infoLabel = QStringLiteral("Zalogowany w firmie: <B>") + s.name.toHtmlEscaped() +
                   QStringLiteral("</B>");
-    Q_EMIT companySettingsEvents().loaded();
+    return found;
 }
 
 CompanySettingsEvents& CompanySettingsEvents::instance() {

@@ -8,6 +8,9 @@
 
 namespace kw {
 
+class Database;
+class IniFile;
+
 inline const QString kDefaultNumberTemplate = QStringLiteral("[rej]/[nr]/[rok]");
 inline const QString kMonthNumberTemplate = QStringLiteral("[rej]/[nr]/[rok]/[mc]");
 inline const QString kBuiltInTemplate = QStringLiteral("$drukdomyslny$");
@@ -72,12 +75,12 @@ CompanySettings& companySettings();
 // Fills every empty footer line with its default worked out from the company fields.
 void FillFooterDefaults(PrintOptions& options, const CompanySettings& company);
 
-// Reads the company row and the settings file into companySettings(), reloads the
-// fiscal link, settles the archive folder and the main window texts, then emits
-// companySettingsEvents().loaded(). Does nothing when the database is not connected.
-// Database errors reach the caller. Without `reloadFiscalLink` the fiscal printer's port
-// is left alone (runs without windows).
-void LoadCompanySettings(bool reloadFiscalLink = true);
+// Reads the company row of `database` and the print choices of the settings file `ini`
+// into `settings`, settles the archive folder (the configured one, else "archiwum" in
+// `dataDir`) and the main window texts. Without a company row the company fields keep
+// what they held. True when the row was found. Database errors reach the caller.
+bool ReadCompanySettings(Database& database, const IniFile& ini, const QString& dataDir,
+                         CompanySettings& settings);
 
 // Tells the windows that hold company texts that a load finished.
 class CompanySettingsEvents : public QObject {

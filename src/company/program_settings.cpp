@@ -1,7 +1,7 @@
 #include "company/program_settings.h"
 
 #include "company/company_data.h"
-#include "core/app_context.h"
+#include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -92,23 +92,23 @@ QString FooterChoiceText(FooterChoice choice, const CompanySettings& c) {
     return QString();
 }
 
-bool PriceChangeNeedsWarning() {
+bool PriceChangeNeedsWarning(Database& database, const CompanySettings& company) {
     const bool documentsExist =
-        db().OpenQuery(QStringLiteral("SELECT ID FROM rachunki LIMIT 1")).next();
-    return documentsExist && companySettings().print.CenZaok != kPricePrecisions.first();
+        database.OpenQuery(QStringLiteral("SELECT ID FROM rachunki LIMIT 1")).next();
+    return documentsExist && company.print.CenZaok != kPricePrecisions.first();
 }
 
-QString DatabaseLocationText() {
+QString DatabaseLocationText(bool serverMode, const ServerSettings& server,
+                             const QString& databaseFile) {
     const QString prefix = QStringLiteral("Lokalizacja bazy danych: ");
-    if (db().serverMode()) {
-        const ServerSettings& server = app().server();
+    if (serverMode) {
         return prefix + QStringLiteral("Nazwa serwera=<B>") + escaped(server.host) +
                QStringLiteral("</b> nazwa bazy=<B>") + escaped(server.database) +
                QStringLiteral("</B> ");
     }
     // A zero-width space after every slash lets a long path wrap between its folders
     // instead of widening the window.
-    QString path = escaped(app().databaseFile());
+    QString path = escaped(databaseFile);
     path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
     return prefix + QStringLiteral("<B>") + path + QStringLiteral("</B>");
 }
@@ -121,7 +121,7 @@ PrintOptions OptionsForSaving(PrintOptions options) {
     return options;
 }
 
-void StoreProgramSettings(const QString& numberTemplate, bool byMonth,
+void StoreProgramSettings(Database& database, const QString& numberTemplate, bool byMonth,
                           const PrintOptions& options) {
     CheckTextLimit(QStringLiteral("firmy"), QStringLiteral("Def_UkladRej"),
                    CompanyColumnWidth("Def_UkladRej"), numberTemplate);
@@ -129,14 +129,13 @@ void StoreProgramSettings(const QString& numberTemplate, bool byMonth,
         {QStringLiteral("Def_UkladRej"), numberTemplate},
         {QStringLiteral("Def_UkladMcRok"), byMonth ? QStringLiteral("M") : QStringLiteral("R")},
         {QStringLiteral("ustawienia_print"), BuildPrintRecord(OptionsForSaving(options))}};
-    Database& base = db();
-    Database::Transaction transaction(base);
+    Database::Transaction transaction(database);
     const QVariant companyId =
-        base.scalar(QStringLiteral("SELECT ID FROM firmy ORDER BY ID LIMIT 1"));
+        database.scalar(QStringLiteral("SELECT ID FROM firmy ORDER BY ID LIMIT 1"));
     if (companyId.isValid())
-        UpdateRow(base, QStringLiteral("firmy"), ValueToInteger(companyId), row);
+        UpdateRow(database, QStringLiteral("firmy"), ValueToInteger(companyId), row);
     else
-        InsertRow(base, QStringLiteral("firmy"), row);
+        InsertRow(database, QStringLiteral("firmy"), row);
     transaction.commit();
 }
 
@@ -153,23 +152,24 @@ QStringList FiscalPortList() {
     return ports;
 }
 
-void StoreFiscalSettings(FiscalSettings settings) {
+void StoreFiscalSettings(IniFile& ini, FiscalSettings& inForce, FiscalSettings settings) {
     settings.enabled = fiscalLink().isConnected();
     for (QString& line : settings.footerLines)
         line = line.trimmed();
-    fiscalSettings() = settings;
-    WriteFiscalSettings(app().settings(), settings);
+    inForce = settings;
+    WriteFiscalSettings(ini, settings);
 }
 
-ConnectOutcome ToggleFiscalConnection(const QString& model, const QString& port, bool usb) {
+ConnectOutcome ToggleFiscalConnection(FiscalSettings& inForce, const QString& model,
+                                      const QString& port, bool usb) {
     if (!kFiscalModels.contains(model) || model == kNoFiscalModel)
         return ConnectOutcome::NoModel;
     if (fiscalLink().isConnected()) {
         CloseFiscalLink();
         return ConnectOutcome::Closed;
     }
-    fiscalSettings().usb = usb;
-    if (OpenFiscalLink(port, model))
+    inForce.usb = usb;
+    if (OpenFiscalLink(port, model, usb))
         return ConnectOutcome::Opened;
     ShowInfo(fiscalLink().openProblem(), QStringLiteral("UWAGA"));
     return ConnectOutcome::OpenFailed;

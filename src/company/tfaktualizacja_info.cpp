@@ -1,6 +1,7 @@
 #include "company/tfaktualizacja_info.h"
 
 #include "company/update.h"
+#include "core/app_context.h"
 #include "core/version.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ TFaktualizacja_Info::TFaktualizacja_Info(QWidget* parent)
     Mnowosci->setObjectName(QStringLiteral("Mnowosci"));
     Mnowosci->setReadOnly(true);
     connect(CBAuto_Aktualizacja, &QCheckBox::clicked, this,
-            [](bool on) { SetAutoUpdateCheck(on); });
+            [](bool on) { SetAutoUpdateCheck(app().settings(), on); });
 
     auto* download = new QPushButton(QStringLiteral("Pobierz aktualizacje"));
     download->setDefault(true);
@@ -64,7 +65,7 @@ TFaktualizacja_Info::TFaktualizacja_Info(QWidget* parent)
 }
 
 void TFaktualizacja_Info::showEvent(QShowEvent* event) {
-    CBAuto_Aktualizacja->setChecked(AutoUpdateCheck());
+    CBAuto_Aktualizacja->setChecked(AutoUpdateCheck(app().settings()));
     QDialog::showEvent(event);
 }
 

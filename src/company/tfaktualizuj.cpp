@@ -1,6 +1,7 @@
 #include "company/tfaktualizuj.h"
 
 #include "company/tfaktualizacja_info.h"
+#include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
 #include "core/version.h"
@@ -36,7 +37,7 @@ QGroupBox* channelGroup(const QString& title, const QString& text, QPushButton* 
 
 TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
     : QDialog(parent)
-    , updater_(programFile)
+    , updater_(programFile, app().settings())
     , info_(new TFaktualizacja_Info(this))
     , versionLine_(new QLabel)
     , CBAuto_Aktualizacja(
@@ -72,7 +73,7 @@ TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
     generalLayout->addWidget(versionLine_);
     generalLayout->addWidget(CBAuto_Aktualizacja);
     connect(CBAuto_Aktualizacja, &QCheckBox::clicked, this,
-            [](bool on) { SetAutoUpdateCheck(on); });
+            [](bool on) { SetAutoUpdateCheck(app().settings(), on); });
 
     auto* stable = new QPushButton(QStringLiteral("Aktualizuj"));
     stable->setObjectName(QStringLiteral("BaktualizujStabilna"));
@@ -168,12 +169,12 @@ void TFaktualizuj::showEvent(QShowEvent* event) {
         progress_->setValue(0);
         downloadPanel_->hide();
     }
-    CBAuto_Aktualizacja->setChecked(AutoUpdateCheck());
+    CBAuto_Aktualizacja->setChecked(AutoUpdateCheck(app().settings()));
     QDialog::showEvent(event);
 }
 
 void TFaktualizuj::done(int result) {
-    SetAutoUpdateCheck(CBAuto_Aktualizacja->isChecked());
+    SetAutoUpdateCheck(app().settings(), CBAuto_Aktualizacja->isChecked());
     updater_.cancel();
     QDialog::done(result);
 }
@@ -188,7 +189,7 @@ void TFaktualizuj::startupCheck() {
     if (startupChecked_)
         return;
     startupChecked_ = true;
-    if (AutoUpdateCheck())
+    if (AutoUpdateCheck(app().settings()))
         CheckForUpdate(UpdateChannel::Stable, false);
 }
 

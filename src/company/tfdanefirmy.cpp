@@ -3,6 +3,7 @@
 #include "catalogues/clients.h"
 #include "company/company_logo.h"
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "core/app_context.h"
 #include "core/messages.h"
 #include "core/prompter.h"
@@ -67,14 +68,15 @@ template <typename Step> bool showingDbErrors(DbTask task, Step step) {
 
 bool companyRowExists() {
     bool exists = true; // a failed query must not trap the user in the window
-    showingDbErrors(DbTask::Read, [&] { exists = CompanyRowExists(); });
+    showingDbErrors(DbTask::Read, [&] { exists = CompanyRowExists(db()); });
     return exists;
 }
 
 } // namespace
 
 TFDaneFirmy::TFDaneFirmy(QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent)
+    , logic_(db(), companySettings()) {
     setObjectName(QStringLiteral("TFDaneFirmy"));
     setWindowTitle(QStringLiteral("Dane twojej firmy"));
     auto* heading = new QLabel(QStringLiteral(
@@ -95,7 +97,7 @@ TFDaneFirmy::TFDaneFirmy(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{Mnazwa, Enip, Eadres, Ekod, Emiasto})
         paintBase(w, kMandatoryColour);
     connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& code) {
-        Emiasto->setText(postcodeHelp_.cityAfterPostcode(code, Emiasto->text()));
+        Emiasto->setText(postcodeHelp_.cityAfterPostcode(app().dataDir(), code, Emiasto->text()));
     });
     connect(Enip, &QLineEdit::textEdited, this, [this](const QString& nip) {
         paintBase(Enip, NipMarkWhileTyping(nip) == NipMark::Invalid ? kInvalidNipColour
@@ -309,8 +311,8 @@ void TFDaneFirmy::logoLink(const QString& target) {
 
 void TFDaneFirmy::showLogo() {
     QPixmap picture;
-    if (LogoExists() && picture.load(LogoPath())) {
-        logoShown_ = LogoPath();
+    if (LogoExists(app().dataDir()) && picture.load(LogoPath(app().dataDir()))) {
+        logoShown_ = LogoPath(app().dataDir());
         Ilogo->setPixmap(picture);
     } else {
         logoShown_.clear();
@@ -324,7 +326,7 @@ void TFDaneFirmy::loadLogo() {
         prompter().openFileName(QStringLiteral("Wczytaj Logo"), QString(), kLogoFilter);
     if (path.isEmpty())
         return;
-    const LogoResult result = InstallLogo(path);
+    const LogoResult result = InstallLogo(app().dataDir(), path);
     if (result == LogoResult::TooLarge)
         ShowNoticeDialog(Notice::LogoTooLarge);
     else if (result != LogoResult::Installed)
@@ -335,7 +337,7 @@ void TFDaneFirmy::loadLogo() {
 void TFDaneFirmy::removeLogo() {
     if (!ConfirmWarning(QStringLiteral("Czy usunąć Logo?")))
         return;
-    if (!RemoveLogo())
+    if (!RemoveLogo(app().dataDir()))
         ShowInfo(QStringLiteral("Nie udało się usunąć pliku logo.jpg."), kCaption);
     showLogo();
 }

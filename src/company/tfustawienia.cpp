@@ -1,6 +1,7 @@
 #include "company/tfustawienia.h"
 
 #include "company/company_data.h"
+#include "company/program_company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/messages.h"
@@ -386,7 +387,8 @@ void TFustawienia::showEvent(QShowEvent* event) {
         app().settings().readBool(QStringLiteral("RACHUNEK"), QStringLiteral("WALUTA"), false);
     Lwaluta->setVisible(currencyShown);
     CBwaluta->setVisible(currencyShown);
-    const QString location = DatabaseLocationText();
+    const QString location =
+        DatabaseLocationText(db().serverMode(), app().server(), app().databaseFile());
     LlokalizacjaBazy->setText(location);
     LlokalizacjaBazy->setToolTip(location);
     loading_ = true;
@@ -485,7 +487,7 @@ void TFustawienia::priceChanged() {
     ShowNoticeDialog(Notice::RoundingAdvice);
     bool warn = false;
     try {
-        warn = PriceChangeNeedsWarning();
+        warn = PriceChangeNeedsWarning(db(), companySettings());
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
     }
@@ -502,12 +504,12 @@ bool TFustawienia::save() {
         return false;
     }
     try {
-        StoreProgramSettings(Erejestr->text(), CBMC->isChecked(), shownOptions());
+        StoreProgramSettings(db(), Erejestr->text(), CBMC->isChecked(), shownOptions());
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::SaveData);
         return false;
     }
-    StoreFiscalSettings(shownFiscalSettings());
+    StoreFiscalSettings(app().settings(), fiscalSettings(), shownFiscalSettings());
     try {
         LoadCompanySettings();
     } catch (const DbError& error) {
@@ -520,7 +522,7 @@ bool TFustawienia::save() {
 void TFustawienia::done(int result) {
     statusTimer_.stop();
     if (result != QDialog::Accepted)
-        StoreFiscalSettings(shownFiscalSettings());
+        StoreFiscalSettings(app().settings(), fiscalSettings(), shownFiscalSettings());
     QDialog::done(result);
 }
 
@@ -546,7 +548,7 @@ void TFustawienia::toggleConnection() {
     }
     GBpolacz->setEnabled(false);
     // A port that cannot be opened is told at once, under the normal cursor.
-    ToggleFiscalConnection(model, CBDrukFis_port->currentText().trimmed(),
+    ToggleFiscalConnection(fiscalSettings(), model, CBDrukFis_port->currentText().trimmed(),
                            CBDrukFis_usb->isChecked());
     QApplication::setOverrideCursor(Qt::BusyCursor);
     // A short pause before the button may be used again; the window stays responsive.
@@ -558,7 +560,7 @@ void TFustawienia::toggleConnection() {
 }
 
 void TFustawienia::dailyReport() {
-    StoreFiscalSettings(shownFiscalSettings());
+    StoreFiscalSettings(app().settings(), fiscalSettings(), shownFiscalSettings());
     SendDailyReport(CBDrukFis_nazwa->currentText());
 }
 

@@ -1,6 +1,5 @@
 #include "company/update.h"
 
-#include "core/app_context.h"
 #include "core/ini_file.h"
 #include "core/version.h"
 
@@ -114,23 +113,21 @@ QString failedInstallText() {
 
 } // namespace
 
-bool AutoUpdateCheck() {
-    return app().settings().readBool(kUpdateSection, kUpdateAutoKey, true);
+bool AutoUpdateCheck(const IniFile& settings) {
+    return settings.readBool(kUpdateSection, kUpdateAutoKey, true);
 }
 
-void SetAutoUpdateCheck(bool on) {
-    app().settings().writeBool(kUpdateSection, kUpdateAutoKey, on);
+void SetAutoUpdateCheck(IniFile& settings, bool on) {
+    settings.writeBool(kUpdateSection, kUpdateAutoKey, on);
 }
 
 bool ProgramIsPackaged(const QString& programDir) {
     return QFileInfo(QDir(programDir).filePath(QStringLiteral("../share/kwitolan"))).isDir();
 }
 
-QUrl UpdateServer() {
-    const QString text = app()
-                             .settings()
-                             .readString(kUpdateSection, kUpdateServerKey, kDefaultUpdateServer)
-                             .trimmed();
+QUrl UpdateServer(const IniFile& settings) {
+    const QString text =
+        settings.readString(kUpdateSection, kUpdateServerKey, kDefaultUpdateServer).trimmed();
     const QUrl url(text);
     return url.isValid() && !url.host().isEmpty() ? url : QUrl(kDefaultUpdateServer);
 }
@@ -237,9 +234,10 @@ void RemoveOldProgram(const QString& programFile) {
 
 // ---- Updater ----
 
-Updater::Updater(QString programFile, QObject* parent)
+Updater::Updater(QString programFile, const IniFile& settings, QObject* parent)
     : QObject(parent)
     , programFile_(std::move(programFile))
+    , settings_(settings)
     , network_(std::make_unique<QNetworkAccessManager>()) {}
 
 Updater::~Updater() {
@@ -282,7 +280,7 @@ QNetworkReply* Updater::get(const QUrl& url) {
 
 void Updater::check(UpdateChannel channel) {
     cancel();
-    checkedServer_ = server_.isValid() ? server_ : UpdateServer();
+    checkedServer_ = server_.isValid() ? server_ : UpdateServer(settings_);
     reply_ = get(ControlFileUrl(checkedServer_, channel));
     connect(reply_, &QNetworkReply::finished, this, &Updater::controlFileArrived);
 }

@@ -18,6 +18,8 @@ class QNetworkReply;
 // docs/aktualizacje.md.
 namespace kw {
 
+class IniFile;
+
 enum class UpdateChannel { Stable, Test };
 
 // The settings INI file: section "Faktualizuj".
@@ -26,10 +28,10 @@ inline const QString kUpdateAutoKey = QStringLiteral("CBAuto_Aktualizacja");
 inline const QString kUpdateServerKey = QStringLiteral("Serwer");
 inline const QString kDefaultUpdateServer = QStringLiteral("https://aktualizacje.kwitolan.pl");
 
-bool AutoUpdateCheck();
-void SetAutoUpdateCheck(bool on);
+bool AutoUpdateCheck(const IniFile& settings);
+void SetAutoUpdateCheck(IniFile& settings, bool on);
 // The update server's address (scheme, host and optional port).
-QUrl UpdateServer();
+QUrl UpdateServer(const IniFile& settings);
 // The control file of a channel on the server.
 QUrl ControlFileUrl(const QUrl& server, UpdateChannel channel);
 
@@ -79,8 +81,9 @@ void RemoveOldProgram(const QString& programFile);
 class Updater : public QObject {
     Q_OBJECT
 public:
-    // `programFile`: the running executable, which an update replaces.
-    Updater(QString programFile, QObject* parent = nullptr);
+    // `programFile`: the running executable, which an update replaces; `settings`: the
+    // settings file naming the update server.
+    Updater(QString programFile, const IniFile& settings, QObject* parent = nullptr);
     ~Updater() override;
 
     // The update server; by default the one the settings name, read at each check.
@@ -133,6 +136,7 @@ private:
     QString downloadFolder() const;
 
     QString programFile_;
+    const IniFile& settings_;
     QUrl server_;
     QUrl checkedServer_; // the server of the current run
     QString downloadFolder_;

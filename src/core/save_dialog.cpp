@@ -1,6 +1,5 @@
 #include "core/save_dialog.h"
 
-#include "core/app_context.h"
 #include "core/ini_file.h"
 #include "core/prompter.h"
 
@@ -46,8 +45,8 @@ QString ProposedSavePath(const IniFile& settings, const SavedFileKind& kind,
     return QDir(last.isEmpty() ? defaultFolder() : last).filePath(fileName);
 }
 
-QString AskSavePath(const SavedFileKind& kind, const QString& caption, const QString& fileName) {
-    IniFile& settings = app().settings();
+QString AskSavePath(IniFile& settings, const SavedFileKind& kind, const QString& caption,
+                    const QString& fileName) {
     const QString chosen = prompter().saveFileName(
         caption, ProposedSavePath(settings, kind, fileName + kind.extension),
         SaveDialogFilter(kind));

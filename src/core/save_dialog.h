@@ -36,7 +36,8 @@ QString ProposedSavePath(const IniFile& settings, const SavedFileKind& kind,
 
 // Asks through the prompter where to save a file of this kind, proposing `fileName`
 // (without its extension). Returns the chosen path with its extension, and remembers
-// its folder; empty when the user cancelled.
-QString AskSavePath(const SavedFileKind& kind, const QString& caption, const QString& fileName);
+// its folder in the settings file `settings`; empty when the user cancelled.
+QString AskSavePath(IniFile& settings, const SavedFileKind& kind, const QString& caption,
+                    const QString& fileName);
 
 } // namespace kw

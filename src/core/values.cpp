@@ -1,6 +1,5 @@
 #include "core/values.h"
 
-#include "core/app_context.h"
 #include "core/ini_file.h"
 
 #include <QFile>
@@ -636,9 +635,8 @@ bool IsValidNip(const QString& text) {
     return digits[9].digitValue() == sum % 11;
 }
 
-QString PostcodeTown(const QString& postcode) {
+QString PostcodeTown(const QString& dataDir, const QString& postcode) {
     const QString key = StripDashesAndBlanks(postcode);
-    const QString dataDir = app().dataDir();
     if (key.isEmpty() || dataDir.isEmpty())
         return QString();
     const QString path = dataDir + QStringLiteral("kody.ini");

@@ -68,8 +68,9 @@ QString FormatPriceAsTyped(const QVariant& value);
 
 // ---- other ----
 bool IsValidNip(const QString& text);
-// The town for a postcode from kody.ini in the data folder (section "KODY_POCZTOWE").
-QString PostcodeTown(const QString& postcode);
+// The town for a postcode from kody.ini in the data folder `dataDir` (section
+// "KODY_POCZTOWE").
+QString PostcodeTown(const QString& dataDir, const QString& postcode);
 QString AppendTag(const QString& text, const QString& tag, const QString& value);
 QString ReadTag(const QString& record, const QString& tag);
 QString TakeTag(QString& record, const QString& openingTag, const QString& closingTag);

@@ -34,9 +34,9 @@ std::optional<QSqlQuery> openDocument(Database& db, qint64 id) {
     return query;
 }
 
-QString storedNumber(const QSqlQuery& header) {
+QString storedNumber(const QSqlQuery& header, const CompanySettings& company) {
     return FormatStoredDocumentNumber(
-        ColumnText(header, "Rej"),
+        company, ColumnText(header, "Rej"),
         QString::number(ValueToInteger(header.value(QStringLiteral("Nr")))),
         ColumnText(header, "mc"), ColumnText(header, "Rej_uklad"), ColumnText(header, "Rok"));
 }
@@ -62,12 +62,13 @@ QSqlQuery openLines(Database& db, qint64 documentId) {
 
 // The header of the correction itself (stored corrections) or of the bill it corrects
 // (new ones): buyer, days, bank and, for a stored one, its number, reason and dates.
-void readOwnHeader(const QSqlQuery& header, CorrectionDocument& doc) {
+void readOwnHeader(const QSqlQuery& header, const CompanySettings& company,
+                   CorrectionDocument& doc) {
     if (!doc.isNew()) {
         doc.correctedBillId = ValueToInteger(header.value(QStringLiteral("korekta_IDRachunku")));
         doc.registerSymbol = ColumnText(header, "Rej");
         doc.number = int(ValueToInteger(header.value(QStringLiteral("Nr"))));
-        doc.storedNumber = storedNumber(header);
+        doc.storedNumber = storedNumber(header, company);
         doc.reason = ValueToText(header.value(QStringLiteral("korekta_przyczyna")));
         doc.paymentMethod = ColumnText(header, "SpoPla_nazwa");
         // A stored correction keeps its own dates when it is edited again.
@@ -215,7 +216,8 @@ void insertLines(Database& db, const QString& suffix, qint64 documentId,
 
 // A new correction is refused when its bill was deleted or corrected meanwhile (from
 // another workstation); checked inside the saving transaction.
-void checkBillStillCorrectable(Database& db, const CorrectionDocument& doc) {
+void checkBillStillCorrectable(Database& db, const CompanySettings& company,
+                               const CorrectionDocument& doc) {
     const QVariant kind =
         db.scalar(QStringLiteral("SELECT TypDok FROM rachunki WHERE ID=?"), {doc.correctedBillId});
     if (!kind.isValid())
@@ -224,7 +226,7 @@ void checkBillStillCorrectable(Database& db, const CorrectionDocument& doc) {
                                     "zapisana."),
                      kWarningCaption);
         }};
-    if (const auto existing = FindCorrectionOfBill(db, doc.correctedBillId))
+    if (const auto existing = FindCorrectionOfBill(db, company, doc.correctedBillId))
         throw SaveRefused{[existing] {
             ShowNoticeDialog(Notice::CorrectionExists, existing->number, existing->issueDate);
         }};
@@ -237,7 +239,7 @@ int saveNew(Database& db, CorrectionDocument& doc, const CompanySettings& compan
     const int number = allocator.allocate(
         doc.registerSymbol, NumberingYear(doc.issueDate), rules.month(doc.issueDate),
         [&](int candidate) {
-            checkBillStillCorrectable(db, doc);
+            checkBillStillCorrectable(db, company, doc);
             id = insertHeader(db, QString(), doc, candidate, company, rules, now);
             insertLines(db, QString(), id, doc, now);
         },
@@ -276,8 +278,8 @@ void savePreview(Database& db, CorrectionDocument& doc, const CompanySettings& c
 
 } // namespace
 
-std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 billId,
-                                                       qint64 exceptId) {
+std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, const CompanySettings& company,
+                                                       qint64 billId, qint64 exceptId) {
     QSqlQuery query = db.OpenQuery(
         QStringLiteral("SELECT * FROM rachunki WHERE korekta_IDRachunku=? AND ID<>? ORDER BY ID "
                        "LIMIT 1"),
@@ -285,11 +287,12 @@ std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 bill
     if (!query.next())
         return std::nullopt;
     return ExistingCorrection{
-        ValueToInteger(query.value(QStringLiteral("ID"))), storedNumber(query),
+        ValueToInteger(query.value(QStringLiteral("ID"))), storedNumber(query, company),
         ColumnDate(query, "data_wystawienia").toString(QStringLiteral("dd.MM.yyyy"))};
 }
 
-bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind) {
+bool MayStartCorrection(Database& db, const CompanySettings& company, qint64 documentId,
+                        const QString& kind) {
     if (kind != kCorrectableKind) {
         ShowNoticeDialog(Notice::CorrectionOfBillOnly);
         return false;
@@ -305,14 +308,15 @@ bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind) {
         ShowNoticeDialog(Notice::CorrectionOfBillOnly);
         return false;
     }
-    if (const auto existing = FindCorrectionOfBill(db, documentId)) {
+    if (const auto existing = FindCorrectionOfBill(db, company, documentId)) {
         ShowNoticeDialog(Notice::CorrectionExists, existing->number, existing->issueDate);
         return false;
     }
     return true;
 }
 
-void LoadCorrection(Database& db, CorrectionDocument& doc, const QDate& today) {
+void LoadCorrection(Database& db, const CompanySettings& company, CorrectionDocument& doc,
+                    const QDate& today) {
     const qint64 id = doc.id;
     const qint64 billId = doc.correctedBillId;
     doc = CorrectionDocument();
@@ -325,13 +329,13 @@ void LoadCorrection(Database& db, CorrectionDocument& doc, const QDate& today) {
         doc.kind = doc.isNew() ? kCorrectionKind : ColumnText(*header, "TypDok");
         if (doc.kind.isEmpty())
             doc.kind = kCorrectionKind;
-        readOwnHeader(*header, doc);
+        readOwnHeader(*header, company, doc);
     }
     if (!doc.isNew())
         readStoredLines(db, doc);
     if (const auto bill = openDocument(db, doc.correctedBillId)) {
         doc.billFound = true;
-        doc.billNumber = storedNumber(*bill);
+        doc.billNumber = storedNumber(*bill, company);
         doc.billIssueDate = ColumnDate(*bill, "data_wystawienia");
         readBillLines(db, doc);
     }
@@ -358,12 +362,13 @@ namespace {
 // once the server has ended the old session, a correction of the bill is the one this
 // save stored; the document then names it. Nothing while the server cannot be reached
 // (the next save finds the correction and refuses a second one).
-std::optional<bool> settleCorrectionInDoubt(Database& db, CorrectionDocument& doc) {
+std::optional<bool> settleCorrectionInDoubt(Database& db, const CompanySettings& company,
+                                            CorrectionDocument& doc) {
     try {
         if (!db.settleLostSession(db.lostSession()))
             return std::nullopt;
         const std::optional<ExistingCorrection> stored =
-            FindCorrectionOfBill(db, doc.correctedBillId);
+            FindCorrectionOfBill(db, company, doc.correctedBillId);
         if (!stored)
             return false;
         doc.id = doc.savedId = stored->id;
@@ -391,7 +396,7 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
             doc.number = saveNew(db, doc, company, rules, now);
             doc.id = doc.savedId;
             doc.storedNumber = FormatStoredDocumentNumber(
-                doc.registerSymbol, QString::number(doc.number),
+                company, doc.registerSymbol, QString::number(doc.number),
                 doc.issueDate.toString(QStringLiteral("MM")), rules.templateForKind(doc.kind),
                 NumberingYear(doc.issueDate));
         } else {
@@ -404,9 +409,9 @@ bool SaveCorrection(Database& db, CorrectionDocument& doc, DocumentTables tables
         const bool newInDoubt = tables == DocumentTables::Stored && doc.isNew() &&
                                 error.isConnectionLost() && db.commitInDoubt();
         const std::optional<bool> stored =
-            newInDoubt ? settleCorrectionInDoubt(db, doc) : std::optional<bool>(false);
+            newInDoubt ? settleCorrectionInDoubt(db, company, doc) : std::optional<bool>(false);
         if (!stored || !*stored) {
-            ShowDbFailure(error, stored ? DbTask::SaveDocument : DbTask::SaveUnknown);
+            ShowDbFailure(db, error, stored ? DbTask::SaveDocument : DbTask::SaveUnknown);
             return false;
         }
     }

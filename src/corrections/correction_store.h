@@ -17,7 +17,8 @@ struct CompanySettings;
 // a correction: only a bill ("RA") can be corrected (notice 81), a bill only once
 // (notice 80 with the existing correction's number and date), and only a bill that is
 // still there. A refusal is shown through the prompter. Throws DbError.
-bool MayStartCorrection(Database& db, qint64 documentId, const QString& kind);
+bool MayStartCorrection(Database& db, const CompanySettings& company, qint64 documentId,
+                        const QString& kind);
 
 // The formatted number and issue date ("dd.MM.yyyy") of the correction already issued
 // to the bill, other than `exceptId`; nothing when there is none. Throws DbError.
@@ -26,8 +27,8 @@ struct ExistingCorrection {
     QString number;
     QString issueDate;
 };
-std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 billId,
-                                                       qint64 exceptId = -1);
+std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, const CompanySettings& company,
+                                                       qint64 billId, qint64 exceptId = -1);
 
 // ---- the editor's load and save ----
 
@@ -35,7 +36,8 @@ std::optional<ExistingCorrection> FindCorrectionOfBill(Database& db, qint64 bill
 // bill doc.correctedBillId; a stored one its own header and lines. Both then read the
 // corrected bill's number, issue date and lines. Dates of a new correction are `today`.
 // A corrected bill that is gone leaves its number, date and lines empty. Throws DbError.
-void LoadCorrection(Database& db, CorrectionDocument& doc, const QDate& today);
+void LoadCorrection(Database& db, const CompanySettings& company, CorrectionDocument& doc,
+                    const QDate& today);
 
 // The number proposed for a new correction in a register, and its text as the editor
 // shows it.

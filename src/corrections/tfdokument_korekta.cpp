@@ -316,7 +316,7 @@ bool TFdokument_Korekta::load(qint64 correctedBillId, qint64 correctionId, const
     doc_.correctedBillId = correctedBillId;
     doc_.id = correctionId;
     try {
-        LoadCorrection(db(), doc_, clock().today());
+        LoadCorrection(db(), companySettings(), doc_, clock().today());
         if (!kind.isEmpty())
             doc_.kind = kind;
         showDocument();
@@ -378,8 +378,9 @@ void TFdokument_Korekta::showBuyer() {
 
 void TFdokument_Korekta::proposeNumber() {
     try {
-        const CorrectionNumberProposal proposal = ProposeCorrectionNumber(
-            db(), CBRej->currentText(), DTdataWystawienia->date(), CompanyNumberingRules());
+        const CorrectionNumberProposal proposal =
+            ProposeCorrectionNumber(db(), CBRej->currentText(), DTdataWystawienia->date(),
+                                    CompanyNumberingRules(companySettings()));
         const QSignalBlocker blocker(ENr);
         ENr->setValue(proposal.number);
         LNr->setText(proposal.text);
@@ -391,7 +392,8 @@ void TFdokument_Korekta::proposeNumber() {
 void TFdokument_Korekta::updateNumberLabel() {
     if (doc_.isNew())
         LNr->setText(CorrectionNumberText(CBRej->currentText(), ENr->value(),
-                                          DTdataWystawienia->date(), CompanyNumberingRules()));
+                                          DTdataWystawienia->date(),
+                                          CompanyNumberingRules(companySettings())));
 }
 
 // ---- the two lists ----
@@ -540,7 +542,7 @@ bool TFdokument_Korekta::saveCorrection() {
     {
         BusyCursor busy;
         saved = SaveCorrection(db(), doc_, DocumentTables::Stored, companySettings(),
-                               CompanyNumberingRules(), clock().now());
+                               CompanyNumberingRules(companySettings()), clock().now());
     }
     if (!saved)
         return false;
@@ -556,7 +558,7 @@ void TFdokument_Korekta::previewCorrection() {
     {
         BusyCursor busy;
         saved = SaveCorrection(db(), doc_, DocumentTables::Temporary, companySettings(),
-                               CompanyNumberingRules(), clock().now());
+                               CompanyNumberingRules(companySettings()), clock().now());
     }
     if (saved)
         actions_.showPrint(DocumentLayout::Correction, doc_.savedId, true);

@@ -146,13 +146,6 @@ bool Database::isOpen() const {
     return QSqlDatabase::contains(connectionName_) && connection().isOpen();
 }
 
-bool Database::Connect(bool checkDefaultDatabase) {
-    ConnectionSettings settings;
-    settings.sqliteFile = app().databaseFile();
-    settings.server = app().server();
-    return Connect(settings, checkDefaultDatabase);
-}
-
 void Database::useSettings(const ConnectionSettings& settings) {
     close();
     settings_ = settings;

@@ -98,8 +98,6 @@ public:
     // in server mode, a reachable server without the database gives the
     // "Nie odnaleziono bazy: " message and calls the missing-database handler.
     bool Connect(const ConnectionSettings& settings, bool checkDefaultDatabase);
-    // Connect with the process-wide settings.
-    bool Connect(bool checkDefaultDatabase);
     void Disconnect();
     // Opens the connection (closing an open one first) without telling the user
     // anything: false with lastError() set when it fails. The settings are kept either way.

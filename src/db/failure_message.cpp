@@ -131,10 +131,10 @@ void ShowDbFailure(const DbFailureMessage& message, const QString& lead) {
                                   message.details, MessageIcon::Warning);
 }
 
-void ShowDbFailure(const DbError& error, DbTask task, const QString& lead) {
+void ShowDbFailure(Database& database, const DbError& error, DbTask task, const QString& lead) {
     if (error.isConnectionLost())
-        db().setLossTold();
-    ShowDbFailure(DescribeDbFailure(error, task, db().serverMode()), lead);
+        database.setLossTold();
+    ShowDbFailure(DescribeDbFailure(error, task, database.serverMode()), lead);
 }
 
 } // namespace kw

@@ -27,7 +27,11 @@ DbFailureMessage DescribeDbFailure(const DbError& error, DbTask task, bool serve
 
 // Tells the user, captioned "UWAGA", with the driver's text folded away in the
 // message's details, and writes that text to the program's log. A `lead` names what
-// failed on the message's first line.
+// failed on the message's first line. A lost connection is marked as told on `database`.
+void ShowDbFailure(Database& database, const DbError& error, DbTask task,
+                   const QString& lead = QString());
+// The same for the program's own database, for the windows (program_failure.cpp, part of
+// the window library).
 void ShowDbFailure(const DbError& error, DbTask task, const QString& lead = QString());
 void ShowDbFailure(const DbFailureMessage& message, const QString& lead = QString());
 

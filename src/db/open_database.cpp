@@ -48,8 +48,8 @@ QString ReadOnlyDatabaseMessage(Database& db) {
                                  "dane do folderu z prawem zapisu) i uruchom program ponownie.");
 }
 
-bool OpenProgramDatabase(Database& db) {
-    if (!db.Connect(true))
+bool OpenProgramDatabase(Database& db, const ConnectionSettings& settings) {
+    if (!db.Connect(settings, true))
         return false;
     const QString readOnly = ReadOnlyDatabaseMessage(db);
     if (!readOnly.isEmpty())

@@ -30,8 +30,10 @@ const QString& BillItemsModel::optionsHtml() {
     return html;
 }
 
-BillItemsModel::BillItemsModel(BillDraft& draft, QObject* parent, int minimumRows)
+BillItemsModel::BillItemsModel(Database& database, BillDraft& draft, QObject* parent,
+                               int minimumRows)
     : QAbstractTableModel(parent)
+    , database_(database)
     , draft_(draft)
     , minimumRows_(minimumRows) {}
 
@@ -221,7 +223,7 @@ bool BillItemsModel::setNumber(int row, int column, const QString& text) {
 bool BillItemsModel::chooseGoods(const QString& name) {
     if (name == kNewItemText || name.trimmed().isEmpty())
         return false;
-    const std::optional<BillLine> line = LineFromGoodsName(db(), name);
+    const std::optional<BillLine> line = LineFromGoodsName(database_, name);
     if (!line)
         return false;
     beginResetModel();

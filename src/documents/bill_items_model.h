@@ -41,8 +41,9 @@ public:
     // The text of the "Opcje" cell of item rows.
     static const QString& optionsHtml();
 
-    explicit BillItemsModel(BillDraft& draft, QObject* parent = nullptr,
-                            int minimumRows = kMinimumRows);
+    // Goods chosen by name are looked up in `database`.
+    BillItemsModel(Database& database, BillDraft& draft, QObject* parent = nullptr,
+                   int minimumRows = kMinimumRows);
 
     // The draft's lines changed outside the model: shows them again.
     void reload();
@@ -70,6 +71,7 @@ private:
     bool setNumber(int row, int column, const QString& text);
     bool chooseGoods(const QString& name);
 
+    Database& database_;
     BillDraft& draft_;
     int minimumRows_;
 };

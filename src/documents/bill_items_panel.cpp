@@ -174,7 +174,7 @@ BillItemsPanel::BillItemsPanel(BillDraft& draft, const QString& title, int minim
                                QWidget* parent)
     : QWidget(parent)
     , draft_(draft)
-    , model_(new BillItemsModel(draft, this, minimumRows)) {
+    , model_(new BillItemsModel(db(), draft, this, minimumRows)) {
     runDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -54,20 +54,19 @@ ColumnValues newHeaderColumns(const Database& database, const BillDraft& draft,
     return row;
 }
 
-void addSeller(ColumnValues& row) {
-    const CompanySettings& seller = companySettings();
+void addSeller(ColumnValues& row, const CompanySettings& seller) {
     AddParty(row, seller, kSellerPrefix, PartyEmail::Left);
     row.addText(QStringLiteral("firma_miejsceWystawienia"), seller.placeOfIssue);
 }
 
 // The columns every save writes.
-ColumnValues headerColumns(const Database& database, const BillDraft& draft, qint64 paymentMethodId,
-                           const QDateTime& now) {
+ColumnValues headerColumns(const Database& database, const CompanySettings& seller,
+                           const BillDraft& draft, qint64 paymentMethodId, const QDateTime& now) {
     const SqlDialect& dialect = database.dialect();
     ColumnValues row;
     row.add(QStringLiteral("Data_edit"), dialect.dateTimeValue(now));
     row.addText(QStringLiteral("TypDok"), draft.kind);
-    addSeller(row);
+    addSeller(row, seller);
     row.add(QStringLiteral("ID_klienta"), draft.clientId);
     // A sales document names no buyer and no order: an edited one keeps what it holds.
     if (!draft.isSalesDocument()) {
@@ -168,6 +167,7 @@ void touchMarks(Database& database, bool clientAdded) {
 }
 
 struct SaveInput {
+    const CompanySettings& seller;
     NumberingRules rules;
     qint64 paymentMethodId = -1;
     QDateTime now;
@@ -184,7 +184,8 @@ bool rewriteStored(Database& database, BillDraft& draft, const SaveInput& input)
         return false;
     const qint64 clientBefore = draft.clientId;
     addTypedBuyer(database, draft);
-    ColumnValues row = headerColumns(database, draft, input.paymentMethodId, input.now);
+    ColumnValues row =
+        headerColumns(database, input.seller, draft, input.paymentMethodId, input.now);
     row.add(kSaveKeyColumn, input.saveKey);
     UpdateRow(database, QStringLiteral("rachunki"), draft.documentId, row);
     database.execute(QStringLiteral("DELETE FROM rachunki_pozycje WHERE ID_rachunki=?"),
@@ -207,7 +208,7 @@ void storeNew(Database& database, BillDraft& draft, const SaveInput& input) {
         addTypedBuyer(database, draft);
         ColumnValues row = newHeaderColumns(database, draft, input.rules, input.now);
         const ColumnValues always =
-            headerColumns(database, draft, input.paymentMethodId, input.now);
+            headerColumns(database, input.seller, draft, input.paymentMethodId, input.now);
         row.append(always);
         row.add(kSaveKeyColumn, input.saveKey);
         draft.documentId = InsertRow(database, QStringLiteral("rachunki"), row);
@@ -248,12 +249,12 @@ bool settlePendingSave(Database& database, BillDraft& draft) {
     return true;
 }
 
-qint64 saveDocument(Database& database, BillDraft& draft) {
+qint64 saveDocument(Database& database, const CompanySettings& company, BillDraft& draft) {
     // A save in doubt is settled first: a document it stored is rewritten with what
     // the window holds now, never stored again.
     if (!draft.pendingSaveKey.isEmpty())
         settlePendingSave(database, draft);
-    const SaveInput input{CompanyNumberingRules(),
+    const SaveInput input{company, CompanyNumberingRules(company),
                           DictionaryIdByName(database, draft.paymentMethodName), clock().now(),
                           NewSaveKey()};
     for (int attempt = 1;; ++attempt) {
@@ -298,14 +299,14 @@ void preparePreviewTables(Database& database, const Tables& tables) {
     database.execute(QStringLiteral("DELETE FROM ") + tables.lines);
 }
 
-qint64 savePreview(Database& database, const BillDraft& draft) {
+qint64 savePreview(Database& database, const CompanySettings& company, const BillDraft& draft) {
     const Tables tables = tablesOf(BillSaveTarget::Preview);
     const QDateTime now = clock().now();
     Database::Transaction transaction(database);
     preparePreviewTables(database, tables);
-    ColumnValues row = newHeaderColumns(database, draft, CompanyNumberingRules(), now);
-    const ColumnValues always =
-        headerColumns(database, draft, DictionaryIdByName(database, draft.paymentMethodName), now);
+    ColumnValues row = newHeaderColumns(database, draft, CompanyNumberingRules(company), now);
+    const ColumnValues always = headerColumns(
+        database, company, draft, DictionaryIdByName(database, draft.paymentMethodName), now);
     row.append(always);
     const qint64 id = InsertRow(database, tables.header, row);
     insertLines(database, tables.lines, id, draft, now);
@@ -356,32 +357,33 @@ QVector<ReceiptItem> receiptItems(const BillDraft& draft) {
 
 } // namespace
 
-qint64 SaveBill(Database& database, BillDraft& draft, BillSaveTarget target) {
-    return target == BillSaveTarget::Preview ? savePreview(database, draft)
-                                             : saveDocument(database, draft);
+qint64 SaveBill(const DocumentContext& context, BillDraft& draft, BillSaveTarget target) {
+    return target == BillSaveTarget::Preview
+               ? savePreview(context.database, context.company, draft)
+               : saveDocument(context.database, context.company, draft);
 }
 
-bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hooks) {
+bool SubmitBill(const DocumentContext& context, BillDraft& draft, const BillSubmitHooks& hooks) {
     if (!passesChecks(draft))
         return false;
-    bool printsReceipt = PrintsFiscalReceipt(fiscalSettings(), draft.kind, draft.isNew());
-    if (printsReceipt && !ReadyForFiscalReceipt(&printsReceipt))
+    bool printsReceipt = PrintsFiscalReceipt(context.fiscal, draft.kind, draft.isNew());
+    if (printsReceipt && !ReadyForFiscalReceipt(context.fiscal, &printsReceipt))
         return false;
     std::optional<double> cash;
-    if (AsksForTillCash(fiscalSettings(), draft.kind)) {
+    if (AsksForTillCash(context.fiscal, draft.kind)) {
         cash = hooks.askTillCash ? hooks.askTillCash(RoundToStep(2, draft.total)) : std::nullopt;
         if (!cash)
             return false;
     }
     try {
-        SaveBill(database, draft, BillSaveTarget::Document);
+        SaveBill(context, draft, BillSaveTarget::Document);
     } catch (const DbError& error) {
-        ShowDbFailure(error,
+        ShowDbFailure(context.database, error,
                       draft.pendingSaveKey.isEmpty() ? DbTask::SaveDocument : DbTask::SaveUnknown);
         return false;
     }
     if (printsReceipt)
-        PrintFiscalReceipt(receiptItems(draft), *cash);
+        PrintFiscalReceipt(context.fiscal, receiptItems(draft), *cash);
     if (draft.kind != doc::kReceipt && AskQuestion(Question::PrintSavedBill) && hooks.showPrint)
         hooks.showPrint(draft.documentId);
     if (draft.kind != doc::kReceipt && hooks.offerEmail)

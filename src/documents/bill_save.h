@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/document_context.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -11,7 +13,6 @@
 // without a fiscal receipt; its draft carries the cash terms (BillDraft::applyCashTerms).
 namespace kw {
 
-class Database;
 struct BillDraft;
 
 enum class BillSaveTarget {
@@ -35,8 +36,9 @@ enum class BillSaveTarget {
 // as it was.
 //
 // Returns the row's id. Throws DbError when anything fails; then nothing is stored and
-// the draft is unchanged.
-qint64 SaveBill(Database& database, BillDraft& draft, BillSaveTarget target);
+// the draft is unchanged. The seller's data and the numbering come from the context's
+// company settings.
+qint64 SaveBill(const DocumentContext& context, BillDraft& draft, BillSaveTarget target);
 
 // What "Zapisz" needs from the windows.
 struct BillSubmitHooks {
@@ -55,7 +57,7 @@ struct BillSubmitHooks {
 // and, except for receipts, the question offering the printout. True when the document
 // was stored and the editor closes; false leaves the editor open with the draft as typed
 // (a database error is shown).
-bool SubmitBill(Database& database, BillDraft& draft, const BillSubmitHooks& hooks);
+bool SubmitBill(const DocumentContext& context, BillDraft& draft, const BillSubmitHooks& hooks);
 
 // The message for a document number that the database refused as already taken.
 QString DuplicateNumberMessage();

@@ -67,8 +67,9 @@ QVariant column(const QSqlQuery& q, const QSqlRecord& r, const char* name) {
 }
 } // namespace
 
-QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query) {
-    const SqlDialect& dialect = db().dialect();
+QVector<ClientDocumentRow> LoadClientDocuments(Database& database, const CompanySettings& company,
+                                               const ClientDocumentsQuery& query) {
+    const SqlDialect& dialect = database.dialect();
     // A client not yet saved names the id -2, which no document has.
     QString sql = QStringLiteral("SELECT rachunki.*, ") +
                   LastSentExpression(QStringLiteral("rachunki")) +
@@ -88,7 +89,7 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
         params.append(dialect.dateValue(clock().today()));
     sql += QStringLiteral(" ORDER BY data_wystawienia DESC");
 
-    QSqlQuery q = db().OpenQuery(sql, params);
+    QSqlQuery q = database.OpenQuery(sql, params);
     const QSqlRecord r = q.record();
     QVector<ClientDocumentRow> rows;
     while (q.next()) {
@@ -101,8 +102,8 @@ QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query
         row.year = column(q, r, "Rok").toString();
         row.month = column(q, r, "mc").toString();
         row.number =
-            FormatStoredDocumentNumber(row.registerName, QString::number(row.sequence), row.month,
-                                       column(q, r, "Rej_uklad").toString(), row.year);
+            FormatStoredDocumentNumber(company, row.registerName, QString::number(row.sequence),
+                                       row.month, column(q, r, "Rej_uklad").toString(), row.year);
         row.value = ParseMoney(column(q, r, "wartosc"));
         row.paid = ParseMoney(column(q, r, "wplacono"));
         row.toPay = AmountStillToPay(row.kind, row.value, row.paid);
@@ -151,9 +152,9 @@ void SortDocumentsByNumber(QVector<ClientDocumentRow>& rows, bool ascending) {
     });
 }
 
-QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& first,
-                                              const QDate& last) {
-    const SqlDialect& dialect = db().dialect();
+QVector<ClientGoodsRow> LoadGoodsSoldToClient(Database& database, qint64 clientId,
+                                              const QDate& first, const QDate& last) {
+    const SqlDialect& dialect = database.dialect();
     const QString sql = QStringLiteral(
         "SELECT rachunki_pozycje.nazwa AS nazwa, SUM(rachunki_pozycje.cena*rachunki_pozycje.ilosc) "
         "AS "
@@ -162,8 +163,9 @@ QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& firs
         "WHERE (rachunki.data_wystawienia>=?) AND (rachunki.data_wystawienia<?) "
         "AND (rachunki.ID_klienta=?) AND (rachunki.TypDok<>'RAPRO') AND (rachunki.TypDok<>'KOR') "
         "GROUP BY rachunki_pozycje.nazwa, rachunki.ID_klienta");
-    QSqlQuery q = db().OpenQuery(sql, {dialect.dateValue(first), dialect.dateValue(last.addDays(1)),
-                                       clientId < 0 ? qint64(-1) : clientId});
+    QSqlQuery q =
+        database.OpenQuery(sql, {dialect.dateValue(first), dialect.dateValue(last.addDays(1)),
+                                 clientId < 0 ? qint64(-1) : clientId});
     const QSqlRecord r = q.record();
     QVector<ClientGoodsRow> rows;
     while (q.next())

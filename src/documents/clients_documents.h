@@ -8,6 +8,9 @@
 
 namespace kw {
 
+class Database;
+struct CompanySettings;
+
 // The payment choices of the client's documents tab, in list order.
 enum class PaymentFilter { All, Paid, Unpaid, Overdue };
 QStringList PaymentFilterTexts();
@@ -53,7 +56,8 @@ bool DocumentUnpaid(const ClientDocumentRow& row);
 bool DocumentOverdue(const ClientDocumentRow& row, const QDate& today);
 
 // The client's documents, newest first. Today comes from the program's clock.
-QVector<ClientDocumentRow> LoadClientDocuments(const ClientDocumentsQuery& query);
+QVector<ClientDocumentRow> LoadClientDocuments(Database& database, const CompanySettings& company,
+                                               const ClientDocumentsQuery& query);
 // Orders rows by register, number, year and month (the order used when the register,
 // issue date, payment method or payment date header is clicked).
 void SortDocumentsByNumber(QVector<ClientDocumentRow>& rows, bool ascending);
@@ -74,8 +78,8 @@ struct ClientGoodsRow {
 };
 // Goods and services sold to the client in the period; pro-forma bills and
 // corrections are left out.
-QVector<ClientGoodsRow> LoadGoodsSoldToClient(qint64 clientId, const QDate& first,
-                                              const QDate& last);
+QVector<ClientGoodsRow> LoadGoodsSoldToClient(Database& database, qint64 clientId,
+                                              const QDate& first, const QDate& last);
 
 // The print operations the client editor calls. Printing fills them in; until then
 // the buttons do nothing.

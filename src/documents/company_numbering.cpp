@@ -4,16 +4,15 @@
 
 namespace kw {
 
-NumberingRules CompanyNumberingRules() {
-    const CompanySettings& company = companySettings();
+NumberingRules CompanyNumberingRules(const CompanySettings& company) {
     return {company.numberTemplate, company.receiptNumberTemplate, company.numbersByMonth()};
 }
 
-QString FormatStoredDocumentNumber(const QString& registerSymbol, const QString& number,
-                                   const QString& month, const QString& storedTemplate,
-                                   const QString& year) {
+QString FormatStoredDocumentNumber(const CompanySettings& company, const QString& registerSymbol,
+                                   const QString& number, const QString& month,
+                                   const QString& storedTemplate, const QString& year) {
     return FormatDocumentNumber(registerSymbol, number, month, storedTemplate, year,
-                                companySettings().numberTemplate);
+                                company.numberTemplate);
 }
 
 } // namespace kw

@@ -1,5 +1,7 @@
 #include "documents/document_editor_window.h"
 
+#include "documents/program_document_context.h"
+
 #include "db/database.h"
 #include "db/failure_message.h"
 #include "documents/bill_items_model.h"
@@ -69,7 +71,7 @@ bool DocumentEditorWindow::submit(BillDraft& draft, DocumentLayout layout) {
     hooks.askTillCash = [this](double total) { return actions_.askTillCash(this, total); };
     hooks.showPrint = [this, layout](qint64 id) { actions_.showPrint(layout, id, false); };
     hooks.offerEmail = [this](qint64 id) { actions_.offerEmail(this, id); };
-    if (!SubmitBill(db(), draft, hooks))
+    if (!SubmitBill(ProgramDocumentContext(), draft, hooks))
         return false;
     DocumentId = LastSavedId = draft.documentId;
     accept();
@@ -78,7 +80,7 @@ bool DocumentEditorWindow::submit(BillDraft& draft, DocumentLayout layout) {
 
 void DocumentEditorWindow::preview(BillDraft& draft, DocumentLayout layout) {
     try {
-        LastSavedId = SaveBill(db(), draft, BillSaveTarget::Preview);
+        LastSavedId = SaveBill(ProgramDocumentContext(), draft, BillSaveTarget::Preview);
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
         return;

@@ -1,6 +1,7 @@
 #include "documents/document_number_block.h"
 
 #include "catalogues/dictionaries_combo.h"
+#include "company/company_settings.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "db/failure_message.h"
@@ -74,12 +75,12 @@ void DocumentNumberBlock::showDraft() {
 
 void DocumentNumberBlock::showNumber() {
     SetQuietly(EnrRej, std::max(1, draft_.number));
-    Lrej->setText(draft_.numberText(CompanyNumberingRules()));
+    Lrej->setText(draft_.numberText(CompanyNumberingRules(companySettings())));
 }
 
 void DocumentNumberBlock::proposeNumber() {
     try {
-        draft_.proposeNumber(db(), CompanyNumberingRules());
+        draft_.proposeNumber(db(), CompanyNumberingRules(companySettings()));
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
     }
@@ -97,9 +98,9 @@ void DocumentNumberBlock::registerChosen() {
 void DocumentNumberBlock::numberChanged(int value) {
     draft_.number = value;
     try {
-        if (draft_.isNew() && draft_.numberTaken(db(), CompanyNumberingRules())) {
+        if (draft_.isNew() && draft_.numberTaken(db(), CompanyNumberingRules(companySettings()))) {
             ShowInfo(QStringLiteral("Rachunek o numerze %1 już istnieje").arg(value), kCaption);
-            draft_.proposeNumber(db(), CompanyNumberingRules());
+            draft_.proposeNumber(db(), CompanyNumberingRules(companySettings()));
         }
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);

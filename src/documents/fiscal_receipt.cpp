@@ -23,8 +23,8 @@ void tellUser(const QString& text) {
     prompter().message(QCoreApplication::applicationName(), text, MessageIcon::Warning);
 }
 
-void openAndWait(FiscalLink& link) {
-    link.open();
+void openAndWait(FiscalLink& link, const FiscalSettings& settings) {
+    link.open(settings.port, settings.model, settings.usb);
     WaitHandlingReplies(kPrinterWaitMs);
 }
 } // namespace
@@ -49,10 +49,10 @@ QString UnconnectedPrinterQuestion() {
                           "wydrukowany na drukarce fiskalnej. Zapisać dokument mimo to?");
 }
 
-bool ReadyForFiscalReceipt(bool* print) {
+bool ReadyForFiscalReceipt(const FiscalSettings& settings, bool* print) {
     FiscalLink& link = fiscalLink();
     if (!link.isConnected())
-        openAndWait(link);
+        openAndWait(link, settings);
     *print = link.isConnected();
     return *print || ConfirmWarning(UnconnectedPrinterQuestion());
 }
@@ -63,19 +63,20 @@ void WaitHandlingReplies(int milliseconds) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-ReceiptOutcome PrintFiscalReceipt(const QVector<ReceiptItem>& items, double cash) {
+ReceiptOutcome PrintFiscalReceipt(const FiscalSettings& settings, const QVector<ReceiptItem>& items,
+                                  double cash) {
     FiscalLink& link = fiscalLink();
     if (!link.isConnected())
-        openAndWait(link);
+        openAndWait(link, settings);
     if (!link.isConnected()) {
         tellUser(QStringLiteral("Wystąpił problem z fiskalizacją paragonu"));
         return ReceiptOutcome::Unreachable;
     }
     if (!link.isPortOpen())
-        openAndWait(link);
+        openAndWait(link, settings);
 
     link.send(ErrorModeCommand(1));
-    link.send(StatusRequest());
+    link.send(StatusRequest(settings.model));
     link.send(ReceiptStart());
     QString problems;
     double total = 0;
@@ -92,13 +93,13 @@ ReceiptOutcome PrintFiscalReceipt(const QVector<ReceiptItem>& items, double cash
     }
     const bool complete = problems.isEmpty();
     if (complete) {
-        link.send(ReceiptEnd(1, total, RoundToStep(2, cash)));
+        link.send(ReceiptEnd(1, total, RoundToStep(2, cash), settings.model, settings.footerLines));
     } else {
-        link.send(ReceiptEnd(0, total, 0.0));
+        link.send(ReceiptEnd(0, total, 0.0, settings.model, settings.footerLines));
         tellUser(QStringLiteral("Wystąpił problem z fiskalizacją paragonu!\n") + problems);
     }
-    link.send(StatusRequest());
-    if (fiscalSettings().openDrawer)
+    link.send(StatusRequest(settings.model));
+    if (settings.openDrawer)
         link.send(DrawerOpen());
     return complete ? ReceiptOutcome::Printed : ReceiptOutcome::Abandoned;
 }

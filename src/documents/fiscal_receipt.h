@@ -39,7 +39,7 @@ QString UnconnectedPrinterQuestion();
 // link that is not connected is opened and given a second; when the printer still does
 // not answer the user is asked whether to save without the printout (No by default).
 // `print` tells whether the printer answered.
-bool ReadyForFiscalReceipt(bool* print);
+bool ReadyForFiscalReceipt(const FiscalSettings& settings, bool* print);
 
 // Waits `milliseconds` on the calling thread while its timers keep running (the fiscal
 // link keeps taking replies), without taking user input.
@@ -51,6 +51,7 @@ void WaitHandlingReplies(int milliseconds);
 // and, when set, the drawer command. Frames are sent without waiting for answers. The
 // problems are told to the user: a printer that does not answer, lines without a VAT
 // letter.
-ReceiptOutcome PrintFiscalReceipt(const QVector<ReceiptItem>& items, double cash);
+ReceiptOutcome PrintFiscalReceipt(const FiscalSettings& settings, const QVector<ReceiptItem>& items,
+                                  double cash);
 
 } // namespace kw

@@ -9,7 +9,8 @@
 
 namespace kw {
 
-std::optional<PaymentDocument> LoadPaymentDocument(Database& database, qint64 documentId) {
+std::optional<PaymentDocument>
+LoadPaymentDocument(Database& database, const CompanySettings& company, qint64 documentId) {
     QSqlQuery row = database.OpenQuery(
         QStringLiteral("SELECT Rej, Nr, mc, Rej_uklad, Rok, wartosc FROM rachunki WHERE ID=?"),
         {documentId});
@@ -17,7 +18,7 @@ std::optional<PaymentDocument> LoadPaymentDocument(Database& database, qint64 do
         return std::nullopt;
     PaymentDocument document;
     document.numberText = FormatStoredDocumentNumber(
-        ValueToText(row.value(0)), ValueToText(row.value(1)), ValueToText(row.value(2)),
+        company, ValueToText(row.value(0)), ValueToText(row.value(1)), ValueToText(row.value(2)),
         ValueToText(row.value(3)), ValueToText(row.value(4)));
     document.value = ParseMoney(row.value(5));
     return document;

@@ -8,6 +8,7 @@
 namespace kw {
 
 class Database;
+struct CompanySettings;
 
 // What the payment window shows of a stored document.
 struct PaymentDocument {
@@ -16,7 +17,8 @@ struct PaymentDocument {
 };
 
 // The document `documentId`, or nothing when it no longer exists. Throws DbError.
-std::optional<PaymentDocument> LoadPaymentDocument(Database& database, qint64 documentId);
+std::optional<PaymentDocument>
+LoadPaymentDocument(Database& database, const CompanySettings& company, qint64 documentId);
 
 // What is left to pay of `value` after `paid`, each rounded to 0.01; negative when more
 // was paid than the document is worth.

@@ -1,5 +1,6 @@
 #include "documents/tfdoksprzedazy.h"
 
+#include "company/company_settings.h"
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/values.h"
@@ -147,7 +148,7 @@ void TFDokSprzedazy::startEditing() {
     started_ = true;
     try {
         draft_.open(db(), DocumentId, doc::kSalesDocument, QString(), clock().today(),
-                    CompanyNumberingRules());
+                    CompanyNumberingRules(companySettings()));
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
     }

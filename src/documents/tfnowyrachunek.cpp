@@ -6,6 +6,7 @@
 #include "catalogues/tfklienciLista.h"
 #include "catalogues/tfklientdodaj.h"
 #include "company/company_settings.h"
+#include "core/app_context.h"
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/values.h"
@@ -377,7 +378,8 @@ void TFnowyRachunek::connectFields() {
     connect(Enip, &QLineEdit::textEdited, this, [this] { markNip(false); });
     connect(Enip, &QLineEdit::editingFinished, this, [this] { markNip(true); });
     connect(Ekod, &QLineEdit::textEdited, this, [this](const QString& postcode) {
-        Emiasto->setText(postcodeHelp_.cityAfterPostcode(postcode, Emiasto->text()));
+        Emiasto->setText(
+            postcodeHelp_.cityAfterPostcode(app().dataDir(), postcode, Emiasto->text()));
     });
     connect(ENrZam, &QLineEdit::textChanged, this,
             [this](const QString& text) { draft_.orderNumber = text.trimmed(); });
@@ -401,7 +403,8 @@ void TFnowyRachunek::startEditing() {
     started_ = true;
     applyCaptions(DocKind.isEmpty() ? doc::kBill : DocKind);
     try {
-        draft_.open(db(), DocumentId, DocKind, Mode, clock().today(), CompanyNumberingRules());
+        draft_.open(db(), DocumentId, DocKind, Mode, clock().today(),
+                    CompanyNumberingRules(companySettings()));
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);
     }

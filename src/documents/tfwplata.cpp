@@ -1,6 +1,7 @@
 #include "documents/tfwplata.h"
 
 #include "catalogues/entry_editor_layout.h"
+#include "company/company_settings.h"
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -67,7 +68,7 @@ void TFwplata::prepare() {
     Ldok->clear();
     documentValue_ = 0;
     try {
-        if (const auto document = LoadPaymentDocument(db(), PaymentDocumentId)) {
+        if (const auto document = LoadPaymentDocument(db(), companySettings(), PaymentDocumentId)) {
             Ldok->setText(document->numberText);
             documentValue_ = document->value;
             Ewartosc->setText(FormatMoney(documentValue_));

@@ -1,8 +1,9 @@
 #include "fiscal/fiscal_link.h"
 
-#include "core/app_context.h"
+#include "core/ini_file.h"
 #include "fiscal/fiscal_port_worker.h"
 #include "fiscal/fiscal_protocol.h"
+#include "fiscal/fiscal_settings.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -59,11 +60,10 @@ FiscalLink& FiscalLink::instance() {
     return *theLink;
 }
 
-bool FiscalLink::open(const QString& port, const QString& model) {
+bool FiscalLink::open(const QString& port, const QString& model, bool holdDtrAndRts) {
     status_.connected = false;
-    const QString portName = port.isEmpty() ? fiscalSettings().port : port;
-    d_->model = model.isEmpty() ? fiscalSettings().model : model;
-    const bool holdDtrAndRts = fiscalSettings().usb;
+    const QString portName = port;
+    d_->model = model;
     bool opened = false;
     QString problem;
     QMetaObject::invokeMethod(
@@ -172,8 +172,8 @@ QString PortOpenFailureText(const QString& port, int error, const QString& detai
     return text;
 }
 
-bool OpenFiscalLink(const QString& port, const QString& model) {
-    return fiscalLink().open(port, model);
+bool OpenFiscalLink(const QString& port, const QString& model, bool holdDtrAndRts) {
+    return fiscalLink().open(port, model, holdDtrAndRts);
 }
 
 void CloseFiscalLink() {
@@ -184,11 +184,11 @@ void SendFrame(const QByteArray& frame) {
     fiscalLink().send(frame);
 }
 
-void ReloadFiscalLink() {
+void ReloadFiscalLink(const IniFile& ini, FiscalSettings& settings) {
     CloseFiscalLink();
-    fiscalSettings() = ReadFiscalSettings(app().settings());
-    if (fiscalSettings().enabled)
-        OpenFiscalLink(fiscalSettings().port, fiscalSettings().model);
+    settings = ReadFiscalSettings(ini);
+    if (settings.enabled)
+        OpenFiscalLink(settings.port, settings.model, settings.usb);
 }
 
 } // namespace kw

@@ -24,10 +24,10 @@ public:
     static FiscalLink& instance();
     ~FiscalLink() override;
 
-    // Opens `port` (empty: the "DrukFis_port" setting) for printer `model` (empty: the
-    // "DrukFis_nazwa" setting) and asks the printer for its status and version. Returns
-    // whether the port is open; the connected flag is set later by the replies.
-    bool open(const QString& port = {}, const QString& model = {});
+    // Opens `port` for printer `model` (with `holdDtrAndRts` the port's DTR and RTS lines
+    // are held up, as USB adapters want) and asks the printer for its status and version.
+    // Returns whether the port is open; the connected flag is set later by the replies.
+    bool open(const QString& port, const QString& model, bool holdDtrAndRts = false);
     // Closes the port and resets the printer status.
     void close();
     // Queues the bytes for the port; an empty frame or a closed port writes nothing.
@@ -72,13 +72,13 @@ inline FiscalLink& fiscalLink() {
 // own `detail` last.
 QString PortOpenFailureText(const QString& port, int error, const QString& detail);
 
-bool OpenFiscalLink(const QString& port = {}, const QString& model = {});
+bool OpenFiscalLink(const QString& port, const QString& model, bool holdDtrAndRts = false);
 void CloseFiscalLink();
 void SendFrame(const QByteArray& frame);
 
-// Re-reads the "DrukarkaFiskalna" settings into fiscalSettings(), closes the link and
-// opens it again on the set port for the set model when "DrukFis_ON" is on. Called by
-// the company settings load.
-void ReloadFiscalLink();
+// Closes the link, reads the "DrukarkaFiskalna" settings of `ini` into `settings` and
+// opens the link again on the set port for the set model when "DrukFis_ON" is on.
+// Called by the company settings load.
+void ReloadFiscalLink(const IniFile& ini, FiscalSettings& settings);
 
 } // namespace kw

@@ -17,10 +17,6 @@ QByteArray number(qint64 value) {
     return QByteArray::number(value);
 }
 
-QString modelOrSetting(const QString& model) {
-    return model.isEmpty() ? fiscalSettings().model : model;
-}
-
 // The frame as the log shows it: every CR as "@".
 void logFrame(QByteArray frame) {
     WriteFiscalLog(frame.replace(kCR, '@'));
@@ -70,7 +66,7 @@ QByteArray ErrorModeCommand(int mode) {
 }
 
 QByteArray StatusRequest(const QString& model) {
-    const QString chosen = modelOrSetting(model);
+    const QString& chosen = model;
     if (chosen == kPosNet)
         return QByteArrayLiteral("\x1bP23#s\x1b\\");
     if (chosen == kInnovaProfit)
@@ -99,10 +95,6 @@ QByteArray ReceiptLine(int lineNumber, const QString& name, const QString& vatLe
     return frame;
 }
 
-QByteArray ReceiptEnd(int mode, const QVariant& total, const QVariant& cash) {
-    return ReceiptEnd(mode, total, cash, fiscalSettings().model, fiscalSettings().footerLines);
-}
-
 QByteArray ReceiptEnd(int mode, const QVariant& total, const QVariant& cash, const QString& model,
                       const FooterLines& footerLines) {
     const QByteArray code = receiptEndCode(model);
@@ -129,7 +121,7 @@ QByteArray DrawerOpen() {
 }
 
 QByteArray DailyReport(const QString& model) {
-    const QString chosen = modelOrSetting(model);
+    const QString& chosen = model;
     if (chosen != kPosNet && chosen != kInnovaProfit)
         return {};
     return FrameOf("0#r");

@@ -30,17 +30,16 @@ QByteArray FrameOf(const QByteArray& body);
 QByteArray PrinterText(const QString& text);
 
 QByteArray ErrorModeCommand(int mode);
-QByteArray StatusRequest(const QString& model = {});
+QByteArray StatusRequest(const QString& model);
 QByteArray VersionRequest();
 QByteArray ReceiptStart();
 QByteArray ReceiptLine(int lineNumber, const QString& name, const QString& vatLetter,
                        const QVariant& value, const QVariant& price, const QVariant& quantity);
 // mode 1 ends the receipt normally, 0 abandons it.
-QByteArray ReceiptEnd(int mode, const QVariant& total, const QVariant& cash);
 QByteArray ReceiptEnd(int mode, const QVariant& total, const QVariant& cash, const QString& model,
                       const FooterLines& footerLines);
 QByteArray DrawerOpen();
-QByteArray DailyReport(const QString& model = {});
+QByteArray DailyReport(const QString& model);
 QByteArray PeriodReport(const QDate& from, const QDate& to);
 QByteArray SetClock(const QDateTime& when);
 

@@ -29,8 +29,9 @@ FiscalSettings ReadFiscalSettings(const IniFile& ini);
 // Returns false when the file could not be written.
 bool WriteFiscalSettings(IniFile& ini, const FiscalSettings& settings);
 
-// The fiscal settings in force for this run (window thread only). Filled by
-// ReloadFiscalLink() and by the program settings window when it stores them.
+// The fiscal settings in force for this run (window thread only), for the windows and
+// start-up to hand to the logic. Filled by the company settings load and by the program
+// settings window when it stores them.
 FiscalSettings& fiscalSettings();
 
 } // namespace kw

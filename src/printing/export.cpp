@@ -47,11 +47,12 @@ report::WriteResult writePages(ExportFormat format, const report::LaidOutReport&
 
 } // namespace
 
-ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
-                          const QString& proposedName, QString* writtenPath, const QString& title,
+ExportOutcome exportPages(IniFile& settings, ExportFormat format,
+                          const report::LaidOutReport& pages, const QString& proposedName,
+                          QString* writtenPath, const QString& title,
                           const report::PageProgress& progress) {
     const ExportDialogSettings dialog = exportDialogSettings(format);
-    const QString path = AskSavePath(dialog.kind, dialog.title, proposedName);
+    const QString path = AskSavePath(settings, dialog.kind, dialog.title, proposedName);
     if (path.isEmpty())
         return ExportOutcome::Cancelled;
     const report::WriteResult result = writePages(format, pages, path, proposedName,

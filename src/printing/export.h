@@ -23,14 +23,15 @@ QString exportNameForDocumentNumber(const QString& documentNumber);
 enum class ExportOutcome { Written, Cancelled, Failed };
 
 // Asks for the file name (proposing `proposedName` plus the default extension, in the
-// folder the last file of this format went to) and writes every page of `pages`. An existing file
-// is overwritten. A failure is shown to the user as a Polish message and leaves no file under the
-// chosen name. `proposedName` is also the PDF's subject; `title` (the document's name and
-// number) is the PDF's and the HTML page's title, `proposedName` when empty. Stopped
-// through `progress`, nothing is written and the outcome is Cancelled.
-ExportOutcome exportPages(ExportFormat format, const report::LaidOutReport& pages,
-                          const QString& proposedName, QString* writtenPath = nullptr,
-                          const QString& title = QString(),
+// folder the last file of this format went to, as the settings file `settings` keeps it) and writes
+// every page of `pages`. An existing file is overwritten. A failure is shown to the user as a
+// Polish message and leaves no file under the chosen name. `proposedName` is also the PDF's
+// subject; `title` (the document's name and number) is the PDF's and the HTML page's title,
+// `proposedName` when empty. Stopped through `progress`, nothing is written and the outcome is
+// Cancelled.
+ExportOutcome exportPages(IniFile& settings, ExportFormat format,
+                          const report::LaidOutReport& pages, const QString& proposedName,
+                          QString* writtenPath = nullptr, const QString& title = QString(),
                           const report::PageProgress& progress = {});
 
 } // namespace kw

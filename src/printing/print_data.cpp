@@ -111,8 +111,8 @@ QString DocumentNameAndNumber(const PrintData& data) {
 
 namespace {
 
-QString documentNumber(const QSqlQuery& header) {
-    return FormatStoredDocumentNumber(ColumnText(header, "rej"), ColumnText(header, "nr"),
+QString documentNumber(const QSqlQuery& header, const CompanySettings& company) {
+    return FormatStoredDocumentNumber(company, ColumnText(header, "rej"), ColumnText(header, "nr"),
                                       ColumnText(header, "mc"), ColumnText(header, "Rej_uklad"),
                                       ColumnText(header, "rok"));
 }
@@ -285,7 +285,7 @@ void ApplyContactAndNumber(const QSqlQuery& header, const CompanySettings& compa
                  company.phone.isEmpty() ? QString() : QStringLiteral("Tel: ") + company.phone);
     data.setVariable(QStringLiteral("miejsceWystawienia"), placeOfIssue(header));
 
-    data.documentNumber = documentNumber(header);
+    data.documentNumber = documentNumber(header, company);
     data.exportFileName = exportNameForDocumentNumber(data.documentNumber);
     data.setVariable(QStringLiteral("rejestr"), data.documentNumber);
 

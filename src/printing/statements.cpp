@@ -83,8 +83,10 @@ PrintData SalesRegisterHead(const SalesRegisterQuery& query, const CompanySettin
     return data;
 }
 
-SalesRegisterRows::SalesRegisterRows(Database& db, const SalesRegisterQuery& query)
-    : db_(db) {
+SalesRegisterRows::SalesRegisterRows(Database& db, const SalesRegisterQuery& query,
+                                     const CompanySettings& company)
+    : db_(db)
+    , company_(company) {
     QString sql = QStringLiteral("SELECT ID FROM rachunki WHERE ") +
                   periodCondition(QStringLiteral("data_wystawienia"));
     QVariantList params = periodBounds(db, query.first, query.last);
@@ -126,9 +128,9 @@ bool SalesRegisterRows::readMore(report::RowRecords& rows, int count) {
                 query.value(0).toLongLong(),
                 {report::RowRecord{
                      {QStringLiteral("rej"),
-                      FormatStoredDocumentNumber(columnText(query, 1), columnText(query, 2),
-                                                 columnText(query, 3), columnText(query, 4),
-                                                 columnText(query, 5))},
+                      FormatStoredDocumentNumber(company_, columnText(query, 1),
+                                                 columnText(query, 2), columnText(query, 3),
+                                                 columnText(query, 4), columnText(query, 5))},
                      {QStringLiteral("data"), dottedDate(SqlDialect::toDate(query.value(6)))},
                      {QStringLiteral("nip"), columnText(query, 7)},
                      {QStringLiteral("klient"), columnText(query, 8)},
@@ -158,7 +160,7 @@ QMap<QString, QString> SalesRegisterRows::finalVariables() const {
 PrintData BuildSalesRegisterData(Database& db, const SalesRegisterQuery& query,
                                  const CompanySettings& company) {
     PrintData data = SalesRegisterHead(query, company);
-    SalesRegisterRows rows(db, query);
+    SalesRegisterRows rows(db, query, company);
     while (!rows.readMore(data.rows, std::numeric_limits<int>::max())) {
     }
     const QMap<QString, QString> variables = rows.finalVariables();

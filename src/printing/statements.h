@@ -1,5 +1,6 @@
 #pragma once
 
+#include "company/company_settings.h"
 #include "documents/clients_documents.h"
 #include "printing/print_data.h"
 #include "printing/print_data_printout.h"
@@ -51,13 +52,16 @@ PrintData SalesRegisterHead(const SalesRegisterQuery& query, const CompanySettin
 // Throws DbError.
 class SalesRegisterRows : public PrintRowSource {
 public:
-    SalesRegisterRows(Database& db, const SalesRegisterQuery& query);
+    // Numbers stored without a template take the company's current one.
+    SalesRegisterRows(Database& db, const SalesRegisterQuery& query,
+                      const CompanySettings& company);
     int rowCount() const override { return static_cast<int>(ids_.size()); }
     bool readMore(report::RowRecords& rows, int count) override;
     QMap<QString, QString> finalVariables() const override;
 
 private:
     Database& db_;
+    const CompanySettings company_;
     QVector<qint64> ids_;
     int next_ = 0;
     double total_ = 0;

@@ -326,7 +326,7 @@ void TFPodglad::ShowSalesRegister(const SalesRegisterQuery& query) {
 bool TFPodglad::prepareSalesRegister(const SalesRegisterQuery& query) {
     return renderLoaded([&] {
         printout_.loadStreamed(SalesRegisterHead(query, companySettings()),
-                               std::make_unique<SalesRegisterRows>(db(), query),
+                               std::make_unique<SalesRegisterRows>(db(), query, companySettings()),
                                BuiltInSalesRegisterTemplate());
         return true;
     });
@@ -730,8 +730,9 @@ void TFPodglad::onExport(int format) {
     if (working_ || !completeLayout())
         return;
     Work work(*this);
-    exportPages(ExportFormat(format), printout_.pages(), printout_.data().exportFileName, nullptr,
-                DocumentNameAndNumber(printout_.data()), work.pages());
+    exportPages(app().settings(), ExportFormat(format), printout_.pages(),
+                printout_.data().exportFileName, nullptr, DocumentNameAndNumber(printout_.data()),
+                work.pages());
 }
 
 } // namespace kw

@@ -13,12 +13,13 @@ namespace {
 const QString kCaption = QStringLiteral("UWAGA");
 } // namespace
 
-ConnectionWizard::ConnectionWizard(Database& db, std::function<void()> reloadMainWindow)
-    : db_(db)
+ConnectionWizard::ConnectionWizard(AppContext& context, Database& db,
+                                   std::function<void()> reloadMainWindow)
+    : context_(context)
+    , db_(db)
     , reloadMainWindow_(std::move(reloadMainWindow)) {}
 
-WizardFields ConnectionWizard::currentFields() {
-    const ServerSettings& server = app().server();
+WizardFields ConnectionWizard::currentFields(const ServerSettings& server) {
     WizardFields fields;
     fields.serverMode = server.serverMode;
     fields.host = joinHostAndPort(server.host, server.port);
@@ -59,7 +60,7 @@ bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFr
     if (!tlsSettingsUsable(fields))
         return false;
     ConnectionSettings settings;
-    settings.sqliteFile = app().databaseFile();
+    settings.sqliteFile = context_.databaseFile();
     settings.server = serverSettings(fields);
     settings.server.serverMode = true;
     db_.Disconnect();
@@ -77,18 +78,18 @@ bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFr
         CreateServerSchema(db_);
     } catch (const DbError& error) {
         // No right to create databases, a name the server cannot hold, a refused step.
-        ShowDbFailure(error, DbTask::Connect,
+        ShowDbFailure(db_, error, DbTask::Connect,
                       QStringLiteral("Nie udało się przygotować bazy danych na serwerze."));
         backToDatabaseFile();
         return false;
     }
     ShowInfo(successMessage(), kCaption);
-    app().server() = settings.server;
+    context_.server() = settings.server;
     WizardFields connected = fields;
     connected.serverMode = true;
     save(connected);
     if (!openedFromCompanyData) {
-        app().setCompanyId(-1);
+        context_.setCompanyId(-1);
         if (reloadMainWindow_)
             reloadMainWindow_();
     }
@@ -98,15 +99,15 @@ bool ConnectionWizard::connectToServer(const WizardFields& fields, bool openedFr
 bool ConnectionWizard::save(const WizardFields& fields) {
     if (fields.serverMode && !tlsSettingsUsable(fields))
         return false;
-    app().server() = serverSettings(fields);
-    app().writeServerSettings();
+    context_.server() = serverSettings(fields);
+    context_.writeServerSettings();
     rememberPassword(fields);
     if (fields.serverMode)
         return true;
     ConnectionSettings file;
-    file.sqliteFile = app().databaseFile();
+    file.sqliteFile = context_.databaseFile();
     if (db_.Connect(file, false)) {
-        app().setCompanyId(-1);
+        context_.setCompanyId(-1);
         if (reloadMainWindow_)
             reloadMainWindow_();
     }
@@ -130,14 +131,14 @@ void ConnectionWizard::rememberPassword(const WizardFields& fields) {
 }
 
 void ConnectionWizard::backToDatabaseFile() {
-    app().server().serverMode = false;
+    context_.server().serverMode = false;
     ConnectionSettings file;
-    file.sqliteFile = app().databaseFile();
+    file.sqliteFile = context_.databaseFile();
     db_.Connect(file, false);
 }
 
-QString DatabaseFileLocationText() {
-    return QStringLiteral("Lokalizacja bazy: ") + app().databaseFile();
+QString DatabaseFileLocationText(const QString& databaseFile) {
+    return QStringLiteral("Lokalizacja bazy: ") + databaseFile;
 }
 
 } // namespace kw

@@ -29,10 +29,11 @@ class ConnectionWizard {
 public:
     // `reloadMainWindow` runs the main window's activation body again (company settings
     // and register from the database now connected).
-    ConnectionWizard(Database& db, std::function<void()> reloadMainWindow);
+    // The server settings, the database file and the company id are those of `context`.
+    ConnectionWizard(AppContext& context, Database& db, std::function<void()> reloadMainWindow);
 
-    // The fields as the wizard shows them: the current process-wide values.
-    static WizardFields currentFields();
+    // The fields as the wizard shows them for the server settings `server`.
+    static WizardFields currentFields(const ServerSettings& server);
     static ServerSettings serverSettings(const WizardFields& fields);
 
     // "Podłącz do bazy sieciowej": connects to the server database, creating the
@@ -57,11 +58,12 @@ private:
     void backToDatabaseFile();
     void rememberPassword(const WizardFields& fields);
 
+    AppContext& context_;
     Database& db_;
     std::function<void()> reloadMainWindow_;
 };
 
 // "Pomoc" / "Lokalizacja bazy": where the database file lies.
-QString DatabaseFileLocationText();
+QString DatabaseFileLocationText(const QString& databaseFile);
 
 } // namespace kw

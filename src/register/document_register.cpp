@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "db/polish_collation.h"
 #include "db/row_reader.h"
-#include "documents/company_numbering.h"
+#include "documents/numbering.h"
 
 #include <QCollator>
 #include <QHash>
@@ -190,16 +190,19 @@ QString integerText(const QVariant& value) {
 // placeholder) is formatted on its own.
 class DocumentNumbers {
 public:
+    explicit DocumentNumbers(QString companyTemplate)
+        : companyTemplate_(std::move(companyTemplate)) {}
+
     QString operator()(const QString& layout, const QString& rej, const QString& nr,
                        const QString& month, const QString& year) {
         if (nr.isEmpty())
-            return FormatStoredDocumentNumber(rej, nr, month, layout, year);
+            return format(rej, nr, month, layout, year);
         const Key key{layout, rej, month, year};
         auto found = pieces_.constFind(key);
         if (found == pieces_.constEnd())
             found = pieces_.insert(key, piecesAround(key));
         if (found->isEmpty()) // a text holds the stand-in
-            return FormatStoredDocumentNumber(rej, nr, month, layout, year);
+            return format(rej, nr, month, layout, year);
         return joined(*found, nr);
     }
 
@@ -215,14 +218,17 @@ private:
 
     // The number's text around each place of the number; empty when the stand-in
     // would not stand out.
-    static QStringList piecesAround(const Key& key) {
+    QString format(const QString& rej, const QString& nr, const QString& month,
+                   const QString& layout, const QString& year) const {
+        return FormatDocumentNumber(rej, nr, month, layout, year, companyTemplate_);
+    }
+
+    QStringList piecesAround(const Key& key) const {
         for (const QString* text : std::initializer_list<const QString*>{
-                 &key.layout, &key.rej, &key.month, &key.year, &companySettings().numberTemplate})
+                 &key.layout, &key.rej, &key.month, &key.year, &companyTemplate_})
             if (text->contains(kStandIn))
                 return {};
-        return FormatStoredDocumentNumber(key.rej, QString(kStandIn), key.month, key.layout,
-                                          key.year)
-            .split(kStandIn);
+        return format(key.rej, QString(kStandIn), key.month, key.layout, key.year).split(kStandIn);
     }
 
     static QString joined(const QStringList& pieces, const QString& nr) {
@@ -239,13 +245,14 @@ private:
         return number;
     }
 
+    QString companyTemplate_;
     QHash<Key, QStringList> pieces_;
 };
 
 // Reads the result rows one by one, each into a fresh row in place.
 class RegisterCells {
 public:
-    explicit RegisterCells(const RowReader& r)
+    RegisterCells(const RowReader& r, const QString& numberTemplate)
         : r_(r)
         , c_(r)
         , layout_(r, c_.layout, ValueToText)
@@ -259,7 +266,8 @@ public:
         , dueDate_(r, c_.dueDate, dateText)
         , kind_(r, c_.kind, ValueToText)
         , proFormaLink_(r, c_.proFormaLink, plainText)
-        , receiptLink_(r, c_.receiptLink, plainText) {}
+        , receiptLink_(r, c_.receiptLink, plainText)
+        , numbers_(numberTemplate) {}
 
     void readInto(RegisterRow& row) {
         row.id = r_.integer(c_.id);
@@ -672,7 +680,7 @@ std::vector<RegisterRow> load(Database& db, const RegisterQuery& query, Register
     // The rows come unsorted and are sorted here, by the code that sorts them again
     // when the user picks another column.
     RowReader reader(db, QStringLiteral("SELECT ") + selectedColumns(db) + fromWhere, params);
-    RegisterCells cells(reader);
+    RegisterCells cells(reader, query.numberTemplate);
     RegisterTotals sums;
     while (reader.next()) {
         cells.readInto(rows.emplace_back());

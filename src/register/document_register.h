@@ -1,5 +1,7 @@
 #pragma once
 
+#include "company/company_settings.h"
+
 #include <QColor>
 #include <QDate>
 #include <QString>
@@ -74,6 +76,8 @@ struct RegisterQuery {
     QDate lastDay;
     int sortColumn = ColIssueDate;
     bool descending = false;
+    // The company's number template, shown for documents stored without one.
+    QString numberTemplate = kDefaultNumberTemplate;
 };
 
 struct RegisterTotals {

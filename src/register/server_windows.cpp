@@ -40,7 +40,7 @@ ServerWindows CreateServerWindows(TFrachunek& mainWindow, Database& db,
     commands.connectionWizard = [wizard] { wizard->showWizard(); };
     commands.archive = [archive] { archive->showArchive(); };
     commands.databaseLocation = [] {
-        ShowInfo(DatabaseFileLocationText(), QStringLiteral("UWAGA"));
+        ShowInfo(DatabaseFileLocationText(app().databaseFile()), QStringLiteral("UWAGA"));
     };
     db.setMissingDatabaseHandler([wizard] { wizard->showWizard(); });
     db.setPasswordHandler(askServerPassword);

@@ -23,7 +23,7 @@ namespace kw {
 TFkreatorPolaczenia::TFkreatorPolaczenia(Database& db, std::function<void()> reloadMainWindow,
                                          QWidget* parent)
     : QDialog(parent)
-    , logic_(db, std::move(reloadMainWindow)) {
+    , logic_(app(), db, std::move(reloadMainWindow)) {
     setObjectName(QStringLiteral("TFkreatorPolaczenia"));
     setWindowTitle(QStringLiteral("Kreator połączenia programu z bazą sieciową"));
     auto* layout = new QVBoxLayout(this);
@@ -156,7 +156,7 @@ void TFkreatorPolaczenia::chooseCaFile() {
 }
 
 int TFkreatorPolaczenia::showWizard() {
-    showFields(ConnectionWizard::currentFields());
+    showFields(ConnectionWizard::currentFields(app().server()));
     return exec();
 }
 

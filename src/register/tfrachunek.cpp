@@ -536,6 +536,7 @@ RegisterQuery TFrachunek::currentQuery() const {
     query.lastDay = VDDataSelect1->lastDay();
     query.sortColumn = model_->sortColumn();
     query.descending = descending_;
+    query.numberTemplate = companySettings().numberTemplate;
     return query;
 }
 
@@ -816,7 +817,7 @@ void TFrachunek::newCorrection() {
         return;
     const qint64 id = row->id;
     try {
-        if (!MayStartCorrection(db(), id, row->kind))
+        if (!MayStartCorrection(db(), companySettings(), id, row->kind))
             return;
     } catch (const DbError& error) {
         ShowDbFailure(error, DbTask::Read);

@@ -100,7 +100,7 @@ void addClients() {
         client.postcode = sample.postcode;
         client.city = sample.city;
         client.email = sample.mail;
-        StoreClient(-1, client);
+        StoreClient(db(), -1, client);
     }
 }
 
@@ -112,7 +112,7 @@ void addGoods(const QString& name, double price, const QString& pkwiu) {
     goods.unitId = db().scalar(QStringLiteral("SELECT ID FROM slowniki WHERE typ='JedMia' "
                                               "ORDER BY ID LIMIT 1"))
                        .toLongLong();
-    StoreGoods(-1, goods);
+    StoreGoods(db(), -1, goods);
 }
 
 const QString kPayment = QStringLiteral("przelew 14 dni");

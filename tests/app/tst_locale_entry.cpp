@@ -117,7 +117,7 @@ void importGoods(const QString& folder, Report& report) {
                            "Kabel 2,5 m;szt;12.5\n")
                              .toUtf8());
     const ImportTable table = LoadImportFile(csv);
-    const ImportOutcome fromCsv = RunImport(ImportKind::Goods, table, {0, 1, -1, -1, -1, 2});
+    const ImportOutcome fromCsv = RunImport(db(), ImportKind::Goods, table, {0, 1, -1, -1, -1, 2});
     report.add(
         QStringLiteral("import csv"),
         QStringLiteral("%1 imported, %2 skipped").arg(fromCsv.imported).arg(fromCsv.skipped));
@@ -132,7 +132,7 @@ void importGoods(const QString& folder, Report& report) {
     const QString xlsx = folder + QStringLiteral("towary.xlsx");
     report.add(QStringLiteral("export xlsx"), ExportGridToXlsx(grid, xlsx));
     const ImportOutcome fromXlsx =
-        RunImport(ImportKind::Goods, LoadImportFile(xlsx), {0, 1, -1, -1, -1, 2});
+        RunImport(db(), ImportKind::Goods, LoadImportFile(xlsx), {0, 1, -1, -1, -1, 2});
     report.add(
         QStringLiteral("import xlsx"),
         QStringLiteral("%1 imported, %2 skipped").arg(fromXlsx.imported).arg(fromXlsx.skipped));

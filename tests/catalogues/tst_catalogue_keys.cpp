@@ -70,9 +70,10 @@ private Q_SLOTS:
         client.address = QStringLiteral("ul. Prosta 1");
         client.city = QStringLiteral("Warszawa");
         client.postcode = QStringLiteral("00-001");
-        StoreClient(-1, client);
-        StoreGoods(-1, {QStringLiteral("Cegła pełna"), QStringLiteral("12"),
-                        QStringLiteral("23.61"), 1.5, -1});
+        StoreClient(db(), -1, client);
+        StoreGoods(db(), -1,
+                   {QStringLiteral("Cegła pełna"), QStringLiteral("12"), QStringLiteral("23.61"),
+                    1.5, -1});
     }
     void cleanup() { data_.reset(); }
 

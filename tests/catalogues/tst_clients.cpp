@@ -1,5 +1,6 @@
 #include "catalogues/clients.h"
 #include "catalogues/clients_register.h"
+#include "core/app_context.h"
 #include "core/messages.h"
 #include "db/database.h"
 #include "support/local_test_database.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QFETCH(QStringList, emptied);
         QFETCH(QString, message);
         ScriptedPrompter prompter;
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.data() = complete();
         if (emptied.contains("name"))
             editor.data().name = QStringLiteral(" \n ");
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         ScriptedPrompter prompter;
         prompter.answers.enqueue(answer);
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.data() = complete();
         editor.data().nip = nip;
         QCOMPARE(editor.save(), saved);
@@ -105,17 +106,17 @@ private Q_SLOTS:
         }
         QCOMPARE(clientCount(), saved ? 1 : 0);
         if (saved)
-            QCOMPARE(LoadClient(editor.id())->nip, nip); // stored as typed, dashes included
+            QCOMPARE(LoadClient(db(), editor.id())->nip, nip); // stored as typed, dashes included
     }
 
     void storedAndFoundAsTyped() {
         ScriptedPrompter prompter;
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.data() = complete();
         QVERIFY(editor.save());
         const qint64 id = editor.id();
         QVERIFY(id >= 0);
-        const auto loaded = LoadClient(id);
+        const auto loaded = LoadClient(db(), id);
         QVERIFY(loaded);
         QCOMPARE(loaded->name, QStringLiteral("Zakład \"Ćma\"; O'Brien\nsp. j."));
         QCOMPARE(loaded->note, QStringLiteral("uwaga; 'cytat'"));
@@ -123,7 +124,7 @@ private Q_SLOTS:
 
         IncrementalSearch search(ClientRegisterSearchBehaviour());
         search.setFilterMode(true);
-        search.setRows(LoadClientRegisterRows());
+        search.setRows(LoadClientRegisterRows(db(), db()));
         search.setText(ClientSearchField::Name, QStringLiteral("\"ĆMA\"; o'brien"));
         search.keyReleased(ClientSearchField::Name, SearchKey::Other);
         QCOMPARE(search.visibleCount(), 1);
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(editor.save());
         QCOMPARE(editor.id(), id);
         QCOMPARE(clientCount(), 1);
-        QCOMPARE(LoadClient(id)->city, QStringLiteral("Kraków"));
+        QCOMPARE(LoadClient(db(), id)->city, QStringLiteral("Kraków"));
     }
 
     // Nothing is cut: a value longer than its column is refused with a message naming the
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(ClientFieldWidth(f), width);
         ScriptedPrompter prompter;
         prompter.answers.enqueue(true);
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.data() = complete();
         QString* value = nullptr;
         switch (f) {
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(prompter.last().text.contains(QString::number(width)));
         QCOMPARE(clientCount(), 0);
         QCOMPARE(value->size(), width + 1); // the editor keeps what was typed
-        QVERIFY_THROWS_EXCEPTION(DbError, StoreClient(-1, editor.data()));
+        QVERIFY_THROWS_EXCEPTION(DbError, StoreClient(db(), -1, editor.data()));
 
         // Exactly the width, blanks around it trimmed, is stored whole.
         *value = QStringLiteral("  ") + QString(width, QLatin1Char('7')) + QStringLiteral(" ");
@@ -206,7 +207,7 @@ private Q_SLOTS:
     }
 
     void missingClientLoadsAsNew() {
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.setId(12345);
         editor.data().name = QStringLiteral("x");
         editor.load();
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(kody.open(QIODevice::WriteOnly));
         kody.write(QStringLiteral("[KODY_POCZTOWE]\n00950=Warszawa\n90001=Łódź\n").toUtf8());
         kody.close();
-        QCOMPARE(CityForPostcode(typed), city);
+        QCOMPARE(CityForPostcode(app().dataDir(), typed), city);
     }
 
     // The help fills the city only while the city is empty or holds its own filling.
@@ -268,7 +269,7 @@ private Q_SLOTS:
         for (const QString& step : steps) {
             const QString value = step.section(QLatin1Char(':'), 1);
             if (step.startsWith(QLatin1String("kod:")))
-                shown = help.cityAfterPostcode(value, shown);
+                shown = help.cityAfterPostcode(app().dataDir(), value, shown);
             else
                 shown = value;
         }
@@ -283,14 +284,15 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("[KODY_POCZTOWE]"));
         QVERIFY(QFileInfo(path).isWritable());
-        QCOMPARE(CityForPostcode(QStringLiteral("00-950")), QString());
+        QCOMPARE(CityForPostcode(app().dataDir(), QStringLiteral("00-950")), QString());
         // A file the user keeps is never replaced.
         file.close();
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[KODY_POCZTOWE]\n00950=Warszawa\n");
         file.close();
         InstallDefaultPostcodeFile(dir_->file(QString()));
-        QCOMPARE(CityForPostcode(QStringLiteral("00-950")), QStringLiteral("Warszawa"));
+        QCOMPARE(CityForPostcode(app().dataDir(), QStringLiteral("00-950")),
+                 QStringLiteral("Warszawa"));
     }
 
     void nipMarks_data() {
@@ -312,13 +314,13 @@ private Q_SLOTS:
 
     void deleteKeepsDocuments() {
         ScriptedPrompter prompter;
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.data() = complete();
         QVERIFY(editor.save());
         QVERIFY(db().ExecuteSql(
             QStringLiteral("INSERT INTO rachunki (ID_klienta, klient_nazwa) VALUES (?, ?)"),
             {editor.id(), QStringLiteral("Zakład")}));
-        QVERIFY(DeleteClient(editor.id()));
+        QVERIFY(DeleteClient(db(), editor.id()));
         QCOMPARE(clientCount(), 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT klient_nazwa FROM rachunki")).toString(),
                  QStringLiteral("Zakład"));
@@ -347,7 +349,7 @@ private Q_SLOTS:
         prompter.answers.enqueue(true);
         const QString emoji = QString::fromUtf8("\xF0\x9F\x90\xA2"); // U+1F422, two UTF-16 units
         const QString nul(QChar(0));
-        ClientEditorLogic editor;
+        ClientEditorLogic editor(db());
         editor.data() = complete();
         // The name fills its column to the last unit with emoji and Polish letters.
         QString fullName = QStringLiteral("Żółw ") + nul;
@@ -359,7 +361,7 @@ private Q_SLOTS:
         editor.data().note = QStringLiteral("Uwaga") + nul + emoji;
         QVERIFY2(editor.save(),
                  qPrintable(prompter.shown.isEmpty() ? QString() : prompter.last().text));
-        const auto loaded = LoadClient(editor.id());
+        const auto loaded = LoadClient(db(), editor.id());
         QVERIFY(loaded);
         QString expectedName = fullName;
         expectedName.remove(QChar(0));
@@ -368,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->city, QStringLiteral("Łódź ") + emoji + QStringLiteral(" \"O'Hara\""));
         QCOMPARE(loaded->phone, emoji + QStringLiteral("12"));
         QCOMPARE(loaded->note, QStringLiteral("Uwaga") + emoji);
-        QCOMPARE(LoadClientPickerRows().size(), 1);
+        QCOMPARE(LoadClientPickerRows(db(), db()).size(), 1);
         if (server)
             db().Disconnect();
     }

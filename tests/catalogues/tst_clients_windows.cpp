@@ -30,7 +30,7 @@ qint64 addClient(const QString& name, const QString& city) {
     d.address = QStringLiteral("ul. Prosta 1");
     d.city = city;
     d.postcode = QStringLiteral("00-001");
-    return StoreClient(-1, d);
+    return StoreClient(db(), -1, d);
 }
 } // namespace
 
@@ -67,9 +67,9 @@ private Q_SLOTS:
     }
 
     void goodsPickerReturnsIdsInTickOrder() {
-        const qint64 a = StoreGoods(-1, {QStringLiteral("Alfa"), {}, {}, 1, -1});
-        const qint64 b = StoreGoods(-1, {QStringLiteral("Beta"), {}, {}, 2, -1});
-        const qint64 c = StoreGoods(-1, {QStringLiteral("Gamma"), {}, {}, 3, -1});
+        const qint64 a = StoreGoods(db(), -1, {QStringLiteral("Alfa"), {}, {}, 1, -1});
+        const qint64 b = StoreGoods(db(), -1, {QStringLiteral("Beta"), {}, {}, 2, -1});
+        const qint64 c = StoreGoods(db(), -1, {QStringLiteral("Gamma"), {}, {}, 3, -1});
         TFtowary_Lista picker;
         picker.show();
         QCOMPARE(picker.grid()->model()->rowCount(), 3);
@@ -100,7 +100,8 @@ private Q_SLOTS:
         editor.Emiasto->setText(QStringLiteral("Gdańsk"));
         QVERIFY(editor.save());
         QVERIFY(editor.clientId() >= 0);
-        QCOMPARE(LoadClient(editor.clientId())->name, QStringLiteral("Nowy \"Klient\"; O'Hara"));
+        QCOMPARE(LoadClient(db(), editor.clientId())->name,
+                 QStringLiteral("Nowy \"Klient\"; O'Hara"));
     }
 
     void registerExportsShownRows() {

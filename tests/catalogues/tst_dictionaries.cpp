@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(DictionaryIdByTypeAndName(db(), QStringLiteral("szt"), QStringLiteral("JEDMIA")) >
                      0,
                  true);
-        QCOMPARE(CheckBankAccount(-1, QStringLiteral("PKO"), QStringLiteral("1")),
+        QCOMPARE(CheckBankAccount(db(), -1, QStringLiteral("PKO"), QStringLiteral("1")),
                  BankAccountProblem::DuplicateName);
     }
 
@@ -143,13 +143,13 @@ private Q_SLOTS:
                     {QStringLiteral("Zenon  ")});
         const qint64 anna =
             db().insert(QStringLiteral("INSERT INTO klienci (nazwa) VALUES (?)"), {kOddName});
-        ItemList clients = ClientItems(anna);
+        ItemList clients = ClientItems(db(), anna);
         QCOMPARE(texts(clients),
                  (QStringList{kChooseClientItem, kOddName, QStringLiteral("Zenon")}));
         QCOMPARE(selectedText(clients), kOddName);
-        QCOMPARE(ClientItems(-1).selected, 0);
+        QCOMPARE(ClientItems(db(), -1).selected, 0);
 
-        const ItemList goods = GoodsItems(-1);
+        const ItemList goods = GoodsItems(db(), -1);
         QCOMPARE(texts(goods), QStringList{kChooseGoodsItem});
         QCOMPARE(goods.selected, 0);
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
         ids[QStringLiteral("B")] = add({kind, QStringLiteral("B"), false});
         const qint64 otherKind = add({kind == dict::kUnits ? dict::kPaymentMethods : dict::kUnits,
                                       QStringLiteral("inny"), true});
-        ToggleDefaultMark(kind, ids.value(clicked));
+        ToggleDefaultMark(db(), kind, ids.value(clicked));
         QCOMPARE(defaults(kind), defaultsAfter);
         QCOMPARE(DictionaryNameById(db(), otherKind), QStringLiteral("inny"));
         QCOMPARE(defaults(kind == dict::kUnits ? dict::kPaymentMethods : dict::kUnits),
@@ -233,7 +233,7 @@ private Q_SLOTS:
         for (const QString& kind : {QStringLiteral("KOR"), QStringLiteral("RAPRO"),
                                     QStringLiteral("DS"), QStringLiteral("PAR")})
             add({dict::kRegisters, kind, true, 0, kind});
-        ToggleDefaultMark(dict::kRegisters, second);
+        ToggleDefaultMark(db(), dict::kRegisters, second);
         QCOMPARE(defaults(dict::kRegisters), QStringList{QStringLiteral("RB")});
     }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         add({dict::kRegisters, QStringLiteral("RB"), false, 0, QStringLiteral("RA")});
         add({dict::kRegisters, QStringLiteral("RA"), true, 0, QStringLiteral("RA")});
         add({dict::kRegisters, QStringLiteral("PRO"), true, 0, QStringLiteral("RAPRO")});
-        const QVector<DictionaryRow> rows = DictionaryRows(dict::kRegisters);
+        const QVector<DictionaryRow> rows = DictionaryRows(db(), dict::kRegisters);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).name, QStringLiteral("RA"));
         QVERIFY(rows.at(0).isDefault);
@@ -266,8 +266,8 @@ private Q_SLOTS:
 
     void entryEditorSavesNewAndEditedEntries() {
         DictionaryEntry entry{-1, dict::kPaymentMethods, QStringLiteral("  przelew 30 dni  "), 30};
-        const qint64 id = SaveDictionaryEntry(entry);
-        auto loaded = LoadDictionaryEntry(id);
+        const qint64 id = SaveDictionaryEntry(db(), entry);
+        auto loaded = LoadDictionaryEntry(db(), id);
         QVERIFY(loaded);
         QCOMPARE(loaded->name, QStringLiteral("przelew 30 dni"));
         QCOMPARE(loaded->days, 30);
@@ -277,16 +277,16 @@ private Q_SLOTS:
 
         loaded->name = kOddName;
         loaded->days = 45;
-        QCOMPARE(SaveDictionaryEntry(*loaded), id);
+        QCOMPARE(SaveDictionaryEntry(db(), *loaded), id);
         QCOMPARE(DictionaryNameById(db(), id), kOddName);
         QCOMPARE(PaymentDaysByName(db(), kOddName), 45);
-        QVERIFY(!LoadDictionaryEntry(id + 100));
+        QVERIFY(!LoadDictionaryEntry(db(), id + 100));
 
         // An id with no row (an empty grid gives 0) saves a new entry.
-        const qint64 fresh = SaveDictionaryEntry({0, dict::kUnits, QStringLiteral("op.")});
+        const qint64 fresh = SaveDictionaryEntry(db(), {0, dict::kUnits, QStringLiteral("op.")});
         QVERIFY(fresh != id && fresh > 0);
-        DeleteDictionaryEntry(fresh);
-        QVERIFY(!LoadDictionaryEntry(fresh));
+        DeleteDictionaryEntry(db(), fresh);
+        QVERIFY(!LoadDictionaryEntry(db(), fresh));
     }
 
     // A new entry is the default only when its kind has none yet, so adding entries one
@@ -306,8 +306,8 @@ private Q_SLOTS:
         add({dict::kRegisters, QStringLiteral("PRO"), true, 0, QStringLiteral("RAPRO")});
         const auto save = [&kind](const QString& name) {
             return kind == dict::kBankAccounts
-                       ? SaveBankAccount(-1, name, QStringLiteral("11 2222"))
-                       : SaveDictionaryEntry({-1, kind, name, 7});
+                       ? SaveBankAccount(db(), -1, name, QStringLiteral("11 2222"))
+                       : SaveDictionaryEntry(db(), {-1, kind, name, 7});
         };
         save(QStringLiteral("A"));
         save(QStringLiteral("B"));
@@ -344,16 +344,16 @@ private Q_SLOTS:
         QFETCH(BankAccountProblem, problem);
         const qint64 pko = add({dict::kBankAccounts, QStringLiteral("PKO"), false, 0, QString(),
                                 QStringLiteral("22")});
-        QCOMPARE(CheckBankAccount(sameRow ? pko : -1, name, number), problem);
+        QCOMPARE(CheckBankAccount(db(), sameRow ? pko : -1, name, number), problem);
     }
 
     void bankAccountSaveWritesTrimmedTexts() {
         const qint64 id =
-            SaveBankAccount(-1, QStringLiteral(" Bank Śląski "), QStringLiteral(" 55 1000 "));
+            SaveBankAccount(db(), -1, QStringLiteral(" Bank Śląski "), QStringLiteral(" 55 1000 "));
         const ItemList list =
             BankAccountItems(db(), QStringLiteral("Bank Śląski"), QStringLiteral("55 1000"));
         QCOMPARE(list.current()->id, id);
-        QCOMPARE(SaveBankAccount(id, QStringLiteral("ING"), QStringLiteral("1")), id);
+        QCOMPARE(SaveBankAccount(db(), id, QStringLiteral("ING"), QStringLiteral("1")), id);
         QCOMPARE(DictionaryIdByTypeAndName(db(), QStringLiteral("ING"), QStringLiteral("KOnBan")),
                  id);
     }

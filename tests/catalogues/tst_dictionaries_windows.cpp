@@ -90,7 +90,7 @@ private Q_SLOTS:
 
     void bankAccountEditorRefusesEmptyFieldsAndDuplicateNames() {
         test::ScriptedPrompter prompter;
-        SaveBankAccount(-1, QStringLiteral("PKO \"Śląski\""), QStringLiteral("22"));
+        SaveBankAccount(db(), -1, QStringLiteral("PKO \"Śląski\""), QStringLiteral("22"));
         TFKonBan_Add editor;
         editor.setAccountId(-1);
         editor.show();
@@ -114,8 +114,8 @@ private Q_SLOTS:
     }
 
     void windowTogglesTheDefaultMark() {
-        SaveDictionaryEntry({-1, dict::kUnits, QStringLiteral("kg")});
-        const qint64 szt = SaveDictionaryEntry({-1, dict::kUnits, QStringLiteral("szt")});
+        SaveDictionaryEntry(db(), {-1, dict::kUnits, QStringLiteral("kg")});
+        const qint64 szt = SaveDictionaryEntry(db(), {-1, dict::kUnits, QStringLiteral("szt")});
         db().ExecuteSql(QStringLiteral("UPDATE slowniki SET domyslny=0"));
         TFslowniki window;
         window.show();
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
     void windowDeletesAfterConfirmation() {
         test::ScriptedPrompter prompter;
-        const qint64 id = SaveDictionaryEntry({-1, dict::kUnits, QStringLiteral("kg")});
+        const qint64 id = SaveDictionaryEntry(db(), {-1, dict::kUnits, QStringLiteral("kg")});
         TFslowniki window;
         window.show();
         window.showView(dict::kUnits);

@@ -159,18 +159,18 @@ private Q_SLOTS:
             c.fax = row[7];
             c.email = row[8];
             c.note = row[9];
-            StoreClient(-1, c);
+            StoreClient(db(), -1, c);
             IncrementalSearch search(ClientRegisterSearchBehaviour());
-            search.setRows(LoadClientRegisterRows());
+            search.setRows(LoadClientRegisterRows(db(), db()));
             grid = ClientRegisterExport(search, 200);
         } else {
             const qint64 unit =
                 db().scalar(QStringLiteral(
                                 "SELECT ID FROM slowniki WHERE typ='JedMia' AND nazwa='szt'"))
                     .toLongLong();
-            StoreGoods(-1, {row[0], row[2], row[1], 1234.5, unit});
+            StoreGoods(db(), -1, {row[0], row[2], row[1], 1234.5, unit});
             IncrementalSearch search(GoodsRegisterSearchBehaviour());
-            search.setRows(LoadGoodsRegisterRows());
+            search.setRows(LoadGoodsRegisterRows(db(), db()));
             grid = GoodsRegisterExport(search, 350);
         }
         const QByteArray rtf = GridToRtf(grid);

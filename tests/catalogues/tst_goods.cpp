@@ -1,6 +1,6 @@
 #include "catalogues/goods.h"
 #include "catalogues/goods_register.h"
-#include "core/app_context.h"
+#include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -25,7 +25,7 @@ qint64 unitId(const QString& name) {
 }
 
 qint64 storeEntry(const QString& name, double price, const QString& unit) {
-    return StoreGoods(-1,
+    return StoreGoods(db(), -1,
                       {name, QStringLiteral("K-1"), QStringLiteral("10.1"), price, unitId(unit)});
 }
 } // namespace
@@ -33,19 +33,23 @@ qint64 storeEntry(const QString& name, double price, const QString& unit) {
 class TstGoods : public QObject {
     Q_OBJECT
     std::unique_ptr<kw::test::LocalTestDatabase> dir_;
+    std::unique_ptr<IniFile> settings_; // the workstation's settings file of the test
 
 private Q_SLOTS:
     void init() {
         dir_ = std::make_unique<kw::test::LocalTestDatabase>();
+        settings_ = std::make_unique<IniFile>(dir_->file(QStringLiteral("kwitolan.ini")));
         SetPricePrecision(QStringLiteral("0,01"));
     }
-    void cleanup() { dir_.reset(); }
+    void cleanup() {
+        settings_.reset();
+        dir_.reset();
+    }
 
     void catalogueModeWritesWhateverTheCheckBox() {
         ScriptedPrompter prompter;
-        app().settings().writeBool(QStringLiteral("FtowarDodaj"), QStringLiteral("CBdopisz"),
-                                   false);
-        GoodsEditorLogic editor;
+        settings_->writeBool(QStringLiteral("FtowarDodaj"), QStringLiteral("CBdopisz"), false);
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorModeFromText(QStringLiteral("KARTOTEKA")));
         editor.fields().goodsId = -1;
         editor.prepare();
@@ -57,14 +61,14 @@ private Q_SLOTS:
         editor.fields().quantity = QStringLiteral("0"); // not checked in this mode
         QVERIFY(editor.save());
         QVERIFY(prompter.shown.isEmpty());
-        const auto stored = LoadGoods(editor.fields().goodsId);
+        const auto stored = LoadGoods(db(), editor.fields().goodsId);
         QVERIFY(stored);
         QCOMPARE(stored->name, QStringLiteral("Woda \"Żywiec\"; 0,5 l O'Neil"));
         QCOMPARE(stored->price, 2.56);
         QCOMPARE(stored->unitId, unitId(QStringLiteral("kg")));
 
         // Showing it again loads the entry.
-        GoodsEditorLogic again;
+        GoodsEditorLogic again(db(), *settings_);
         again.fields().goodsId = editor.fields().goodsId;
         again.prepare();
         QCOMPARE(again.fields().name, stored->name);
@@ -75,7 +79,7 @@ private Q_SLOTS:
     void addItemWithoutTickWritesNothing() {
         ScriptedPrompter prompter;
         const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
-        GoodsEditorLogic editor;
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorMode::AddItem);
         editor.prepare();
         QCOMPARE(editor.fields().quantity, QStringLiteral("1"));
@@ -88,17 +92,17 @@ private Q_SLOTS:
         editor.fields().quantity = QStringLiteral("2,5");
         QVERIFY(editor.save());
         QCOMPARE(editor.fields().goodsId, water);
-        QCOMPARE(LoadGoods(water)->price, 1.5);
+        QCOMPARE(LoadGoods(db(), water)->price, 1.5);
         QCOMPARE(goodsCount(), 1);
         QCOMPARE(ParseQuantity(editor.fields().quantity), 2.5);
-        QVERIFY(!app().settings().readBool(QStringLiteral("FtowarDodaj"),
-                                           QStringLiteral("CBdopisz"), true));
+        QVERIFY(
+            !settings_->readBool(QStringLiteral("FtowarDodaj"), QStringLiteral("CBdopisz"), true));
     }
 
     void pickedEntryChangesAndFirstItemAddsNew() {
         ScriptedPrompter prompter;
         const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
-        GoodsEditorLogic editor;
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorMode::AddItem);
         editor.prepare();
         editor.setWritesCatalogue(true);
@@ -106,7 +110,7 @@ private Q_SLOTS:
         editor.fields().price = QStringLiteral("1,75");
         editor.fields().unitName = QStringLiteral("szt");
         QVERIFY(editor.save());
-        QCOMPARE(LoadGoods(water)->price, 1.75);
+        QCOMPARE(LoadGoods(db(), water)->price, 1.75);
         QCOMPARE(goodsCount(), 1);
 
         editor.prepare();
@@ -119,13 +123,13 @@ private Q_SLOTS:
         QVERIFY(editor.save());
         QVERIFY(editor.fields().goodsId != water);
         QCOMPARE(goodsCount(), 2);
-        QCOMPARE(LoadGoods(water)->name, QStringLiteral("Woda"));
-        QCOMPARE(LoadGoods(editor.fields().goodsId)->unitId, qint64(-1)); // empty unit list
+        QCOMPARE(LoadGoods(db(), water)->name, QStringLiteral("Woda"));
+        QCOMPARE(LoadGoods(db(), editor.fields().goodsId)->unitId, qint64(-1)); // empty unit list
     }
 
     void editItemKeepsCallerFields() {
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor;
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorModeFromText(QStringLiteral("POZEDYTUJ")));
         GoodsItemFields item;
         item.name = QStringLiteral("Usługa");
@@ -171,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, quantity);
         QFETCH(int, message);
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor;
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorModeFromText(mode));
         editor.prepare();
         editor.setWritesCatalogue(false);
@@ -213,14 +217,14 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(double, stored);
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor;
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorMode::Catalogue);
         editor.prepare();
         editor.fields().name = QStringLiteral("Woda");
         editor.fields().price = typed;
         QCOMPARE(editor.save(), accepted);
         if (accepted) {
-            QCOMPARE(LoadGoods(editor.fields().goodsId)->price, stored);
+            QCOMPARE(LoadGoods(db(), editor.fields().goodsId)->price, stored);
             QCOMPARE(editor.refusedField(), GoodsField::None);
         } else {
             QCOMPARE(goodsCount(), 0);
@@ -247,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(GoodsFieldWidth(f), width);
         QCOMPARE(GoodsFieldWidth(GoodsField::Name), 0);
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor;
+        GoodsEditorLogic editor(db(), *settings_);
         editor.setMode(GoodsEditorMode::Catalogue);
         editor.prepare();
         editor.fields().name = QString(400, QLatin1Char('n'));
@@ -259,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(goodsCount(), 0);
         code.chop(1);
         QVERIFY(editor.save());
-        const auto stored = LoadGoods(editor.fields().goodsId);
+        const auto stored = LoadGoods(db(), editor.fields().goodsId);
         QCOMPARE(stored->name.size(), 400);
         QCOMPARE((f == GoodsField::Pkwiu ? stored->pkwiu : stored->nrKat).size(), width);
     }
@@ -269,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(db().ExecuteSql(
             QStringLiteral("INSERT INTO rachunki_pozycje (id_towaru, nazwa, cena) VALUES (?,?,?)"),
             {water, QStringLiteral("Woda"), 1.5}));
-        QVERIFY(DeleteGoods(water));
+        QVERIFY(DeleteGoods(db(), water));
         QCOMPARE(goodsCount(), 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT nazwa FROM rachunki_pozycje")).toString(),
                  QStringLiteral("Woda"));
@@ -277,7 +281,7 @@ private Q_SLOTS:
 
     void registerRowsAndPrices() {
         storeEntry(QStringLiteral("Woda"), 12.5, QStringLiteral("kg"));
-        const auto rows = LoadGoodsRegisterRows();
+        const auto rows = LoadGoodsRegisterRows(db(), db());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][GoodsRegisterColumn::Unit].toString(), QStringLiteral("kg"));
         SetPricePrecision(QStringLiteral("0,001"));
@@ -285,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(GoodsPickerPriceText(12.5), QStringLiteral("12,5"));
         SetPricePrecision(QStringLiteral("0,01"));
         QCOMPARE(GoodsPickerPriceText(1234.5), QStringLiteral("1 234,50"));
-        QCOMPARE(LoadGoodsPickerRows().size(), 1);
+        QCOMPARE(LoadGoodsPickerRows(db(), db()).size(), 1);
     }
 };
 

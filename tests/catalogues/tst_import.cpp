@@ -375,7 +375,8 @@ private Q_SLOTS:
         QVERIFY(!table.valueMissing(3, 2));
         QVERIFY(!table.valueMissing(1, 3));
 
-        const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, -1, -1, 3, 2});
+        const ImportOutcome outcome =
+            RunImport(db(), ImportKind::Goods, table, {0, 1, -1, -1, 3, 2});
         QCOMPARE(outcome.imported, 1);
         QCOMPARE(outcome.skipped, 2);
         const QString reason = QStringLiteral(
@@ -393,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(!q.next());
         // An unassigned column without a value does not stop a record.
         const ImportOutcome withoutPrice =
-            RunImport(ImportKind::Goods, table, {0, 1, -1, -1, 3, -1});
+            RunImport(db(), ImportKind::Goods, table, {0, 1, -1, -1, 3, -1});
         QCOMPARE(withoutPrice.imported, 3);
     }
 
@@ -449,7 +450,7 @@ private Q_SLOTS:
             QByteArray(60, 'm') + "@example.com;\n";
         QVector<int> mapping = {0, 1, -1, 2, 3, 4, 5, -1, 6, 7};
         const ImportTable table = ReadCsv(csv);
-        const ImportOutcome outcome = RunImport(ImportKind::Clients, table, mapping);
+        const ImportOutcome outcome = RunImport(db(), ImportKind::Clients, table, mapping);
         QCOMPARE(outcome.imported, 3);
         QCOMPARE(outcome.skipped, 4);
         QCOMPARE(outcome.firstSkipped.size(), 4);
@@ -522,7 +523,7 @@ private Q_SLOTS:
         const ImportTable table =
             ReadCsv(("N;A;K;M;T\nFirma 1;ul. 1;00-001;Łódź;" + phone + "\n").toUtf8());
         const ImportOutcome outcome =
-            RunImport(ImportKind::Clients, table, {0, -1, -1, 1, 2, 3, 4, -1, -1, -1});
+            RunImport(db(), ImportKind::Clients, table, {0, -1, -1, 1, 2, 3, 4, -1, -1, -1});
         QCOMPARE(outcome.imported, 1);
         QCOMPARE(outcome.cut, phone == stored ? 0 : 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT nrtel FROM klienci")).toString(), stored);
@@ -534,7 +535,7 @@ private Q_SLOTS:
         using namespace client_field;
         const ImportTable table = LoadImportFile(fixture(QStringLiteral("klienci.xls")));
         const ImportOutcome outcome =
-            RunImport(ImportKind::Clients, table, {0, 1, -1, 2, 3, 4, 5, -1, -1, -1});
+            RunImport(db(), ImportKind::Clients, table, {0, 1, -1, 2, 3, 4, 5, -1, -1, -1});
         QCOMPARE(outcome.imported, 2);
         QCOMPARE(outcome.skipped, 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT nrtel FROM klienci WHERE nazwa LIKE 'Sklep%'"))
@@ -563,7 +564,8 @@ private Q_SLOTS:
                                "Taśma; szt ;2;" +
                                QByteArray(21, '1') + "\n" + "Sól; kg;3;\n";
         const ImportTable table = ReadCsv(csv);
-        const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, 3, -1, -1, 2});
+        const ImportOutcome outcome =
+            RunImport(db(), ImportKind::Goods, table, {0, 1, 3, -1, -1, 2});
         QCOMPARE(outcome.imported, 5);
         QCOMPARE(outcome.skipped, 4);
         QStringList reasons;
@@ -607,7 +609,8 @@ private Q_SLOTS:
 
     void goodsWithOnlyMandatoryFields() {
         const ImportTable table = ReadCsv("Nazwa;JM;Cena\nPapier;ryza;9,99\n");
-        const ImportOutcome outcome = RunImport(ImportKind::Goods, table, {0, 1, -1, -1, -1, -1});
+        const ImportOutcome outcome =
+            RunImport(db(), ImportKind::Goods, table, {0, 1, -1, -1, -1, -1});
         QCOMPARE(outcome.imported, 1);
         QSqlQuery q = db().OpenQuery(QStringLiteral("SELECT cena, nrKat, opis, PKWiU FROM towary"));
         QVERIFY(q.next());
@@ -622,19 +625,20 @@ private Q_SLOTS:
         const qint64 units = count("slowniki");
         const ImportTable goods =
             ReadCsv("Nazwa;JM\nTowar A;nowa1\nTowar B;nowa2\nTowar C;nowa3\nTowar D;szt\n");
-        const ImportOutcome cancelled =
-            RunImport(ImportKind::Goods, goods, {0, 1}, [](int record, int) { return record < 3; });
+        const ImportOutcome cancelled = RunImport(db(), ImportKind::Goods, goods, {0, 1},
+                                                  [](int record, int) { return record < 3; });
         QVERIFY(cancelled.cancelled);
         QCOMPARE(count("towary"), 0);
         QCOMPARE(count("slowniki"), units);
 
         const ImportTable clients = ReadCsv("N;A;K;M\nFirma 1;ul. 1;1;M\nFirma 2;ul. 2;2;M\n");
         QList<QPair<int, int>> seen;
-        const ImportOutcome stopped = RunImport(ImportKind::Clients, clients, {0, -1, -1, 1, 2, 3},
-                                                [&seen](int record, int records) {
-                                                    seen.append({record, records});
-                                                    return record < 2;
-                                                });
+        const ImportOutcome stopped =
+            RunImport(db(), ImportKind::Clients, clients, {0, -1, -1, 1, 2, 3},
+                      [&seen](int record, int records) {
+                          seen.append({record, records});
+                          return record < 2;
+                      });
         QVERIFY(stopped.cancelled);
         QCOMPARE(seen, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
         QCOMPARE(count("klienci"), 0);
@@ -650,7 +654,7 @@ private Q_SLOTS:
             ReadCsv("N;A;K;M;T\nFirma 1;ul. 1;00-001;Łódź;" + QByteArray(25, '7') +
                     "\nFirma 2;ul. 2;00-002;Łódź;" + QByteArray(20, '7') + "\n");
         const ImportOutcome outcome =
-            RunImport(ImportKind::Clients, table, {0, -1, -1, 1, 2, 3, 4, -1, -1, -1});
+            RunImport(db(), ImportKind::Clients, table, {0, -1, -1, 1, 2, 3, 4, -1, -1, -1});
         QCOMPARE(outcome.imported, 2);
         QCOMPARE(outcome.skipped, 0);
         QCOMPARE(outcome.cut, 1);
@@ -662,7 +666,7 @@ private Q_SLOTS:
                      .isNull());
         const ImportTable goods =
             ReadCsv("N;J\nTowar;karton\nTowar 2;jednostka dłuższa niż kolumna\n");
-        const ImportOutcome goodsOutcome = RunImport(ImportKind::Goods, goods, {0, 1});
+        const ImportOutcome goodsOutcome = RunImport(db(), ImportKind::Goods, goods, {0, 1});
         QCOMPARE(goodsOutcome.imported, 1);
         QCOMPARE(goodsOutcome.skipped, 1);
         db().Disconnect();

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(ImportMappingItems(table), (QStringList{kNoColumnItem, "Nazwa", "NIP", "Adres",
                                                          "Kod", "Miasto", "Telefon", "Notatka"}));
         const ImportOutcome outcome =
-            RunImport(ImportKind::Clients, table,
+            RunImport(db(), ImportKind::Clients, table,
                       mappingOf(table, {"Nazwa", "NIP", "", "Adres", "Kod", "Miasto", "Telefon", "",
                                         "", "Notatka"}));
         QCOMPARE(outcome.imported, 4);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         const ImportTable table = LoadImportFile(sheet(folder, QStringLiteral("towary") + suffix));
         const ImportOutcome outcome =
-            RunImport(ImportKind::Goods, table,
+            RunImport(db(), ImportKind::Goods, table,
                       mappingOf(table, {"Nazwa", "JM", "PKWiU", "NrKat", "Opis", "Cena"}));
         QCOMPARE(outcome.imported, 3);
         QCOMPARE(outcome.skipped, 1);

@@ -1,6 +1,7 @@
 #include "company/company_data.h"
 #include "company/company_logo.h"
 #include "company/company_settings.h"
+#include "core/app_context.h"
 #include "db/database.h"
 #include "support/local_test_database.h"
 
@@ -58,7 +59,7 @@ qint64 addAccount(const QString& name, const QString& number, bool isDefault) {
 
 // Saves the company with the given bank fields, as the window does after loading.
 void saveWithBank(const QString& name, const QString& number) {
-    CompanyDataLogic logic;
+    CompanyDataLogic logic(db(), companySettings());
     logic.load();
     logic.data() = complete();
     logic.data().bankName = name;
@@ -125,16 +126,16 @@ private Q_SLOTS:
     }
 
     void firstSaveCreatesTheRowWithTheNumberingDefaults() {
-        QVERIFY(!CompanyRowExists());
+        QVERIFY(!CompanyRowExists(db()));
         companySettings().numberTemplate = QStringLiteral("[nr]/[rok]");
         companySettings().numberingPeriod = QStringLiteral("M");
-        CompanyDataLogic logic;
+        CompanyDataLogic logic(db(), companySettings());
         logic.load();
         QCOMPARE(logic.data(), CompanyData());
         QCOMPARE(logic.bankAccountId(), qint64(-1));
         logic.data() = complete();
         QVERIFY(logic.save());
-        QVERIFY(CompanyRowExists());
+        QVERIFY(CompanyRowExists(db()));
 
         QSqlQuery row = db().OpenQuery(QStringLiteral(
             "SELECT nazwa, adres, \"nip-prefix\", Def_UkladRej, Def_UkladMcRok FROM firmy"));
@@ -148,7 +149,7 @@ private Q_SLOTS:
 
         // A later save edits the one row and leaves the numbering alone.
         companySettings().numberTemplate = kDefaultNumberTemplate;
-        CompanyDataLogic again;
+        CompanyDataLogic again(db(), companySettings());
         again.load();
         QCOMPARE(again.data().city, QStringLiteral("Łódź"));
         again.data().city = QStringLiteral("Kraków");
@@ -188,7 +189,7 @@ private Q_SLOTS:
             if (name == caption)
                 field = member;
         QVERIFY(field);
-        CompanyDataLogic logic;
+        CompanyDataLogic logic(db(), companySettings());
         logic.data() = complete();
         // An emoji counts as one character: a text of exactly the limit is stored whole.
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -207,7 +208,7 @@ private Q_SLOTS:
             QVERIFY(refused.text().contains(QStringLiteral("najwyżej %1 zna").arg(limit)));
         }
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM firmy")).toInt(), 1);
-        CompanyDataLogic stored;
+        CompanyDataLogic stored(db(), companySettings());
         stored.load();
         QCOMPARE(stored.data().*field, QString(limit - 1, QLatin1Char('7')) + emoji);
     }
@@ -215,7 +216,7 @@ private Q_SLOTS:
     void theShownDefaultAccountIsRenamed() {
         const qint64 other = addAccount(QStringLiteral("Stary"), QStringLiteral("11"), false);
         const qint64 id = addAccount(QStringLiteral("PKO"), QStringLiteral("12 3456"), true);
-        CompanyDataLogic logic;
+        CompanyDataLogic logic(db(), companySettings());
         logic.load();
         QCOMPARE(logic.bankAccountId(), id);
         QCOMPARE(logic.data().bankName, QStringLiteral("PKO"));
@@ -278,7 +279,7 @@ private Q_SLOTS:
         test::PgTestDatabase pg;
         test::openPgWithSchema(db(), pg);
         const qint64 old = addAccount(QStringLiteral("Stary"), QStringLiteral("11"), true);
-        CompanyDataLogic logic;
+        CompanyDataLogic logic(db(), companySettings());
         logic.load();
         QCOMPARE(logic.bankAccountId(), old);
         logic.data() = complete();
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM firmy")).toInt(), 0);
         logic.data().nipPrefix = QStringLiteral("PLX");
         QVERIFY(logic.save());
-        CompanyDataLogic again;
+        CompanyDataLogic again(db(), companySettings());
         again.load();
         QCOMPARE(again.data().nipPrefix, QStringLiteral("PLX"));
         QCOMPARE(again.data().name, QStringLiteral("Zakład \"Ćma\"\r\nsp. j."));
@@ -316,8 +317,8 @@ private Q_SLOTS:
         const QByteArray oldBytes = fileBytes(old);
         QTemporaryDir source;
         const QString chosen = picture(source.path() + QLatin1Char('/'), "chosen.jpg", size);
-        QCOMPARE(int(InstallLogo(chosen)), result);
-        QCOMPARE(fileBytes(LogoPath()),
+        QCOMPARE(int(InstallLogo(app().dataDir(), chosen)), result);
+        QCOMPARE(fileBytes(LogoPath(app().dataDir())),
                  result == int(LogoResult::Installed) ? fileBytes(chosen) : oldBytes);
     }
 
@@ -345,19 +346,19 @@ private Q_SLOTS:
         if (size > 0)
             QVERIFY(chosen.resize(size));
         chosen.close();
-        QCOMPARE(int(InstallLogo(chosen.fileName())), result);
-        QCOMPARE(fileBytes(LogoPath()), oldBytes);
+        QCOMPARE(int(InstallLogo(app().dataDir(), chosen.fileName())), result);
+        QCOMPARE(fileBytes(LogoPath(app().dataDir())), oldBytes);
         QVERIFY(!LogoProblemText(LogoResult(result)).isEmpty());
-        QCOMPARE(int(InstallLogo(source.filePath(QStringLiteral("nie-ma.jpg")))),
+        QCOMPARE(int(InstallLogo(app().dataDir(), source.filePath(QStringLiteral("nie-ma.jpg")))),
                  int(LogoResult::NotAPicture));
     }
 
     void removingTheLogoDeletesTheFile() {
         picture(data_->file(QString()), QStringLiteral("logo.jpg"), {30, 30});
-        QVERIFY(LogoExists());
-        QVERIFY(RemoveLogo());
-        QVERIFY(!LogoExists());
-        QVERIFY(RemoveLogo());
+        QVERIFY(LogoExists(app().dataDir()));
+        QVERIFY(RemoveLogo(app().dataDir()));
+        QVERIFY(!LogoExists(app().dataDir()));
+        QVERIFY(RemoveLogo(app().dataDir()));
     }
 };
 

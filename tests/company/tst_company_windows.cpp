@@ -2,6 +2,7 @@
 #include "company/company_data.h"
 #include "company/company_logo.h"
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "company/program_settings.h"
 #include "company/tfdanefirmy.h"
 #include "company/tfustawienia.h"
@@ -52,7 +53,7 @@ void fillCompany(TFDaneFirmy& w) {
 }
 
 void addCompany() {
-    CompanyDataLogic logic;
+    CompanyDataLogic logic(db(), companySettings());
     logic.data().name = QStringLiteral("Zakład <b>Ćma</b>");
     logic.data().nip = QStringLiteral("1");
     logic.data().address = QStringLiteral("ul. Długa 1");
@@ -149,7 +150,7 @@ private Q_SLOTS:
         window.close();
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), TFDaneFirmy::EndProgram);
-        QVERIFY(!CompanyRowExists());
+        QVERIFY(!CompanyRowExists(db()));
     }
 
     void savingChecksThenStoresAndReloads() {
@@ -161,7 +162,7 @@ private Q_SLOTS:
         window.Enip->clear();
         QVERIFY(!window.save());
         QCOMPARE(prompter.last().text, QStringLiteral("Podaj NIP"));
-        QVERIFY(!CompanyRowExists());
+        QVERIFY(!CompanyRowExists(db()));
 
         window.Enip->setText(QStringLiteral("526-104-08-28"));
         window.EKonBanNazwa->setText(QStringLiteral("PKO"));
@@ -199,7 +200,7 @@ private Q_SLOTS:
 
     void badLogoLeavesTheOldOne() {
         addCompany();
-        const QString old = writePicture(LogoPath(), {40, 20});
+        const QString old = writePicture(LogoPath(app().dataDir()), {40, 20});
         const QByteArray oldBytes = fileBytes(old);
         QTemporaryDir source;
         QFile text(source.filePath(QStringLiteral("logo.jpg")));
@@ -213,28 +214,28 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         TFDaneFirmy window;
         window.open();
-        QCOMPARE(window.logoShown(), LogoPath());
+        QCOMPARE(window.logoShown(), LogoPath(app().dataDir()));
         prompter.paths << text.fileName() << wide << good;
         window.logoLink(QStringLiteral("ADD"));
         QCOMPARE(prompter.last().kind, QStringLiteral("message"));
         QCOMPARE(prompter.last().text, LogoProblemText(LogoResult::NotAPicture));
-        QCOMPARE(fileBytes(LogoPath()), oldBytes);
-        QCOMPARE(window.logoShown(), LogoPath());
+        QCOMPARE(fileBytes(LogoPath(app().dataDir())), oldBytes);
+        QCOMPARE(window.logoShown(), LogoPath(app().dataDir()));
 
         window.logoLink(QStringLiteral("ADD"));
         QCOMPARE(prompter.last().text, NoticeText(Notice::LogoTooLarge));
-        QCOMPARE(fileBytes(LogoPath()), oldBytes);
+        QCOMPARE(fileBytes(LogoPath(app().dataDir())), oldBytes);
 
         window.logoLink(QStringLiteral("ADD"));
-        QCOMPARE(fileBytes(LogoPath()), fileBytes(good));
+        QCOMPARE(fileBytes(LogoPath(app().dataDir())), fileBytes(good));
         QCOMPARE(window.Ilogo->pixmap().size(), QSize(340, 130));
 
         prompter.answers << false << true;
         window.logoLink(QStringLiteral("DEL"));
-        QVERIFY(LogoExists());
+        QVERIFY(LogoExists(app().dataDir()));
         QCOMPARE(prompter.last().text, QStringLiteral("Czy usunąć Logo?"));
         window.logoLink(QStringLiteral("DEL"));
-        QVERIFY(!LogoExists());
+        QVERIFY(!LogoExists(app().dataDir()));
         QVERIFY(window.logoShown().isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "company/program_settings.h"
 #include "core/app_context.h"
 #include "core/values.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
         o.PozDoZap = QStringLiteral("N");
         o.CenZaok = QStringLiteral(" 0,001 ");
         o.wydruk_NrKat = QStringLiteral("T");
-        StoreProgramSettings(QStringLiteral(" [rej]-[nr]/[rok]/[mc] "), true, o);
+        StoreProgramSettings(db(), QStringLiteral(" [rej]-[nr]/[rok]/[mc] "), true, o);
 
         QCOMPARE(storedRecord(),
                  QStringLiteral("<dataSprze>N</dataSprze><terminPlat>T</terminPlat>"
@@ -82,7 +83,7 @@ private Q_SLOTS:
     }
 
     void saveAppendsTheRowWhenThereIsNone() {
-        StoreProgramSettings(kDefaultNumberTemplate, false, PrintOptions());
+        StoreProgramSettings(db(), kDefaultNumberTemplate, false, PrintOptions());
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM firmy")).toInt(), 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT Def_UkladMcRok FROM firmy")).toString(),
                  QStringLiteral("R"));
@@ -175,7 +176,7 @@ private Q_SLOTS:
         if (document)
             db().insert(QStringLiteral("INSERT INTO rachunki (Rej, Nr) VALUES ('RA', 1)"));
         companySettings().print.CenZaok = inForce;
-        QCOMPARE(PriceChangeNeedsWarning(), warn);
+        QCOMPARE(PriceChangeNeedsWarning(db(), companySettings()), warn);
     }
 
     void fiscalSettingsAreWrittenTrimmedWithTheConnectionState() {
@@ -186,7 +187,8 @@ private Q_SLOTS:
         s.usb = true;
         s.openDrawer = true;
         s.footerLines = {QStringLiteral(" Zapraszamy "), QString(), QStringLiteral("x ")};
-        StoreFiscalSettings(s);
+        FiscalSettings inForce;
+        StoreFiscalSettings(app().settings(), inForce, s);
         const FiscalSettings read = ReadFiscalSettings(app().settings());
         QCOMPARE(read.model, kInnovaProfit);
         QCOMPARE(read.port, QStringLiteral("/dev/pts/7"));
@@ -196,16 +198,19 @@ private Q_SLOTS:
         QVERIFY(!read.receiptForEveryBill);
         QCOMPARE(read.footerLines[0], QStringLiteral("Zapraszamy"));
         QCOMPARE(read.footerLines[2], QStringLiteral("x"));
-        QCOMPARE(fiscalSettings().footerLines[0], QStringLiteral("Zapraszamy"));
+        QCOMPARE(inForce.footerLines[0], QStringLiteral("Zapraszamy"));
     }
 
     void connectingWithoutAModelDoesNothing() {
         test::ScriptedPrompter prompter;
-        QCOMPARE(ToggleFiscalConnection(kNoFiscalModel, QStringLiteral("/dev/null"), false),
-                 ConnectOutcome::NoModel);
+        FiscalSettings inForce;
+        QCOMPARE(
+            ToggleFiscalConnection(inForce, kNoFiscalModel, QStringLiteral("/dev/null"), false),
+            ConnectOutcome::NoModel);
         QVERIFY(prompter.shown.isEmpty());
         const QString missing = data_->file(QStringLiteral("nie-ma"));
-        QCOMPARE(ToggleFiscalConnection(kPosNet, missing, false), ConnectOutcome::OpenFailed);
+        QCOMPARE(ToggleFiscalConnection(inForce, kPosNet, missing, false),
+                 ConnectOutcome::OpenFailed);
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
         QVERIFY2(prompter.last().text.startsWith(QStringLiteral("Nie można otworzyć portu ") +
@@ -226,11 +231,12 @@ private Q_SLOTS:
 
     void databaseLocationNamesTheFile() {
         // The path may wrap after each slash; without the breaks it is the file's path.
-        QString shown = DatabaseLocationText();
+        QString shown = DatabaseLocationText(false, ServerSettings(), app().databaseFile());
         shown.remove(QChar(0x200B));
         QCOMPARE(shown, QStringLiteral("Lokalizacja bazy danych: <B>") +
                             app().databaseFile().toHtmlEscaped() + QStringLiteral("</B>"));
-        QVERIFY(DatabaseLocationText().contains(QStringLiteral("/\u200B")));
+        QVERIFY(DatabaseLocationText(false, ServerSettings(), app().databaseFile())
+                    .contains(QStringLiteral("/\u200B")));
     }
 };
 

@@ -24,7 +24,7 @@ class TstUpdate : public QObject {
 
     // An updater of the test program, talking to `http`, downloading into the work folder.
     std::unique_ptr<Updater> updater(const TestHttpServer& http, const QString& program) {
-        auto result = std::make_unique<Updater>(program);
+        auto result = std::make_unique<Updater>(program, app().settings());
         result->setServer(http.url());
         result->setDownloadFolder(work_->filePath(QStringLiteral("pobrane")));
         result->setTimeoutMs(5000);
@@ -273,10 +273,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         if (!written.isEmpty())
             app().settings().writeString(kUpdateSection, kUpdateServerKey, written);
-        QCOMPARE(UpdateServer(), QUrl(expected));
-        QVERIFY(AutoUpdateCheck());
-        SetAutoUpdateCheck(false);
-        QVERIFY(!AutoUpdateCheck());
+        QCOMPARE(UpdateServer(app().settings()), QUrl(expected));
+        QVERIFY(AutoUpdateCheck(app().settings()));
+        SetAutoUpdateCheck(app().settings(), false);
+        QVERIFY(!AutoUpdateCheck(app().settings()));
         QCOMPARE(IniFile(data_->file(QStringLiteral("ustawienia.ini")))
                      .readString(kUpdateSection, kUpdateAutoKey),
                  QStringLiteral("0"));

@@ -1,6 +1,7 @@
 #include "company/tfaktualizacja_info.h"
 #include "company/tfaktualizuj.h"
 #include "company/update.h"
+#include "core/app_context.h"
 #include "core/version.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
     }
 
     void showsVersionAndOption() {
-        SetAutoUpdateCheck(false);
+        SetAutoUpdateCheck(app().settings(), false);
         TestHttpServer http;
         auto w = window(http.url());
         w->show();
@@ -100,10 +101,10 @@ private Q_SLOTS:
         QVERIFY(!w->downloadPanel()->isVisible());
         QCOMPARE(w->progressBar()->value(), 0);
         option->click();
-        QVERIFY(AutoUpdateCheck());
+        QVERIFY(AutoUpdateCheck(app().settings()));
         option->setChecked(false); // not a click: written again when the window closes
         w->reject();
-        QVERIFY(!AutoUpdateCheck());
+        QVERIFY(!AutoUpdateCheck(app().settings()));
     }
 
     void userStartedChecksTellTheOutcome_data() {
@@ -170,11 +171,11 @@ private Q_SLOTS:
 
     void startupCheckOnlyWhenTheOptionIsOn() {
         TestHttpServer http;
-        SetAutoUpdateCheck(false);
+        SetAutoUpdateCheck(app().settings(), false);
         auto off = window(http.url());
         off->startupCheck();
         QVERIFY(!off->updater().running());
-        SetAutoUpdateCheck(true);
+        SetAutoUpdateCheck(app().settings(), true);
         auto on = window(http.url());
         on->startupCheck();
         QVERIFY(on->updater().running());

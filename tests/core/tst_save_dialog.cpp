@@ -80,15 +80,19 @@ private Q_SLOTS:
         test::ScriptedPrompter prompter;
         QTemporaryDir folder;
         prompter.paths.enqueue(folder.filePath(QStringLiteral("wynik")));
-        QCOMPARE(AskSavePath(kPdf, QStringLiteral("Zapisz"), QStringLiteral("R_5_2012")),
+        QCOMPARE(AskSavePath(app().settings(), kPdf, QStringLiteral("Zapisz"),
+                             QStringLiteral("R_5_2012")),
                  folder.filePath(QStringLiteral("wynik.PDF")));
         QCOMPARE(prompter.last().kind, QStringLiteral("save"));
         QVERIFY(prompter.last().text.endsWith(QStringLiteral("/R_5_2012.PDF|Plik PDF (*.pdf)")));
 
-        QVERIFY(AskSavePath(kPdf, QStringLiteral("Zapisz"), QStringLiteral("R_6_2012")).isEmpty());
+        QVERIFY(AskSavePath(app().settings(), kPdf, QStringLiteral("Zapisz"),
+                            QStringLiteral("R_6_2012"))
+                    .isEmpty());
         QCOMPARE(proposedPath(prompter), folder.filePath(QStringLiteral("R_6_2012.PDF")));
         // Another kind keeps its own folder.
-        AskSavePath(kRtf, QStringLiteral("Exportuj do Worda"), QStringLiteral("klienci"));
+        AskSavePath(app().settings(), kRtf, QStringLiteral("Exportuj do Worda"),
+                    QStringLiteral("klienci"));
         QVERIFY(!proposedPath(prompter).startsWith(folder.path()));
         QCOMPARE(
             app().settings().readString(QStringLiteral("ZAPIS_DO_PLIKU"), QStringLiteral("PDF")),

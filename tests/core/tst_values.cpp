@@ -1,3 +1,4 @@
+#include "core/app_context.h"
 #include "core/values.h"
 
 #include "support/test_env.h"
@@ -410,16 +411,16 @@ private Q_SLOTS:
 
     void postcodeTownReadsKodyIni() {
         test::TempDataDir dir;
-        QCOMPARE(PostcodeTown(s("91-068")), s("")); // no file yet
+        QCOMPARE(PostcodeTown(app().dataDir(), s("91-068")), s("")); // no file yet
         QFile file(dir.file(s("kody.ini")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(s("[KODY_POCZTOWE]\n91068=Łódź\n00001=Warszawa\n").toUtf8());
         file.close();
-        QCOMPARE(PostcodeTown(s("91-068")), s("Łódź"));
-        QCOMPARE(PostcodeTown(s("91 068")), s("Łódź"));
-        QCOMPARE(PostcodeTown(s("00-001")), s("Warszawa"));
-        QCOMPARE(PostcodeTown(s("99-999")), s(""));
-        QCOMPARE(PostcodeTown(s("")), s(""));
+        QCOMPARE(PostcodeTown(app().dataDir(), s("91-068")), s("Łódź"));
+        QCOMPARE(PostcodeTown(app().dataDir(), s("91 068")), s("Łódź"));
+        QCOMPARE(PostcodeTown(app().dataDir(), s("00-001")), s("Warszawa"));
+        QCOMPARE(PostcodeTown(app().dataDir(), s("99-999")), s(""));
+        QCOMPARE(PostcodeTown(app().dataDir(), s("")), s(""));
     }
 
     void tags() {

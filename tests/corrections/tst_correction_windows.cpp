@@ -262,7 +262,7 @@ private Q_SLOTS:
 
         CorrectionDocument doc;
         doc.correctedBillId = bill;
-        LoadCorrection(db(), doc, kNow.date());
+        LoadCorrection(db(), companySettings(), doc, kNow.date());
         doc.registerSymbol = QStringLiteral("RK");
         QVERIFY(SaveCorrection(db(), doc, DocumentTables::Stored, companySettings(),
                                {QStringLiteral("[rej]/[nr]/[rok]"), QString(), false}, kNow));

@@ -52,7 +52,7 @@ class TstCorrections : public QObject {
     CorrectionDocument newCorrection(qint64 bill) {
         CorrectionDocument doc;
         doc.correctedBillId = bill;
-        LoadCorrection(*db_, doc, kNow.date());
+        LoadCorrection(*db_, company_, doc, kNow.date());
         doc.registerSymbol = QStringLiteral("RK");
         doc.number =
             ProposeCorrectionNumber(*db_, doc.registerSymbol, doc.issueDate, kYearNumbering).number;
@@ -62,7 +62,7 @@ class TstCorrections : public QObject {
     CorrectionDocument storedCorrection(qint64 id) {
         CorrectionDocument doc;
         doc.id = id;
-        LoadCorrection(*db_, doc, kNow.date());
+        LoadCorrection(*db_, company_, doc, kNow.date());
         return doc;
     }
 
@@ -412,19 +412,19 @@ private Q_SLOTS:
     void startRule() {
         const qint64 receipt =
             insertDocument(*db_, {{QStringLiteral("TypDok"), QStringLiteral("PAR")}});
-        QVERIFY(!MayStartCorrection(*db_, receipt, QStringLiteral("PAR")));
+        QVERIFY(!MayStartCorrection(*db_, company_, receipt, QStringLiteral("PAR")));
         QCOMPARE(prompter_->last().kind, QStringLiteral("html"));
         QVERIFY(prompter_->last().text.startsWith(
             QStringLiteral("Rachunek korygujący można wystawić tylko do Rachunku.")));
         prompter_->clear();
 
-        QVERIFY(MayStartCorrection(*db_, bill_, QStringLiteral("RA")));
+        QVERIFY(MayStartCorrection(*db_, company_, bill_, QStringLiteral("RA")));
         QVERIFY(prompter_->shown.isEmpty());
 
         CorrectionDocument doc = newCorrection(bill_);
         QVERIFY(AddCorrectionLine(doc, 1, {QStringLiteral("Śruba M6"), 1, 10, QString()}));
         QVERIFY(save(doc));
-        QVERIFY(!MayStartCorrection(*db_, bill_, QStringLiteral("RA")));
+        QVERIFY(!MayStartCorrection(*db_, company_, bill_, QStringLiteral("RA")));
         QCOMPARE(prompter_->last().text,
                  QStringLiteral("Do tego rachunku została już wystawiona korekta dnia:<BR><B>"
                                 "14.04.2026</B> o numerze:<B>RK/1/2026</B>"));
@@ -432,7 +432,7 @@ private Q_SLOTS:
 
         const qint64 other = insertThreeLineBill(*db_, {{QStringLiteral("Nr"), 6}});
         QVERIFY(db_->ExecuteSql(QStringLiteral("DELETE FROM rachunki WHERE ID=?"), {other}));
-        QVERIFY(!MayStartCorrection(*db_, other, QStringLiteral("RA")));
+        QVERIFY(!MayStartCorrection(*db_, company_, other, QStringLiteral("RA")));
         QCOMPARE(prompter_->last().caption, QStringLiteral("UWAGA"));
     }
 
@@ -624,7 +624,7 @@ private Q_SLOTS:
         const qint64 bill = insertThreeLineBill(server);
         CorrectionDocument doc;
         doc.correctedBillId = bill;
-        LoadCorrection(server, doc, kNow.date());
+        LoadCorrection(server, company_, doc, kNow.date());
         QCOMPARE(doc.sourceLines.size(), 3);
         doc.registerSymbol = QStringLiteral("RK");
         doc.number = 1;
@@ -634,11 +634,11 @@ private Q_SLOTS:
             SaveCorrection(server, doc, DocumentTables::Temporary, company_, kYearNumbering, kNow));
         QVERIFY(
             SaveCorrection(server, doc, DocumentTables::Stored, company_, kYearNumbering, kNow));
-        QVERIFY(!MayStartCorrection(server, bill, QStringLiteral("RA")));
+        QVERIFY(!MayStartCorrection(server, company_, bill, QStringLiteral("RA")));
 
         CorrectionDocument stored;
         stored.id = doc.id;
-        LoadCorrection(server, stored, kNow.date());
+        LoadCorrection(server, company_, stored, kNow.date());
         QCOMPARE(stored.buyer.nipPrefix, QStringLiteral("PL"));
         QCOMPARE(stored.lines.size(), 1);
         QCOMPARE(stored.lines[0].sourceRow, 2);

@@ -1,6 +1,7 @@
 #include "catalogues/clients.h"
 #include "company/company_data.h"
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "core/clock.h"
 #include "corrections/correction.h"
 #include "corrections/correction_store.h"
@@ -10,6 +11,7 @@
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
+#include "fiscal/fiscal_settings.h"
 #include "printing/print_data.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
@@ -87,7 +89,8 @@ int documentCount() {
 
 BillDraft billFor(qint64 clientId) {
     BillDraft draft;
-    draft.open(db(), -1, QStringLiteral("RA"), QString(), kNow.date(), CompanyNumberingRules());
+    draft.open(db(), -1, QStringLiteral("RA"), QString(), kNow.date(),
+               CompanyNumberingRules(companySettings()));
     draft.setBuyer(clientId, *LoadClientParty(db(), clientId));
     BillLine line;
     line.name = s("Usługa");
@@ -100,7 +103,7 @@ BillDraft billFor(qint64 clientId) {
 CorrectionDocument correctionOf(qint64 billId) {
     CorrectionDocument doc;
     doc.correctedBillId = billId;
-    LoadCorrection(db(), doc, kNow.date());
+    LoadCorrection(db(), companySettings(), doc, kNow.date());
     doc.registerSymbol = QStringLiteral("RK");
     doc.number = 1;
     AddCorrectionLine(doc, 1, {s("Usługa"), 1, 10, QString()});
@@ -155,14 +158,14 @@ private Q_SLOTS:
     void fullPartiesIssueBillAndCorrection() {
         if (!openBackend())
             KW_PG_UNAVAILABLE();
-        CompanyDataLogic company;
+        CompanyDataLogic company(db(), companySettings());
         company.data() = fullCompany();
         QVERIFY(company.save());
         LoadCompanySettings(false);
         const CompanyData seller = fullCompany();
         QCOMPARE(companySettings().regon, seller.regon);
 
-        ClientEditorLogic client;
+        ClientEditorLogic client(db());
         client.data() = fullClient();
         prompter_->answers.enqueue(true); // the NIP fails its check: save anyway
         QVERIFY(client.save());
@@ -171,7 +174,7 @@ private Q_SLOTS:
         BillDraft bill = billFor(client.id());
         prompter_->answers.enqueue(true);  // the buyer's NIP: save anyway
         prompter_->answers.enqueue(false); // no printout now
-        QVERIFY(SubmitBill(db(), bill, {}));
+        QVERIFY(SubmitBill({db(), companySettings(), fiscalSettings()}, bill, {}));
         const qint64 billId = bill.documentId;
         QVERIFY(billId >= 0);
         const std::pair<const char*, QString> billTexts[] = {
@@ -189,7 +192,7 @@ private Q_SLOTS:
         CorrectionDocument correction = correctionOf(billId);
         QCOMPARE(Party(correction.buyer), Party(bill.buyer));
         QVERIFY(SaveCorrection(db(), correction, DocumentTables::Stored, companySettings(),
-                               CompanyNumberingRules(), kNow));
+                               CompanyNumberingRules(companySettings()), kNow));
         for (const auto& [column, text] : billTexts)
             QCOMPARE(documentText(correction.id, column), text);
 
@@ -206,17 +209,17 @@ private Q_SLOTS:
     // stored and nothing is cut.
     void storedOverlongCompanyValueIsNamedAtTheFirstSave() {
         QVERIFY(openBackend());
-        CompanyDataLogic company;
+        CompanyDataLogic company(db(), companySettings());
         company.data() = fullCompany();
         company.data().regon = QString();
         QVERIFY(company.save());
         LoadCompanySettings(false);
-        ClientEditorLogic client;
+        ClientEditorLogic client(db());
         client.data() = fullClient();
         client.data().nip = QString();
         QVERIFY(client.save());
         BillDraft issued = billFor(client.id());
-        QVERIFY(SubmitBill(db(), issued, {}));
+        QVERIFY(SubmitBill({db(), companySettings(), fiscalSettings()}, issued, {}));
 
         QVERIFY(db().ExecuteSql(QStringLiteral("UPDATE firmy SET regon=?"), {s("12345678901234")}));
         LoadCompanySettings(false);
@@ -224,13 +227,13 @@ private Q_SLOTS:
             s("Tekst \"12345678901234\" jest za długi: pole \"Regon\" (Dane twojej firmy) "
               "mieści najwyżej 10 znaków. Skróć go i zapisz ponownie.");
         BillDraft bill = billFor(client.id());
-        QVERIFY(!SubmitBill(db(), bill, {}));
+        QVERIFY(!SubmitBill({db(), companySettings(), fiscalSettings()}, bill, {}));
         QCOMPARE(prompter_->last().text, expected);
         QCOMPARE(documentCount(), 1);
 
         CorrectionDocument correction = correctionOf(issued.documentId);
         QVERIFY(!SaveCorrection(db(), correction, DocumentTables::Stored, companySettings(),
-                                CompanyNumberingRules(), kNow));
+                                CompanyNumberingRules(companySettings()), kNow));
         QCOMPARE(prompter_->last().text, expected);
         QCOMPARE(documentCount(), 1);
 
@@ -244,19 +247,19 @@ private Q_SLOTS:
     // it whole and the save names the buyer's field on the document.
     void storedOverlongClientValueIsNamedAtTheFirstSave() {
         QVERIFY(openBackend());
-        CompanyDataLogic company;
+        CompanyDataLogic company(db(), companySettings());
         company.data() = fullCompany();
         QVERIFY(company.save());
         LoadCompanySettings(false);
         ClientData typed = fullClient();
         typed.nip = QString();
-        const qint64 clientId = StoreClient(-1, typed);
+        const qint64 clientId = StoreClient(db(), -1, typed);
         QVERIFY(
             db().ExecuteSql(QStringLiteral("UPDATE klienci SET regon=?"), {s("12345678901234")}));
 
         BillDraft bill = billFor(clientId);
         QCOMPARE(bill.buyer.regon, s("12345678901234"));
-        QVERIFY(!SubmitBill(db(), bill, {}));
+        QVERIFY(!SubmitBill({db(), companySettings(), fiscalSettings()}, bill, {}));
         QVERIFY(prompter_->last().text.contains(
             s("\"12345678901234\" jest za długi: pole \"Regon\" (dane klienta na dokumencie) "
               "mieści najwyżej 10 znaków")));

@@ -63,7 +63,7 @@ private Q_SLOTS:
         TempDataDir data;
         ScriptedPrompter prompter;
         Database db(uniqueName(QStringLiteral("kw")));
-        QVERIFY(OpenProgramDatabase(db));
+        QVERIFY(OpenProgramDatabase(db, {app().databaseFile(), app().server()}));
         QVERIFY(QFile::exists(data.file(QStringLiteral("baza.sqlite"))));
         QVERIFY(db.hasColumn(QStringLiteral("rachunki"), QStringLiteral("kolor")));
         QVERIFY(prompter.shown.isEmpty());
@@ -108,7 +108,7 @@ private Q_SLOTS:
         {
             // The superuser reads every file: the unreadable case opens as nobody.
             const UnprivilegedScope unprivileged(kind == QLatin1String("unreadable"));
-            QVERIFY(!OpenProgramDatabase(db));
+            QVERIFY(!OpenProgramDatabase(db, {app().databaseFile(), app().server()}));
         }
         QVERIFY(!db.isOpen());
         verifyConnectionMessage(prompter);
@@ -135,7 +135,7 @@ private Q_SLOTS:
         }
         ScriptedPrompter prompter;
         Database db(uniqueName(QStringLiteral("kw")));
-        QVERIFY(!OpenProgramDatabase(db));
+        QVERIFY(!OpenProgramDatabase(db, {app().databaseFile(), app().server()}));
         verifyConnectionMessage(prompter);
         QVERIFY(prompter.last().details.contains(QStringLiteral("odmowa")));
     }

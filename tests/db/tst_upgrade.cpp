@@ -405,7 +405,7 @@ private Q_SLOTS:
                    {QStringLiteral("wer_mdb"), kCurrentSchemaVersion + 5}});
         db.Disconnect();
 
-        QVERIFY(OpenProgramDatabase(db));
+        QVERIFY(OpenProgramDatabase(db, {app().databaseFile(), app().server()}));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
         QCOMPARE(prompter.last().text, NewerDatabaseWarning(kCurrentSchemaVersion + 5));

@@ -3,10 +3,13 @@
 //   bill_save_worker --pg-database NAME --count N      (server from KW_TEST_PG_*)
 // Prints "ready" once connected and "saved <id> <lines>" after every committed bill.
 // Each bill has 1 to 12 lines; its order number holds the line count.
+#include "company/company_settings.h"
 #include "db/database.h"
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
+#include "fiscal/fiscal_settings.h"
+#include "support/document_settings.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -38,7 +41,8 @@ ConnectionSettings settingsFrom(const QStringList& args) {
 
 BillDraft nextBill(int index, QRandomGenerator& random) {
     BillDraft draft;
-    draft.open(db(), -1, doc::kBill, QString(), QDate(2024, 5, 20), CompanyNumberingRules());
+    draft.open(db(), -1, doc::kBill, QString(), QDate(2024, 5, 20),
+               CompanyNumberingRules(CompanySettings()));
     draft.buyer = {
         QStringLiteral("Klient %1-%2").arg(QCoreApplication::applicationPid()).arg(index),
         QString(),
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         BillDraft draft = nextBill(i, random);
         try {
-            const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+            const qint64 id =
+                SaveBill(test::DocumentSettings().on(db()), draft, BillSaveTarget::Document);
             std::printf("saved %lld %lld\n", static_cast<long long>(id),
                         static_cast<long long>(draft.lines.size()));
             std::fflush(stdout);

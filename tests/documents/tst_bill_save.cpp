@@ -11,6 +11,7 @@
 #include "fiscal/fiscal_link.h"
 #include "fiscal/fiscal_settings.h"
 #include "printing/print_data.h"
+#include "support/document_settings.h"
 #include "support/local_test_database.h"
 #include "support/scripted_prompter.h"
 
@@ -28,7 +29,7 @@ QString s(const char* text) {
 
 BillDraft openDraft(const QString& kind, qint64 id = -1, const QString& mode = QString()) {
     BillDraft draft;
-    draft.open(db(), id, kind, mode, kToday, CompanyNumberingRules());
+    draft.open(db(), id, kind, mode, kToday, CompanyNumberingRules(CompanySettings()));
     return draft;
 }
 
@@ -100,11 +101,10 @@ private Q_SLOTS:
     void init() {
         data_ = std::make_unique<test::LocalTestDatabase>();
         setClock(&clock_);
-        fiscalSettings() = FiscalSettings();
+        settings_ = {};
     }
     void cleanup() {
         CloseFiscalLink();
-        fiscalSettings() = FiscalSettings();
         SetPricePrecision(QStringLiteral("0,01"));
         setClock(nullptr);
         data_.reset();
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void savedBillHoldsWhatWasTyped() {
         BillDraft draft = readyDraft(QStringLiteral("RA"));
         draft.remarks = s("  uwagi 'x' ");
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id = SaveBill(settings_.on(db()), draft, BillSaveTarget::Document);
         QCOMPARE(draft.documentId, id);
         QCOMPARE(column(id, s("Rej")).toString(), s("RA"));
         QCOMPARE(column(id, s("Nr")).toInt(), 1);
@@ -139,14 +139,14 @@ private Q_SLOTS:
     void typedBuyerIsAddedAsClientOnce() {
         const QString name = s("Nowy Sklep 'Ż'");
         BillDraft first = readyDraft(QStringLiteral("RA"), name);
-        const qint64 firstId = SaveBill(db(), first, BillSaveTarget::Document);
+        const qint64 firstId = SaveBill(settings_.on(db()), first, BillSaveTarget::Document);
         QCOMPARE(clientsNamed(name), 1);
         QVERIFY(first.clientId > 0);
         QCOMPARE(column(firstId, s("ID_klienta")).toLongLong(), first.clientId);
         QCOMPARE(column(first.clientId, s("miasto"), s("klienci")).toString(), s("Łódź"));
 
         BillDraft second = readyDraft(QStringLiteral("RA"), name);
-        const qint64 secondId = SaveBill(db(), second, BillSaveTarget::Document);
+        const qint64 secondId = SaveBill(settings_.on(db()), second, BillSaveTarget::Document);
         QCOMPARE(clientsNamed(name), 1);
         QCOMPARE(column(secondId, s("ID_klienta")).toLongLong(), -1);
     }
@@ -157,24 +157,24 @@ private Q_SLOTS:
         draft.buyer.name = s("Ktoś");
         addItem(draft, s("Kawa"), 1, 9.9);
         RecordingHooks hooks;
-        QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QVERIFY(prompter.shown.isEmpty());
         QVERIFY(hooks.cashAskedFor.isEmpty());
         QCOMPARE(clientsNamed(s("Ktoś")), 0);
         QCOMPARE(column(draft.documentId, s("TypDok")).toString(), s("PAR"));
         QCOMPARE(column(draft.documentId, s("Rej_uklad")).toString(),
-                 companySettings().receiptNumberTemplate);
+                 settings_.company.receiptNumberTemplate);
     }
 
     void editingKeepsTheStoredNumber() {
         BillDraft draft = readyDraft(QStringLiteral("RA"));
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id = SaveBill(settings_.on(db()), draft, BillSaveTarget::Document);
         BillDraft edit = openDraft(QStringLiteral("RA"), id);
         QVERIFY(!edit.isNew());
         edit.setIssueDate(QDate(2025, 2, 3));
         edit.lines.removeLast();
         edit.recomputeTotals();
-        QCOMPARE(SaveBill(db(), edit, BillSaveTarget::Document), id);
+        QCOMPARE(SaveBill(settings_.on(db()), edit, BillSaveTarget::Document), id);
         QCOMPARE(column(id, s("Nr")).toInt(), 1);
         QCOMPARE(column(id, s("Rok")).toString(), s("2024"));
         QCOMPARE(column(id, s("mc")).toString(), s("05"));
@@ -189,8 +189,8 @@ private Q_SLOTS:
         BillDraft first = readyDraft(QStringLiteral("RA"));
         BillDraft second = readyDraft(QStringLiteral("RA"));
         QCOMPARE(second.number, first.number); // both proposed before either was stored
-        SaveBill(db(), first, BillSaveTarget::Document);
-        SaveBill(db(), second, BillSaveTarget::Document);
+        SaveBill(settings_.on(db()), first, BillSaveTarget::Document);
+        SaveBill(settings_.on(db()), second, BillSaveTarget::Document);
         QCOMPARE(second.number, first.number + 1);
         QCOMPARE(column(second.documentId, s("Nr")).toInt(), first.number + 1);
     }
@@ -211,16 +211,16 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, linkColumn);
         BillDraft source = readyDraft(sourceKind);
-        const qint64 sourceId = SaveBill(db(), source, BillSaveTarget::Document);
+        const qint64 sourceId = SaveBill(settings_.on(db()), source, BillSaveTarget::Document);
         BillDraft bill = openDraft(QStringLiteral("RA"), sourceId, mode);
         QVERIFY(bill.isNew());
         QCOMPARE(bill.kind, s("RA"));
 
-        SaveBill(db(), bill, BillSaveTarget::Preview);
+        SaveBill(settings_.on(db()), bill, BillSaveTarget::Preview);
         QCOMPARE(column(sourceId, linkColumn + s("_IDRachunku")).toLongLong(), -1);
         QVERIFY(bill.isNew());
 
-        const qint64 billId = SaveBill(db(), bill, BillSaveTarget::Document);
+        const qint64 billId = SaveBill(settings_.on(db()), bill, BillSaveTarget::Document);
         QCOMPARE(column(sourceId, linkColumn + s("_IDRachunku")).toLongLong(), billId);
         QCOMPARE(column(sourceId, linkColumn + s("_DoRaNr")).toString(),
                  s("RA/%1/2024").arg(bill.number));
@@ -230,7 +230,7 @@ private Q_SLOTS:
         SetPricePrecision(QStringLiteral("0,0001"));
         BillDraft draft = openDraft(QStringLiteral("PAR"));
         addItem(draft, s("Śruba"), 3, 1.2345);
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id = SaveBill(settings_.on(db()), draft, BillSaveTarget::Document);
         QCOMPARE(
             scalar(s("SELECT cena FROM rachunki_pozycje WHERE ID_rachunki=?"), {id}).toDouble(),
             1.2345);
@@ -249,9 +249,9 @@ private Q_SLOTS:
         draft.setDiscount(addItem(draft, s("Z rabatem"), 3, 9.99), 15);
         addItem(draft, s("Na wagę"), 1.2345, 3.3335);
         addItem(draft, s("Hurt"), 99999.999, 123.45);
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id = SaveBill(settings_.on(db()), draft, BillSaveTarget::Document);
         const std::optional<PrintData> printout =
-            BuildBillPrintData(db(), id, DocumentTables::Stored, companySettings());
+            BuildBillPrintData(db(), id, DocumentTables::Stored, settings_.company);
         QVERIFY(printout);
         QCOMPARE(printout->rows.size(), draft.lines.size());
         for (int row = 0; row < draft.lines.size(); ++row)
@@ -263,7 +263,7 @@ private Q_SLOTS:
     void previewOfAnEmptyDocument() {
         test::ScriptedPrompter prompter;
         BillDraft draft = openDraft(QStringLiteral("RA"));
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Preview);
+        const qint64 id = SaveBill(settings_.on(db()), draft, BillSaveTarget::Preview);
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki_tmp")).toInt(), 1);
         QCOMPARE(column(id, s("Rej"), s("rachunki_tmp")).toString(), s("RA"));
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(prompter.shown.isEmpty());
         // A second preview replaces the first.
         addItem(draft, s("Kawa"), 1, 5);
-        const qint64 second = SaveBill(db(), draft, BillSaveTarget::Preview);
+        const qint64 second = SaveBill(settings_.on(db()), draft, BillSaveTarget::Preview);
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki_tmp")).toInt(), 1);
         QCOMPARE(scalar(s("SELECT ID_rachunki FROM rachunki_pozycje_tmp")).toLongLong(), second);
     }
@@ -284,8 +284,8 @@ private Q_SLOTS:
         QVERIFY(other.Connect(pg.settings(), false));
         BillDraft mine = readyDraft(QStringLiteral("RA"), s("Mój"));
         BillDraft theirs = readyDraft(QStringLiteral("RA"), s("Ich"));
-        const qint64 myId = SaveBill(db(), mine, BillSaveTarget::Preview);
-        SaveBill(other, theirs, BillSaveTarget::Preview);
+        const qint64 myId = SaveBill(settings_.on(db()), mine, BillSaveTarget::Preview);
+        SaveBill(settings_.on(other), theirs, BillSaveTarget::Preview);
         const auto previewed = [](Database& database) {
             return database.scalar(s("SELECT klient_nazwa FROM rachunki_tmp")).toString() + s("/") +
                    database.scalar(s("SELECT COUNT(*) FROM rachunki_pozycje_tmp")).toString();
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(previewed(other), s("Ich/2"));
         QCOMPARE(column(myId, s("klient_nazwa"), s("rachunki_tmp")).toString(), s("Mój"));
         // Saving again empties only this connection's preview.
-        SaveBill(db(), mine, BillSaveTarget::Preview);
+        SaveBill(settings_.on(db()), mine, BillSaveTarget::Preview);
         QCOMPARE(previewed(other), s("Ich/2"));
         other.Disconnect();
     }
@@ -346,7 +346,7 @@ private Q_SLOTS:
             draft.lines.clear();
         const BillDraft typed = draft;
         RecordingHooks hooks;
-        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(!SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().kind, shownKind);
         QCOMPARE(prompter.last().text, shownText);
@@ -369,7 +369,7 @@ private Q_SLOTS:
         BillDraft draft = readyDraft(QStringLiteral("RA"));
         draft.buyer.nip = s("1234567890");
         RecordingHooks hooks;
-        QVERIFY(SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QCOMPARE(prompter.shown.size(), 2);
         QCOMPARE(prompter.last().text, QuestionText(Question::PrintSavedBill));
         QCOMPARE(hooks.printed, yes ? QList<qint64>{draft.documentId} : QList<qint64>());
@@ -416,17 +416,17 @@ private Q_SLOTS:
         QFETCH(bool, cashAsked);
         BillDraft draft = readyDraft(kind);
         if (edit)
-            draft = openDraft(kind, SaveBill(db(), draft, BillSaveTarget::Document));
+            draft = openDraft(kind, SaveBill(settings_.on(db()), draft, BillSaveTarget::Document));
         const qint64 documentsBefore = scalar(s("SELECT COUNT(*) FROM rachunki")).toLongLong();
-        fiscalSettings().enabled = printerOn;
-        fiscalSettings().receiptForEveryBill = everyBill;
-        fiscalSettings().model = model;
-        fiscalSettings().port = s("/nonexistent/ttyKW0"); // a printer that never answers
+        settings_.fiscal.enabled = printerOn;
+        settings_.fiscal.receiptForEveryBill = everyBill;
+        settings_.fiscal.model = model;
+        settings_.fiscal.port = s("/nonexistent/ttyKW0"); // a printer that never answers
         test::ScriptedPrompter prompter;
         prompter.answers << answer << false; // the question, then no printout
         RecordingHooks hooks;
         hooks.cash = 50;
-        QCOMPARE(SubmitBill(db(), draft, hooks.hooks()), saved);
+        QCOMPARE(SubmitBill(settings_.on(db()), draft, hooks.hooks()), saved);
         const QList<test::Shown> questions = shownWithText(prompter, UnconnectedPrinterQuestion());
         QCOMPARE(questions.size(), asked ? 1 : 0);
         if (asked) {
@@ -443,13 +443,13 @@ private Q_SLOTS:
     }
 
     void cancelledCashWindowCancelsTheSave() {
-        fiscalSettings().enabled = true;
-        fiscalSettings().port = s("/nonexistent/ttyKW0");
+        settings_.fiscal.enabled = true;
+        settings_.fiscal.port = s("/nonexistent/ttyKW0");
         test::ScriptedPrompter prompter;
         prompter.answers << true; // saved without the printer
         BillDraft draft = readyDraft(QStringLiteral("PAR"));
         RecordingHooks hooks; // answers "cancelled"
-        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(!SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QCOMPARE(hooks.cashAskedFor.size(), 1);
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
     }
@@ -461,7 +461,7 @@ private Q_SLOTS:
         BillDraft draft = readyDraft(QStringLiteral("RA"), s("Klient Nowy"));
         const BillDraft typed = draft;
         RecordingHooks hooks;
-        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(!SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, s("UWAGA"));
         // The database's own words only in the message's details.
@@ -486,7 +486,7 @@ private Q_SLOTS:
         test::ScriptedPrompter prompter;
         BillDraft draft = readyDraft(QStringLiteral("RA"));
         RecordingHooks hooks;
-        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(!SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QCOMPARE(prompter.last().text, DuplicateNumberMessage());
         QCOMPARE(scalar(s("SELECT COUNT(*) FROM rachunki")).toInt(), 0);
         QVERIFY(draft.isNew());
@@ -497,7 +497,7 @@ private Q_SLOTS:
         BillDraft draft = readyDraft(QStringLiteral("RA"), s("Klient z długim REGON"));
         draft.buyer.regon = s("12345678901234");
         RecordingHooks hooks;
-        QVERIFY(!SubmitBill(db(), draft, hooks.hooks()));
+        QVERIFY(!SubmitBill(settings_.on(db()), draft, hooks.hooks()));
         QVERIFY(prompter.last().text.contains(s("\"12345678901234\" jest za długi")));
         QVERIFY(prompter.last().text.contains(s("najwyżej 10 znaków")));
         QVERIFY(prompter.last().text.contains(s("pole \"Regon\" (dane klienta na dokumencie)")));
@@ -507,11 +507,12 @@ private Q_SLOTS:
 
     void textsAreStoredWithoutNulAndWhole() {
         BillDraft draft = readyDraft(QStringLiteral("RA"), s("A") + QChar(0) + s("B 😀"));
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id = SaveBill(settings_.on(db()), draft, BillSaveTarget::Document);
         QCOMPARE(column(id, s("klient_nazwa")).toString(), s("AB 😀"));
     }
 
 private:
+    test::DocumentSettings settings_;
     std::unique_ptr<test::LocalTestDatabase> data_;
     FixedClock clock_{QDateTime(kToday, QTime(10, 30))};
 };

@@ -10,7 +10,9 @@
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
+#include "fiscal/fiscal_settings.h"
 #include "support/cutting_proxy.h"
+#include "support/document_settings.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 #include "support/typed_bill.h"
@@ -106,7 +108,8 @@ private Q_SLOTS:
             openSqlite();
         }
         BillDraft draft = readyDraft();
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id =
+            SaveBill(test::DocumentSettings().on(db()), draft, BillSaveTarget::Document);
         const QString key =
             db().scalar(QStringLiteral("SELECT klucz_zapisu FROM rachunki WHERE ID=?"), {id})
                 .toString();
@@ -117,7 +120,7 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO rachunki (Rej, Nr, klucz_zapisu) VALUES ('X', 3, ?)"),
             {key}));
         // Saved again, an edited document takes the key of its latest save.
-        SaveBill(db(), draft, BillSaveTarget::Document);
+        SaveBill(test::DocumentSettings().on(db()), draft, BillSaveTarget::Document);
         QVERIFY(db().scalar(QStringLiteral("SELECT klucz_zapisu FROM rachunki WHERE ID=?"), {id})
                     .toString() != key);
     }
@@ -138,7 +141,8 @@ private Q_SLOTS:
         openServer(true);
         BillDraft draft = readyDraft();
         proxy_->cutAfter(statement);
-        const qint64 id = SaveBill(db(), draft, BillSaveTarget::Document);
+        const qint64 id =
+            SaveBill(test::DocumentSettings().on(db()), draft, BillSaveTarget::Document);
         QVERIFY(proxy_->cut());
         QCOMPARE(id, draft.documentId);
         checkStoredOnce(draft);
@@ -153,7 +157,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         BillDraft draft = readyDraft();
         proxy_->cutAfter(QByteArray("COMMIT", 7), true);
-        QVERIFY(!SubmitBill(db(), draft, {}));
+        QVERIFY(!SubmitBill(test::DocumentSettings().on(db()), draft, {}));
         QVERIFY(proxy_->cut());
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
@@ -166,7 +170,7 @@ private Q_SLOTS:
 
         // Still away: still not known, nothing stored twice.
         prompter.clear();
-        QVERIFY(!SubmitBill(db(), draft, {}));
+        QVERIFY(!SubmitBill(test::DocumentSettings().on(db()), draft, {}));
         QCOMPARE(prompter.shown.size(), 1);
         QVERIFY(prompter.last().text.contains(QStringLiteral("nie wiadomo")));
 
@@ -174,7 +178,7 @@ private Q_SLOTS:
         // The user adds a remark meanwhile: the stored bill takes it.
         draft.remarks = QStringLiteral("dopisane po awarii");
         prompter.clear();
-        QVERIFY(SubmitBill(db(), draft, {}));
+        QVERIFY(SubmitBill(test::DocumentSettings().on(db()), draft, {}));
         checkStoredOnce(draft);
         QCOMPARE(
             db().scalar(QStringLiteral("SELECT uwagi FROM rachunki WHERE ID=?"), {draft.documentId})
@@ -188,18 +192,19 @@ private Q_SLOTS:
         KW_REQUIRE_PG();
         openServer(true);
         BillDraft bill = readyDraft();
-        const qint64 billId = SaveBill(db(), bill, BillSaveTarget::Document);
+        const qint64 billId =
+            SaveBill(test::DocumentSettings().on(db()), bill, BillSaveTarget::Document);
         CorrectionDocument doc;
         doc.correctedBillId = billId;
         LoadCorrection(db(), doc, kToday);
         doc.registerSymbol = QStringLiteral("RK");
         doc.number = ProposeCorrectionNumber(db(), doc.registerSymbol, doc.issueDate,
-                                             CompanyNumberingRules())
+                                             CompanyNumberingRules(CompanySettings()))
                          .number;
         ScriptedPrompter prompter;
         proxy_->cutAfter(QByteArray("COMMIT", 7));
         QVERIFY(SaveCorrection(db(), doc, DocumentTables::Stored, CompanySettings(),
-                               CompanyNumberingRules(), clock_.now()));
+                               CompanyNumberingRules(CompanySettings()), clock_.now()));
         QVERIFY(proxy_->cut());
         QVERIFY(prompter.shown.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM rachunki WHERE korekta_IDRachunku=?"),

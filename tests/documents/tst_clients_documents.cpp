@@ -1,3 +1,4 @@
+#include "company/company_settings.h"
 #include "core/clock.h"
 #include "db/database.h"
 #include "documents/clients_documents.h"
@@ -51,6 +52,7 @@ QStringList registers(const QVector<ClientDocumentRow>& rows) {
 class TstClientsDocuments : public QObject {
     Q_OBJECT
     std::unique_ptr<kw::test::LocalTestDatabase> dir_;
+    CompanySettings company_; // the seller's settings the numbers are shown with
     FixedClock clock_{QDateTime(QDate(2024, 6, 15), QTime(12, 0))};
 
 private Q_SLOTS:
@@ -101,7 +103,7 @@ private Q_SLOTS:
         query.first = QDate(2024, 1, 1);
         query.last = QDate(2024, 12, 31);
         query.payment = static_cast<PaymentFilter>(filter);
-        QCOMPARE(registers(LoadClientDocuments(query)), expected);
+        QCOMPARE(registers(LoadClientDocuments(db(), company_, query)), expected);
     }
 
     void registerFilterAndUnsavedClient() {
@@ -110,12 +112,12 @@ private Q_SLOTS:
         query.registerName = QStringLiteral("OPEN");
         query.first = QDate(2024, 1, 1);
         query.last = QDate(2024, 12, 31);
-        const auto rows = LoadClientDocuments(query);
+        const auto rows = LoadClientDocuments(db(), company_, query);
         QCOMPARE(registers(rows), QStringList{"OPEN"});
         QCOMPARE(rows[0].number, QStringLiteral("OPEN/3/2024"));
         QCOMPARE(rows[0].kindText, QStringLiteral("Rachunek"));
         query.clientId = -1;
-        QVERIFY(LoadClientDocuments(query).isEmpty());
+        QVERIFY(LoadClientDocuments(db(), company_, query).isEmpty());
     }
 
     void headerOrders_data() {
@@ -190,7 +192,7 @@ private Q_SLOTS:
         insertItem(proForma, QStringLiteral("Woda"), 100, 1);
         insertItem(correction, QStringLiteral("Woda"), 100, 1);
         insertItem(outside, QStringLiteral("Woda"), 100, 1);
-        auto rows = LoadGoodsSoldToClient(kClient, QDate(2024, 6, 1), QDate(2024, 6, 30));
+        auto rows = LoadGoodsSoldToClient(db(), kClient, QDate(2024, 6, 1), QDate(2024, 6, 30));
         std::sort(rows.begin(), rows.end(),
                   [](const auto& a, const auto& b) { return a.name < b.name; });
         QCOMPARE(rows.size(), 2);
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(rows[1].name, QStringLiteral("Woda"));
         QCOMPARE(rows[1].quantity, 5.0);
         QCOMPARE(rows[1].value, 9.0);
-        QVERIFY(LoadGoodsSoldToClient(-1, QDate(2024, 6, 1), QDate(2024, 6, 30)).isEmpty());
+        QVERIFY(LoadGoodsSoldToClient(db(), -1, QDate(2024, 6, 1), QDate(2024, 6, 30)).isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 // Every way the database fails reaches the user as a Polish message that says what
 // happened, what became of the document and what to do; the driver's own text only in
 // the message's details.
+#include "company/company_settings.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "db/database.h"
@@ -10,6 +11,8 @@
 #include "documents/bill_draft.h"
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
+#include "fiscal/fiscal_settings.h"
+#include "support/document_settings.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 #include "support/typed_bill.h"
@@ -127,7 +130,7 @@ private Q_SLOTS:
                 lock.release();
             });
             BillDraft draft = readyDraft();
-            const bool saved = SubmitBill(db(), draft, {});
+            const bool saved = SubmitBill(test::DocumentSettings().on(db()), draft, {});
             releaser.join();
             QVERIFY(saved);
             QCOMPARE(documents(), 1);
@@ -135,14 +138,14 @@ private Q_SLOTS:
         prompter.clear();
         FileLock lock(databaseFile());
         BillDraft draft = readyDraft();
-        QVERIFY(!SubmitBill(db(), draft, {}));
+        QVERIFY(!SubmitBill(test::DocumentSettings().on(db()), draft, {}));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().caption, u("UWAGA"));
         QCOMPARE(prompter.last().text, kLockedMessage);
         QVERIFY(prompter.last().details.contains(u("database is locked")));
         lock.release();
         QVERIFY(draft.isNew());
-        QVERIFY(SubmitBill(db(), draft, {}));
+        QVERIFY(SubmitBill(test::DocumentSettings().on(db()), draft, {}));
         QCOMPARE(documents(), 2);
     }
 
@@ -167,7 +170,7 @@ private Q_SLOTS:
             QSKIP("this file system cannot make a file read-only");
         readOnly_ << path;
         ScriptedPrompter prompter;
-        QVERIFY(OpenProgramDatabase(db()));
+        QVERIFY(OpenProgramDatabase(db(), {app().databaseFile(), app().server()}));
         QCOMPARE(prompter.shown.size(), 1);
         const QString expected =
             (folder ? u("Folder danych ") + QDir::toNativeSeparators(path)
@@ -180,7 +183,7 @@ private Q_SLOTS:
 
         prompter.clear();
         BillDraft draft = readyDraft();
-        QVERIFY(!SubmitBill(db(), draft, {}));
+        QVERIFY(!SubmitBill(test::DocumentSettings().on(db()), draft, {}));
         QCOMPARE(prompter.last().text, kReadOnlySaveMessage);
         QVERIFY(!prompter.last().details.isEmpty());
         QCOMPARE(documents(), 0);
@@ -208,7 +211,7 @@ private Q_SLOTS:
             file.close();
         }
         ScriptedPrompter prompter;
-        QVERIFY(!OpenProgramDatabase(db()));
+        QVERIFY(!OpenProgramDatabase(db(), {app().databaseFile(), app().server()}));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(prompter.last().text, kDamagedStartMessage);
         QVERIFY(!prompter.last().details.isEmpty());

@@ -39,14 +39,13 @@ class TstFiscalReceipt : public QObject {
 private Q_SLOTS:
     void init() {
         data_ = std::make_unique<test::TempDataDir>();
-        fiscalSettings() = FiscalSettings();
-        fiscalSettings().enabled = true;
+        fiscal_ = FiscalSettings();
+        fiscal_.enabled = true;
     }
     void cleanup() {
         CloseFiscalLink();
         rig_.reset();
         data_.reset();
-        fiscalSettings() = FiscalSettings();
     }
 
     void whichSavesPrint_data() {
@@ -101,13 +100,13 @@ private Q_SLOTS:
         QFETCH(bool, goesOn);
         QFETCH(bool, print);
         KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"), simulator);
-        fiscalSettings().model = kPosNet;
-        fiscalSettings().port = rig_->linkPort();
+        fiscal_.model = kPosNet;
+        fiscal_.port = rig_->linkPort();
         test::ScriptedPrompter prompter;
         prompter.answers << answer;
         QVERIFY(!fiscalLink().isConnected());
         bool printed = !print;
-        QCOMPARE(ReadyForFiscalReceipt(&printed), goesOn);
+        QCOMPARE(ReadyForFiscalReceipt(fiscal_, &printed), goesOn);
         QCOMPARE(printed, print);
         if (print) {
             QVERIFY(prompter.shown.isEmpty());
@@ -175,12 +174,12 @@ private Q_SLOTS:
         QFETCH(QStringList, frames);
         QFETCH(QString, message);
         KW_START_PRINTER_RIG(rig_, fixture, simulator);
-        fiscalSettings().model = model;
-        fiscalSettings().port = rig_->linkPort();
-        fiscalSettings().openDrawer = drawer;
+        fiscal_.model = model;
+        fiscal_.port = rig_->linkPort();
+        fiscal_.openDrawer = drawer;
         test::ScriptedPrompter prompter;
 
-        QCOMPARE(int(PrintFiscalReceipt(kTwoLines, 100)), outcome);
+        QCOMPARE(int(PrintFiscalReceipt(fiscal_, kTwoLines, 100)), outcome);
         QTRY_COMPARE_WITH_TIMEOUT(rig_->recordedFrames().size(), frames.size(), kWaitMs);
         QTest::qWait(200); // nothing more follows
         QCOMPARE(rig_->recordedFrames(), frames);
@@ -194,11 +193,11 @@ private Q_SLOTS:
 
     void connectedPrinterIsNotOpenedAgain() {
         KW_START_PRINTER_RIG(rig_, QStringLiteral("posnet.txt"));
-        fiscalSettings().model = kPosNet;
-        fiscalSettings().port = rig_->linkPort();
-        QVERIFY(OpenFiscalLink());
+        fiscal_.model = kPosNet;
+        fiscal_.port = rig_->linkPort();
+        QVERIFY(OpenFiscalLink(fiscal_.port, fiscal_.model));
         QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
-        QCOMPARE(PrintFiscalReceipt(kTwoLines.mid(0, 1), 25), ReceiptOutcome::Printed);
+        QCOMPARE(PrintFiscalReceipt(fiscal_, kTwoLines.mid(0, 1), 25), ReceiptOutcome::Printed);
         QTRY_COMPARE_WITH_TIMEOUT(rig_->recordedFrames().size(), 3 + 6, kWaitMs);
         QCOMPARE(rig_->recordedFrames().mid(3, 3),
                  (QStringList{sent("1#e"), fixed("23#s"), sent("0$h")}));
@@ -206,6 +205,7 @@ private Q_SLOTS:
     }
 
 private:
+    FiscalSettings fiscal_; // the fiscal printer settings the receipts are printed with
     std::unique_ptr<test::TempDataDir> data_;
     std::unique_ptr<PrinterRig> rig_;
 };

@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void receiptKeepsItsOwnTemplate() {
         companySettings().numberTemplate = QStringLiteral("[nr]/[rej]/[rok]");
-        const NumberingRules rules = CompanyNumberingRules();
+        const NumberingRules rules = CompanyNumberingRules(companySettings());
         QCOMPARE(FormatDocumentNumber(QStringLiteral("PAR"), QStringLiteral("5"), QString(),
                                       rules.templateForKind(QStringLiteral("PAR")),
                                       QStringLiteral("2012"), rules.numberTemplate),
@@ -183,7 +183,8 @@ private Q_SLOTS:
         addDocument(db(), QStringLiteral("WSP"), 2, QStringLiteral("2012"), QStringLiteral("01"),
                     QStringLiteral("PAR"));
         companySettings().numberingPeriod = period;
-        QCOMPARE(NextDocumentNumber(db(), reg, issued, CompanyNumberingRules()), expected);
+        QCOMPARE(NextDocumentNumber(db(), reg, issued, CompanyNumberingRules(companySettings())),
+                 expected);
     }
 
     void existingNumberIsFoundInItsOwnPeriodOnly() {

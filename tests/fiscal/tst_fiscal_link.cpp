@@ -52,7 +52,6 @@ class TstFiscalLink : public QObject {
 private slots:
     void init() {
         data_ = std::make_unique<test::TempDataDir>();
-        fiscalSettings() = FiscalSettings();
         fiscalLink().setReplyTimerActive(true);
     }
     void cleanup() {
@@ -254,8 +253,7 @@ private slots:
             holder.setPortName(port);
             QVERIFY(holder.open(QIODevice::ReadWrite));
         }
-        fiscalSettings().port = port;
-        QVERIFY(!OpenFiscalLink({}, kPosNet));
+        QVERIFY(!OpenFiscalLink(port, kPosNet));
         const QString problem = fiscalLink().openProblem();
         QVERIFY2(problem.contains(reason), qPrintable(problem));
         if (!port.isEmpty()) {
@@ -306,12 +304,13 @@ private slots:
         settings.port = rig_->linkPort();
         settings.enabled = false;
         QVERIFY(WriteFiscalSettings(app().settings(), settings));
-        ReloadFiscalLink();
+        FiscalSettings loaded;
+        ReloadFiscalLink(app().settings(), loaded);
         QVERIFY(!fiscalLink().isPortOpen());
-        QCOMPARE(fiscalSettings().port, rig_->linkPort());
+        QCOMPARE(loaded.port, rig_->linkPort());
         settings.enabled = true;
         QVERIFY(WriteFiscalSettings(app().settings(), settings));
-        ReloadFiscalLink();
+        ReloadFiscalLink(app().settings(), loaded);
         QVERIFY(fiscalLink().isPortOpen());
         QTRY_VERIFY_WITH_TIMEOUT(fiscalLink().isConnected(), kWaitMs);
     }

@@ -81,13 +81,10 @@ private slots:
         QCOMPARE(frame, expected);
     }
 
-    void statusRequestFollowsTheModelSetting() {
-        fiscalSettings().model = kPosNet;
-        QCOMPARE(StatusRequest(), StatusRequest(kPosNet));
-        QCOMPARE(DailyReport(), FrameOf("0#r"));
-        fiscalSettings().model.clear();
-        QCOMPARE(StatusRequest(), QByteArray());
-        QCOMPARE(DailyReport(), QByteArray());
+    void statusRequestFollowsTheModel() {
+        QCOMPARE(DailyReport(kPosNet), FrameOf("0#r"));
+        QCOMPARE(StatusRequest(QString()), QByteArray());
+        QCOMPARE(DailyReport(QString()), QByteArray());
     }
 
     void receiptLineBody() {
@@ -175,12 +172,10 @@ private slots:
         QVERIFY(!QFile::exists(FiscalLogPath()));
     }
 
-    void receiptEndReadsTheSettings() {
-        fiscalSettings().model = kInnovaProfit;
-        fiscalSettings().footerLines = {QString(), QString(), QStringLiteral("Do zobaczenia")};
-        QCOMPARE(bodyOf(ReceiptEnd(1, 5, 5)),
+    void receiptEndTakesTheFooterLines() {
+        QCOMPARE(bodyOf(ReceiptEnd(1, 5, 5, kInnovaProfit,
+                                   {QString(), QString(), QStringLiteral("Do zobaczenia")})),
                  QByteArray("1;0;1;0$e666\rDo zobaczenia\r5.00/5.00/"));
-        fiscalSettings() = FiscalSettings();
     }
 
     void vatLetter_data() {

@@ -1,4 +1,5 @@
 #include "company/company_settings.h"
+#include "company/program_company_settings.h"
 #include "core/app_context.h"
 #include "core/values.h"
 #include "db/database.h"

@@ -1,3 +1,4 @@
+#include "core/app_context.h"
 #include "report_fixture.h"
 
 #include "printing/export.h"
@@ -252,8 +253,8 @@ private Q_SLOTS:
 
         kw::test::ScriptedPrompter prompter;
         prompter.paths.enqueue(path);
-        const auto outcome =
-            kw::exportPages(kw::ExportFormat(format), twoPages(), QStringLiteral("R_5_2012"));
+        const auto outcome = kw::exportPages(kw::app().settings(), kw::ExportFormat(format),
+                                             twoPages(), QStringLiteral("R_5_2012"));
         QCOMPARE(outcome, kw::ExportOutcome::Failed);
         QCOMPARE(prompter.last().kind, QStringLiteral("message"));
         QCOMPARE(prompter.last().caption, QStringLiteral("UWAGA"));
@@ -278,8 +279,8 @@ private Q_SLOTS:
         prompter.paths.enqueue(path);
         QList<int> told;
         const auto outcome =
-            kw::exportPages(kw::ExportFormat(format), twoPages(), QStringLiteral("R_5_2012"),
-                            nullptr, {}, [&](int done, int count) {
+            kw::exportPages(kw::app().settings(), kw::ExportFormat(format), twoPages(),
+                            QStringLiteral("R_5_2012"), nullptr, {}, [&](int done, int count) {
                                 told << done << count;
                                 return false;
                             });
@@ -336,7 +337,7 @@ private Q_SLOTS:
         kw::test::ScriptedPrompter prompter;
         prompter.paths.enqueue(dir.filePath(QStringLiteral("wynik")));
         QString path;
-        QCOMPARE(kw::exportPages(kw::ExportFormat(format), twoPages(),
+        QCOMPARE(kw::exportPages(kw::app().settings(), kw::ExportFormat(format), twoPages(),
                                  kw::exportNameForDocumentNumber(QStringLiteral("R/5/2012")),
                                  &path),
                  kw::ExportOutcome::Written);
@@ -349,7 +350,8 @@ private Q_SLOTS:
         QVERIFY(readAll(existing) != "stary plik"); // overwritten without a question
 
         // The next dialog for this format opens in the folder just used.
-        kw::exportPages(kw::ExportFormat(format), twoPages(), QStringLiteral("R_6_2012"));
+        kw::exportPages(kw::app().settings(), kw::ExportFormat(format), twoPages(),
+                        QStringLiteral("R_6_2012"));
         QVERIFY2(prompter.last().text.startsWith(dir.path() + QStringLiteral("/R_6_2012.")),
                  qPrintable(prompter.last().text));
     }
@@ -361,7 +363,8 @@ private Q_SLOTS:
             QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         kw::test::ScriptedPrompter prompter;
         QString path = QStringLiteral("unchanged");
-        QCOMPARE(kw::exportPages(kw::ExportFormat::Pdf, twoPages(), QStringLiteral("x"), &path),
+        QCOMPARE(kw::exportPages(kw::app().settings(), kw::ExportFormat::Pdf, twoPages(),
+                                 QStringLiteral("x"), &path),
                  kw::ExportOutcome::Cancelled);
         QCOMPARE(prompter.shown.size(), 1);
         const QString proposed = prompter.last().text.section(QLatin1Char('|'), 0, 0);

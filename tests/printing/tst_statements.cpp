@@ -237,7 +237,7 @@ private Q_SLOTS:
         const report::LaidOutReport expected = whole.render();
         DocumentPrintout streamed;
         streamed.loadStreamed(SalesRegisterHead(query, company_),
-                              std::make_unique<SalesRegisterRows>(*db_, query),
+                              std::make_unique<SalesRegisterRows>(*db_, query, company_),
                               BuiltInSalesRegisterTemplate());
         streamed.startRender();
         QCOMPARE(streamed.renderProgress(), 0.0);
@@ -262,7 +262,8 @@ private Q_SLOTS:
     void salesRegisterLeavesOutADocumentDeletedWhileRead() {
         if (!openBackend())
             return;
-        SalesRegisterRows rows(*db_, {QStringLiteral("Wszystkie"), {2012, 2, 1}, {2012, 3, 31}});
+        SalesRegisterRows rows(*db_, {QStringLiteral("Wszystkie"), {2012, 2, 1}, {2012, 3, 31}},
+                               company_);
         QCOMPARE(rows.rowCount(), 6);
         QVERIFY(db_->ExecuteSql(QStringLiteral("DELETE FROM rachunki WHERE Rej=? AND Nr=?"),
                                 {QStringLiteral("R"), 1}));

@@ -2,6 +2,7 @@
 // Polish, the register's watcher goes on, nothing typed is lost and the program comes
 // back by itself once the server does, without a restart.
 #include "catalogues/tfklienci.h"
+#include "company/company_settings.h"
 #include "core/clock.h"
 #include "db/connection_watch.h"
 #include "db/failure_message.h"
@@ -9,10 +10,12 @@
 #include "documents/bill_save.h"
 #include "documents/company_numbering.h"
 #include "documents/tfwplata.h"
+#include "fiscal/fiscal_settings.h"
 #include "register/register_model.h"
 #include "register/tfrachunek.h"
 #include "register_fixture.h"
 #include "support/cutting_proxy.h"
+#include "support/document_settings.h"
 #include "support/scripted_prompter.h"
 #include "support/test_env.h"
 #include "support/typed_bill.h"
@@ -111,7 +114,7 @@ private Q_SLOTS:
                 clients.show();
                 return true;
             case Moment::BillSave:
-                return SubmitBill(db(), draft, {});
+                return SubmitBill(test::DocumentSettings().on(db()), draft, {});
             case Moment::PaymentSave:
                 paid->setText(QStringLiteral("250,00"));
                 payment.save();

@@ -192,8 +192,8 @@ QHash<qint64, QStringList> referenceFields(Database& db) {
         row.nr = wholeNumberText(q.value(3));
         row.month = ValueToText(q.value(4));
         row.year = ValueToText(q.value(5));
-        row.number = FormatStoredDocumentNumber(row.rej, row.nr, row.month, ValueToText(q.value(1)),
-                                                row.year);
+        row.number = FormatStoredDocumentNumber(companySettings(), row.rej, row.nr, row.month,
+                                                ValueToText(q.value(1)), row.year);
         row.clientName = q.value(6).toString();
         row.clientNip = q.value(7).toString();
         if (!q.value(8).isNull())
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QFETCH(bool, prefix);
         const SearchFieldSpec spec = ClientRegisterSearchBehaviour().fields[field];
         IncrementalSearch search(ClientRegisterSearchBehaviour());
-        search.setRows(LoadClientRegisterRows());
+        search.setRows(LoadClientRegisterRows(db(), db()));
         QCOMPARE(search.loadedCount(), kClients);
         search.enterField(field);
         search.setPrefixMode(prefix);

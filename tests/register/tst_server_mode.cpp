@@ -109,7 +109,7 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         Database db(QStringLiteral("wizard"));
         int reloads = 0;
-        ConnectionWizard wizard(db, [&] { ++reloads; });
+        ConnectionWizard wizard(app(), db, [&] { ++reloads; });
         WizardFields fields = serverFields(name);
 
         QVERIFY(wizard.connectToServer(fields, false));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         const QString role =
             QStringLiteral("kw_bez_prawa_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         Database db(QStringLiteral("wizard"));
-        ConnectionWizard wizard(db, [] { QFAIL("no reload after a failure"); });
+        ConnectionWizard wizard(app(), db, [] { QFAIL("no reload after a failure"); });
         app().settings().writeInteger(QStringLiteral("Frachunek"),
                                       QStringLiteral("VDDataSelect1_index"), 3);
         const QByteArray settingsBefore = fileBytes(app().settings().path());
@@ -188,13 +188,13 @@ private Q_SLOTS:
         TempDataDir dir;
         ScriptedPrompter prompter;
         Database db(QStringLiteral("wizard"));
-        ConnectionWizard wizard(db, [] {});
+        ConnectionWizard wizard(app(), db, [] {});
         WizardFields fields = serverFields(name);
         fields.rememberPassword = true;
         QVERIFY(wizard.connectToServer(fields, false));
         const ServerSettings server = ConnectionWizard::serverSettings(fields);
         QVERIFY(PasswordStore::remembers(server));
-        QVERIFY(ConnectionWizard::currentFields().rememberPassword);
+        QVERIFY(ConnectionWizard::currentFields(app().server()).rememberPassword);
         QVERIFY(filesHolding(dir.path(), QStringLiteral("Sekretne")).isEmpty());
 
         fields.rememberPassword = false;
@@ -219,7 +219,7 @@ private Q_SLOTS:
         TempDataDir dir;
         ScriptedPrompter prompter;
         Database db(QStringLiteral("wizard"));
-        ConnectionWizard wizard(db, [] {});
+        ConnectionWizard wizard(app(), db, [] {});
         WizardFields fields = serverFields(name);
         fields.sslMode = kSslVerifyFull;
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
 
         // The window shows them; the CA file is asked for only while it is needed.
         TFkreatorPolaczenia window(db, [] {});
-        window.showFields(ConnectionWizard::currentFields());
+        window.showFields(ConnectionWizard::currentFields(app().server()));
         QCOMPARE(window.sslModeBox()->currentData().toString(), kSslVerifyFull);
         QCOMPARE(window.caFileEdit()->text(), QDir::toNativeSeparators(ca));
         QVERIFY(window.caFileEdit()->isEnabled());
@@ -282,7 +282,7 @@ private Q_SLOTS:
         app().server().port = 5433;
         app().server().password = QStringLiteral("abc");
         TFkreatorPolaczenia window(db, [] {});
-        window.showFields(ConnectionWizard::currentFields());
+        window.showFields(ConnectionWizard::currentFields(app().server()));
         window.show();
         QVERIFY(window.serverModeBox()->isChecked());
         QCOMPARE(window.hostEdit()->text(), QStringLiteral("serwer:5433"));

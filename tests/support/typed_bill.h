@@ -13,7 +13,8 @@ namespace kw::test {
 inline BillDraft TypedBill(const QDate& today, const QStringList& buyer, const QStringList& lines,
                            double price) {
     BillDraft draft;
-    draft.open(db(), -1, QStringLiteral("RA"), QString(), today, CompanyNumberingRules());
+    draft.open(db(), -1, QStringLiteral("RA"), QString(), today,
+               CompanyNumberingRules(companySettings()));
     draft.buyer.name = buyer.value(0);
     draft.buyer.address = buyer.value(1);
     draft.buyer.postcode = buyer.value(2);
