@@ -169,13 +169,13 @@ QString SaveChangesCaption() {
     return QStringLiteral("<B>Zapisz zmiany w kartotece towarów i usług</B>");
 }
 
-void GoodsEditorLogic::setWritesCatalogue(bool on) {
+void GoodsEditorLogic::setWritesCatalogue(IniFile& settings, bool on) {
     writesCatalogue_ = on;
-    settings_.writeBool(kEditorSection, kWritesCatalogueKey, on);
+    settings.writeBool(kEditorSection, kWritesCatalogueKey, on);
 }
 
-void GoodsEditorLogic::prepare() {
-    writesCatalogue_ = settings_.readBool(kEditorSection, kWritesCatalogueKey, true);
+void GoodsEditorLogic::prepare(const IniFile& settings) {
+    writesCatalogue_ = settings.readBool(kEditorSection, kWritesCatalogueKey, true);
     switch (mode_) {
     case GoodsEditorMode::Catalogue: {
         const qint64 id = fields_.goodsId;

@@ -77,10 +77,9 @@ struct GoodsItemFields {
 // What the goods editor decides in its three modes.
 class GoodsEditorLogic {
 public:
-    // Reads and writes the goods in `database`, keeps the "CBdopisz" choice in `settings`.
-    GoodsEditorLogic(Database& database, IniFile& settings)
-        : database_(database)
-        , settings_(settings) {}
+    // Reads and writes the goods in `database`.
+    explicit GoodsEditorLogic(Database& database)
+        : database_(database) {}
 
     GoodsEditorMode mode() const { return mode_; }
     void setMode(GoodsEditorMode mode) { mode_ = mode; }
@@ -90,13 +89,15 @@ public:
 
     // "FtowarDodaj"/"CBdopisz": whether an item save also writes the catalogue.
     bool writesCatalogue() const { return writesCatalogue_; }
-    void setWritesCatalogue(bool on);
+    // Also kept in the settings file `settings`.
+    void setWritesCatalogue(IniFile& settings, bool on);
     bool saveChangesCaptionShown() const { return saveChangesCaption_; }
     GoodsField refusedField() const { return refusedField_; }
 
     // Prepares the fields for showing in the current mode (the catalogue entry is
-    // loaded, a new item is cleared, an edited item is kept as the caller set it).
-    void prepare();
+    // loaded, a new item is cleared, an edited item is kept as the caller set it) and
+    // reads the check box's choice from the settings file `settings`.
+    void prepare(const IniFile& settings);
     // Picking a catalogue entry in "Szukaj nazwy:" by its ID (entries may share a
     // name); -1 is the first list item, which makes the item a new entry.
     void pickEntry(qint64 goodsId);
@@ -106,7 +107,6 @@ public:
 
 private:
     Database& database_;
-    IniFile& settings_;
     GoodsEditorMode mode_ = GoodsEditorMode::Catalogue;
     GoodsItemFields fields_;
     bool writesCatalogue_ = true;

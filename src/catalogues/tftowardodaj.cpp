@@ -55,7 +55,7 @@ std::function<bool(QComboBox*)>& TFtowarDodaj::addUnitHook() {
 
 TFtowarDodaj::TFtowarDodaj(QWidget* parent)
     : QDialog(parent)
-    , logic_(db(), app().settings()) {
+    , logic_(db()) {
     setWindowTitle(QStringLiteral("Towar / usługa"));
     Mnazwa = new QPlainTextEdit;
     Mnazwa->setTabChangesFocus(true);
@@ -131,7 +131,7 @@ TFtowarDodaj::TFtowarDodaj(QWidget* parent)
     AddSaveShortcut(this, Bzapisz);
     GuardUnsavedChanges(this);
     connect(CBdopisz, &QCheckBox::clicked, this,
-            [this](bool on) { logic_.setWritesCatalogue(on); });
+            [this](bool on) { logic_.setWritesCatalogue(app().settings(), on); });
     connect(CBszukaj, &QComboBox::activated, this,
             [this] { pickFromList(CurrentItemId(CBszukaj)); });
     connect(CBJedMia, &QComboBox::activated, this, [this] {
@@ -161,7 +161,7 @@ void TFtowarDodaj::showEvent(QShowEvent* event) {
 }
 
 void TFtowarDodaj::prepare() {
-    logic_.prepare();
+    logic_.prepare(app().settings());
     limitPriceField(Ecena);
     CBdopisz->setChecked(logic_.writesCatalogue());
     const bool item = logic_.itemMode();

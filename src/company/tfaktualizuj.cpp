@@ -37,7 +37,7 @@ QGroupBox* channelGroup(const QString& title, const QString& text, QPushButton* 
 
 TFaktualizuj::TFaktualizuj(const QString& programFile, QWidget* parent)
     : QDialog(parent)
-    , updater_(programFile, app().settings())
+    , updater_(programFile, []() -> const IniFile& { return app().settings(); })
     , info_(new TFaktualizacja_Info(this))
     , versionLine_(new QLabel)
     , CBAuto_Aktualizacja(

@@ -234,10 +234,10 @@ void RemoveOldProgram(const QString& programFile) {
 
 // ---- Updater ----
 
-Updater::Updater(QString programFile, const IniFile& settings, QObject* parent)
+Updater::Updater(QString programFile, SettingsFile settings, QObject* parent)
     : QObject(parent)
     , programFile_(std::move(programFile))
-    , settings_(settings)
+    , settings_(std::move(settings))
     , network_(std::make_unique<QNetworkAccessManager>()) {}
 
 Updater::~Updater() {
@@ -280,7 +280,7 @@ QNetworkReply* Updater::get(const QUrl& url) {
 
 void Updater::check(UpdateChannel channel) {
     cancel();
-    checkedServer_ = server_.isValid() ? server_ : UpdateServer(settings_);
+    checkedServer_ = server_.isValid() ? server_ : UpdateServer(settings_());
     reply_ = get(ControlFileUrl(checkedServer_, channel));
     connect(reply_, &QNetworkReply::finished, this, &Updater::controlFileArrived);
 }

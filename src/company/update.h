@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,9 +82,10 @@ void RemoveOldProgram(const QString& programFile);
 class Updater : public QObject {
     Q_OBJECT
 public:
-    // `programFile`: the running executable, which an update replaces; `settings`: the
-    // settings file naming the update server.
-    Updater(QString programFile, const IniFile& settings, QObject* parent = nullptr);
+    // The settings file naming the update server, as it is at a check.
+    using SettingsFile = std::function<const IniFile&()>;
+    // `programFile`: the running executable, which an update replaces.
+    Updater(QString programFile, SettingsFile settings, QObject* parent = nullptr);
     ~Updater() override;
 
     // The update server; by default the one the settings name, read at each check.
@@ -136,7 +138,7 @@ private:
     QString downloadFolder() const;
 
     QString programFile_;
-    const IniFile& settings_;
+    SettingsFile settings_;
     QUrl server_;
     QUrl checkedServer_; // the server of the current run
     QString downloadFolder_;

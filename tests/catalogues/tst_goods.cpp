@@ -49,10 +49,10 @@ private Q_SLOTS:
     void catalogueModeWritesWhateverTheCheckBox() {
         ScriptedPrompter prompter;
         settings_->writeBool(QStringLiteral("FtowarDodaj"), QStringLiteral("CBdopisz"), false);
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorModeFromText(QStringLiteral("KARTOTEKA")));
         editor.fields().goodsId = -1;
-        editor.prepare();
+        editor.prepare(*settings_);
         QCOMPARE(editor.fields().goodsId, qint64(-1));
         QVERIFY(!editor.writesCatalogue());
         editor.fields().name = QStringLiteral("  Woda \"Żywiec\"; 0,5 l O'Neil ");
@@ -68,9 +68,9 @@ private Q_SLOTS:
         QCOMPARE(stored->unitId, unitId(QStringLiteral("kg")));
 
         // Showing it again loads the entry.
-        GoodsEditorLogic again(db(), *settings_);
+        GoodsEditorLogic again(db());
         again.fields().goodsId = editor.fields().goodsId;
-        again.prepare();
+        again.prepare(*settings_);
         QCOMPARE(again.fields().name, stored->name);
         QCOMPARE(again.fields().price, QStringLiteral("2,56"));
         QCOMPARE(again.fields().unitId, stored->unitId);
@@ -79,12 +79,12 @@ private Q_SLOTS:
     void addItemWithoutTickWritesNothing() {
         ScriptedPrompter prompter;
         const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorMode::AddItem);
-        editor.prepare();
+        editor.prepare(*settings_);
         QCOMPARE(editor.fields().quantity, QStringLiteral("1"));
         QCOMPARE(editor.fields().price, QStringLiteral("0,00"));
-        editor.setWritesCatalogue(false);
+        editor.setWritesCatalogue(*settings_, false);
         editor.pickEntry(water);
         QVERIFY(editor.saveChangesCaptionShown());
         QCOMPARE(editor.fields().price, QStringLiteral("1,50"));
@@ -102,10 +102,10 @@ private Q_SLOTS:
     void pickedEntryChangesAndFirstItemAddsNew() {
         ScriptedPrompter prompter;
         const qint64 water = storeEntry(QStringLiteral("Woda"), 1.5, QStringLiteral("szt"));
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorMode::AddItem);
-        editor.prepare();
-        editor.setWritesCatalogue(true);
+        editor.prepare(*settings_);
+        editor.setWritesCatalogue(*settings_, true);
         editor.pickEntry(water);
         editor.fields().price = QStringLiteral("1,75");
         editor.fields().unitName = QStringLiteral("szt");
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(LoadGoods(db(), water)->price, 1.75);
         QCOMPARE(goodsCount(), 1);
 
-        editor.prepare();
+        editor.prepare(*settings_);
         editor.pickEntry(water);
         editor.pickEntry(-1);
         QVERIFY(!editor.saveChangesCaptionShown());
@@ -129,17 +129,17 @@ private Q_SLOTS:
 
     void editItemKeepsCallerFields() {
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorModeFromText(QStringLiteral("POZEDYTUJ")));
         GoodsItemFields item;
         item.name = QStringLiteral("Usługa");
         item.quantity = QStringLiteral("3");
         item.price = QStringLiteral("10,00");
         editor.fields() = item;
-        editor.prepare();
+        editor.prepare(*settings_);
         QCOMPARE(editor.fields().name, QStringLiteral("Usługa"));
         QCOMPARE(editor.fields().quantity, QStringLiteral("3"));
-        editor.setWritesCatalogue(false);
+        editor.setWritesCatalogue(*settings_, false);
         QVERIFY(editor.save());
         QCOMPARE(goodsCount(), 0);
         QCOMPARE(editor.fields().goodsId, qint64(-1));
@@ -175,10 +175,10 @@ private Q_SLOTS:
         QFETCH(QString, quantity);
         QFETCH(int, message);
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorModeFromText(mode));
-        editor.prepare();
-        editor.setWritesCatalogue(false);
+        editor.prepare(*settings_);
+        editor.setWritesCatalogue(*settings_, false);
         editor.fields().name = name;
         editor.fields().quantity = quantity;
         QCOMPARE(editor.save(), message == 0);
@@ -217,9 +217,9 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(double, stored);
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorMode::Catalogue);
-        editor.prepare();
+        editor.prepare(*settings_);
         editor.fields().name = QStringLiteral("Woda");
         editor.fields().price = typed;
         QCOMPARE(editor.save(), accepted);
@@ -251,9 +251,9 @@ private Q_SLOTS:
         QCOMPARE(GoodsFieldWidth(f), width);
         QCOMPARE(GoodsFieldWidth(GoodsField::Name), 0);
         ScriptedPrompter prompter;
-        GoodsEditorLogic editor(db(), *settings_);
+        GoodsEditorLogic editor(db());
         editor.setMode(GoodsEditorMode::Catalogue);
-        editor.prepare();
+        editor.prepare(*settings_);
         editor.fields().name = QString(400, QLatin1Char('n'));
         QString& code = f == GoodsField::Pkwiu ? editor.fields().pkwiu : editor.fields().nrKat;
         code = QString(width + 1, QLatin1Char('k'));

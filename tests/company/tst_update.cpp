@@ -24,7 +24,8 @@ class TstUpdate : public QObject {
 
     // An updater of the test program, talking to `http`, downloading into the work folder.
     std::unique_ptr<Updater> updater(const TestHttpServer& http, const QString& program) {
-        auto result = std::make_unique<Updater>(program, app().settings());
+        auto result =
+            std::make_unique<Updater>(program, []() -> const IniFile& { return app().settings(); });
         result->setServer(http.url());
         result->setDownloadFolder(work_->filePath(QStringLiteral("pobrane")));
         result->setTimeoutMs(5000);
