@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         IncrementalSearch search(ClientRegisterSearchBehaviour());
         search.setFilterMode(true);
-        search.setRows(LoadClientRegisterRows(db(), db()));
+        search.setRows(LoadClientRegisterRows(db()));
         search.setText(ClientSearchField::Name, QStringLiteral("\"ĆMA\"; o'brien"));
         search.keyReleased(ClientSearchField::Name, SearchKey::Other);
         QCOMPARE(search.visibleCount(), 1);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->city, QStringLiteral("Łódź ") + emoji + QStringLiteral(" \"O'Hara\""));
         QCOMPARE(loaded->phone, emoji + QStringLiteral("12"));
         QCOMPARE(loaded->note, QStringLiteral("Uwaga") + emoji);
-        QCOMPARE(LoadClientPickerRows(db(), db()).size(), 1);
+        QCOMPARE(LoadClientPickerRows(db()).size(), 1);
         if (server)
             db().Disconnect();
     }

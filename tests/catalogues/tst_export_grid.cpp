@@ -161,7 +161,7 @@ private Q_SLOTS:
             c.note = row[9];
             StoreClient(db(), -1, c);
             IncrementalSearch search(ClientRegisterSearchBehaviour());
-            search.setRows(LoadClientRegisterRows(db(), db()));
+            search.setRows(LoadClientRegisterRows(db()));
             grid = ClientRegisterExport(search, 200);
         } else {
             const qint64 unit =
@@ -170,7 +170,7 @@ private Q_SLOTS:
                     .toLongLong();
             StoreGoods(db(), -1, {row[0], row[2], row[1], 1234.5, unit});
             IncrementalSearch search(GoodsRegisterSearchBehaviour());
-            search.setRows(LoadGoodsRegisterRows(db(), db()));
+            search.setRows(LoadGoodsRegisterRows(db()));
             grid = GoodsRegisterExport(search, 350);
         }
         const QByteArray rtf = GridToRtf(grid);

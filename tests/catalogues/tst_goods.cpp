@@ -281,7 +281,7 @@ private Q_SLOTS:
 
     void registerRowsAndPrices() {
         storeEntry(QStringLiteral("Woda"), 12.5, QStringLiteral("kg"));
-        const auto rows = LoadGoodsRegisterRows(db(), db());
+        const auto rows = LoadGoodsRegisterRows(db());
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][GoodsRegisterColumn::Unit].toString(), QStringLiteral("kg"));
         SetPricePrecision(QStringLiteral("0,001"));
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(GoodsPickerPriceText(12.5), QStringLiteral("12,5"));
         SetPricePrecision(QStringLiteral("0,01"));
         QCOMPARE(GoodsPickerPriceText(1234.5), QStringLiteral("1 234,50"));
-        QCOMPARE(LoadGoodsPickerRows(db(), db()).size(), 1);
+        QCOMPARE(LoadGoodsPickerRows(db()).size(), 1);
     }
 };
 

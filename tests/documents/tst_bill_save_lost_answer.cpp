@@ -196,7 +196,7 @@ private Q_SLOTS:
             SaveBill(test::DocumentSettings().on(db()), bill, BillSaveTarget::Document);
         CorrectionDocument doc;
         doc.correctedBillId = billId;
-        LoadCorrection(db(), doc, kToday);
+        LoadCorrection(db(), CompanySettings(), doc, kToday);
         doc.registerSymbol = QStringLiteral("RK");
         doc.number = ProposeCorrectionNumber(db(), doc.registerSymbol, doc.issueDate,
                                              CompanyNumberingRules(CompanySettings()))

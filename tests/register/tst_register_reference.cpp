@@ -391,7 +391,7 @@ private Q_SLOTS:
         QFETCH(bool, prefix);
         const SearchFieldSpec spec = ClientRegisterSearchBehaviour().fields[field];
         IncrementalSearch search(ClientRegisterSearchBehaviour());
-        search.setRows(LoadClientRegisterRows(db(), db()));
+        search.setRows(LoadClientRegisterRows(db()));
         QCOMPARE(search.loadedCount(), kClients);
         search.enterField(field);
         search.setPrefixMode(prefix);
