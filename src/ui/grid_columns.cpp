@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace kw {
 
@@ -89,6 +91,61 @@ int HeaderWidth(const QTableView* view, int column) {
     return width;
 }
 
+namespace {
+
+// The widths of texts in one font, for the widest of many: a text is shaped and measured
+// whole only when it could be wider than the widest so far. The sum of its characters'
+// advances, with room for kerning and rounding, bounds its width from above; each
+// character's advance is looked up once. Each text is measured once.
+class WidestText {
+public:
+    explicit WidestText(const QFont& font)
+        : metrics_(font)
+        , characters_(font) {
+        advances_.fill(-1);
+    }
+
+    // The widest of `widest` and the text's widest line.
+    int widen(int widest, const QString& text) {
+        if (upperBound(text) <= widest || measured_.contains(text))
+            return widest;
+        measured_.insert(text);
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics_.horizontalAdvance(line));
+        return widest;
+    }
+
+private:
+    // Characters of Latin script with the Polish letters: their advances are kept.
+    static constexpr char16_t kKeptCharacters = 0x180;
+
+    qreal upperBound(const QString& text) {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'\n')
+                continue;
+            // Tabs and other control characters, and scripts that join or combine,
+            // are measured whole.
+            if (u < 0x20 || u >= kKeptCharacters)
+                return std::numeric_limits<qreal>::max();
+            qreal& advance = advances_[u];
+            if (advance < 0)
+                advance = characters_.horizontalAdvance(c);
+            sum += advance;
+        }
+        // Kerning may widen a pair a little; the measured width is rounded.
+        return sum + 1 + 0.25 * text.size();
+    }
+
+    QFontMetrics metrics_;
+    QFontMetricsF characters_;
+    std::array<qreal, kKeptCharacters> advances_;
+    QSet<QString> measured_;
+};
+
+} // namespace
+
 int ContentWidth(const QTableView* view, int column, int rowLimit) {
     const QAbstractItemModel* model = view->model();
     if (!model)
@@ -96,32 +153,24 @@ int ContentWidth(const QTableView* view, int column, int rowLimit) {
     const int rows = std::min(model->rowCount(), rowLimit);
     // Cells of one grid use a font or two and many repeat their text (dates, registers,
     // payment methods): each font's metrics are made once, each text measured once.
-    struct Measured {
-        QFontMetrics metrics;
-        QSet<QString> texts;
-    };
-    Measured plain{QFontMetrics(view->font()), {}};
-    QHash<QString, Measured> byFont;
+    WidestText plain(view->font());
+    QHash<QString, WidestText> byFont;
     int widest = 0;
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model->index(row, column);
         const QString text = shownText(index.data(Qt::DisplayRole));
         if (text.isEmpty())
             continue;
-        Measured* measured = &plain;
+        WidestText* measured = &plain;
         const QVariant fontValue = index.data(Qt::FontRole);
         if (fontValue.isValid()) {
             const QFont font = roleFont(fontValue, view->font());
             auto found = byFont.find(font.key());
             if (found == byFont.end())
-                found = byFont.insert(font.key(), {QFontMetrics(font), {}});
+                found = byFont.insert(font.key(), WidestText(font));
             measured = &*found;
         }
-        if (measured->texts.contains(text))
-            continue;
-        measured->texts.insert(text);
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, measured->metrics.horizontalAdvance(line));
+        widest = measured->widen(widest, text);
     }
     return widest > 0 ? widest + cellPadding(view) : 0;
 }
