@@ -1,12 +1,12 @@
 #include "catalogues/import_number_format.h"
 #include "catalogues/import_reader.h"
+#include "catalogues/xml_scanner.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <functional>
 #include <zip.h>
@@ -27,13 +27,6 @@ QString damagedText(const QString& path) {
     return QStringLiteral("Plik \"%1\" nie jest poprawnym skoroszytem XLSX.")
         .arg(ImportFileName(path));
 }
-
-// What a part's parser is told, element by element (local names, no prefixes).
-struct XmlEvents {
-    std::function<void(QStringView name, const QXmlStreamAttributes& attributes)> start;
-    std::function<void(QStringView name)> end;
-    std::function<void(QStringView text)> text;
-};
 
 class ZipArchive {
 public:
@@ -56,11 +49,11 @@ public:
     }
 
     // Parses the part, handing every element and text to `events`.
-    void parse(const QString& name, const XmlEvents& events) const {
+    void parse(const QString& name, XmlScanner::Events events) const {
         zip_file_t* file = zip_fopen(zip_, name.toUtf8().constData(), 0);
         if (!file)
             throw ImportFileError(damagedText(path_));
-        QXmlStreamReader xml;
+        XmlScanner xml(std::move(events));
         qint64 total = 0;
         char buffer[64 * 1024];
         try {
@@ -74,50 +67,26 @@ public:
                 if (total > kMaxPartBytes)
                     throw ImportFileError(
                         QStringLiteral("Plik jest zbyt duży, aby go zaimportować."));
-                xml.addData(QByteArray(buffer, n));
-                drain(xml, events);
+                if (!xml.add(QByteArrayView(buffer, n)))
+                    throw ImportFileError(damagedText(path_));
             }
         } catch (...) {
             zip_fclose(file);
             throw;
         }
         zip_fclose(file);
-        if (xml.hasError() || !xml.atEnd())
+        if (!xml.finish())
             throw ImportFileError(damagedText(path_));
     }
 
 private:
-    void drain(QXmlStreamReader& xml, const XmlEvents& events) const {
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (xml.hasError()) {
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    return; // more data comes with the next piece
-                throw ImportFileError(damagedText(path_));
-            }
-            if (token == QXmlStreamReader::StartElement && events.start)
-                events.start(xml.name(), xml.attributes());
-            else if (token == QXmlStreamReader::EndElement && events.end)
-                events.end(xml.name());
-            else if (token == QXmlStreamReader::Characters && events.text)
-                events.text(xml.text());
-        }
-    }
-
     QString path_;
     zip_t* zip_ = nullptr;
 };
 
-// The value of the attribute `name` in any namespace; valid as long as `attributes`.
-QStringView attributeView(const QXmlStreamAttributes& attributes, QLatin1String name) {
-    for (const QXmlStreamAttribute& a : attributes)
-        if (a.name() == name)
-            return a.value();
-    return {};
-}
-
-QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name) {
-    return attributeView(attributes, name).toString();
+// The value of the attribute `name` in any namespace.
+QString attribute(const XmlAttributes& attributes, const char* name) {
+    return QString::fromUtf8(attributes.value(name));
 }
 
 // How the workbook shows numbers: the number format of each cell format, by the index
@@ -146,21 +115,20 @@ void readNumberStyles(const ZipArchive& zip, NumberStyles& styles) {
     QHash<int, QString> codes;
     QVector<int> formatIds;
     bool inCellFormats = false;
-    zip.parse(part,
-              {[&](QStringView name, const QXmlStreamAttributes& attributes) {
-                   if (name == QLatin1String("numFmt"))
-                       codes.insert(attribute(attributes, QLatin1String("numFmtId")).toInt(),
-                                    attribute(attributes, QLatin1String("formatCode")));
-                   else if (name == QLatin1String("cellXfs"))
-                       inCellFormats = true;
-                   else if (inCellFormats && name == QLatin1String("xf"))
-                       formatIds.append(attribute(attributes, QLatin1String("numFmtId")).toInt());
-               },
-               [&](QStringView name) {
-                   if (name == QLatin1String("cellXfs"))
-                       inCellFormats = false;
-               },
-               {}});
+    zip.parse(part, {[&](QByteArrayView name, const XmlAttributes& attributes) {
+                         if (name == "numFmt")
+                             codes.insert(attribute(attributes, "numFmtId").toInt(),
+                                          attribute(attributes, "formatCode"));
+                         else if (name == "cellXfs")
+                             inCellFormats = true;
+                         else if (inCellFormats && name == "xf")
+                             formatIds.append(attribute(attributes, "numFmtId").toInt());
+                     },
+                     [&](QByteArrayView name) {
+                         if (name == "cellXfs")
+                             inCellFormats = false;
+                     },
+                     {}});
     for (int id : formatIds) {
         const auto code = codes.constFind(id);
         styles.cellFormats.append(code != codes.constEnd() ? CellNumberFormat::fromCode(*code)
@@ -173,11 +141,11 @@ QString firstSheetPart(const ZipArchive& zip, NumberStyles& styles) {
     const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
     QString relationId;
     zip.parse(QStringLiteral("xl/workbook.xml"),
-              {[&](QStringView name, const QXmlStreamAttributes& attributes) {
-                   if (name == QLatin1String("sheet") && relationId.isEmpty())
-                       relationId = attribute(attributes, QLatin1String("id"));
-                   else if (name == QLatin1String("workbookPr"))
-                       styles.date1904 = isTrue(attribute(attributes, QLatin1String("date1904")));
+              {[&](QByteArrayView name, const XmlAttributes& attributes) {
+                   if (name == "sheet" && relationId.isEmpty())
+                       relationId = attribute(attributes, "id");
+                   else if (name == "workbookPr")
+                       styles.date1904 = isTrue(attribute(attributes, "date1904"));
                },
                {},
                {}});
@@ -185,10 +153,9 @@ QString firstSheetPart(const ZipArchive& zip, NumberStyles& styles) {
     if (relationId.isEmpty() || !zip.has(rels))
         return fallback;
     QString target;
-    zip.parse(rels, {[&](QStringView name, const QXmlStreamAttributes& attributes) {
-                         if (name == QLatin1String("Relationship") &&
-                             attribute(attributes, QLatin1String("Id")) == relationId)
-                             target = attribute(attributes, QLatin1String("Target"));
+    zip.parse(rels, {[&](QByteArrayView name, const XmlAttributes& attributes) {
+                         if (name == "Relationship" && attribute(attributes, "Id") == relationId)
+                             target = attribute(attributes, "Target");
                      },
                      {},
                      {}});
@@ -204,30 +171,30 @@ QStringList sharedStrings(const ZipArchive& zip) {
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!zip.has(part))
         return strings;
-    QString current;
+    QByteArray current; // UTF-8
     bool inText = false;
     int phonetic = 0; // reading hints (rPh) are not part of the text
-    zip.parse(part, {[&](QStringView name, const QXmlStreamAttributes&) {
-                         if (name == QLatin1String("si"))
+    zip.parse(part, {[&](QByteArrayView name, const XmlAttributes&) {
+                         if (name == "si")
                              current.clear();
-                         else if (name == QLatin1String("rPh"))
+                         else if (name == "rPh")
                              ++phonetic;
-                         else if (name == QLatin1String("t"))
+                         else if (name == "t")
                              inText = phonetic == 0;
                      },
-                     [&](QStringView name) {
-                         if (name == QLatin1String("t")) {
+                     [&](QByteArrayView name) {
+                         if (name == "t") {
                              inText = false;
-                         } else if (name == QLatin1String("rPh")) {
+                         } else if (name == "rPh") {
                              --phonetic;
-                         } else if (name == QLatin1String("si")) {
+                         } else if (name == "si") {
                              if (strings.size() >= ImportTable::kMaxCells)
                                  throw ImportFileError(
                                      QStringLiteral("Plik jest zbyt duży, aby go zaimportować."));
-                             strings.append(current);
+                             strings.append(QString::fromUtf8(current));
                          }
                      },
-                     [&](QStringView text) {
+                     [&](QByteArrayView text) {
                          if (inText)
                              current.append(text);
                      }});
@@ -236,15 +203,14 @@ QStringList sharedStrings(const ZipArchive& zip) {
 
 // A shared-string index; -1 when the text is none. Plain digits, as every workbook
 // writes them, are read here without the general number parse.
-int indexValue(QStringView text) {
+int indexValue(QByteArrayView text) {
     const bool digits =
-        !text.isEmpty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        });
+        !text.isEmpty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
         int number = 0;
-        for (const QChar c : text)
-            number = number * 10 + (c.unicode() - u'0');
+        for (const char c : text)
+            number = number * 10 + (c - '0');
         return number;
     }
     bool ok = false;
@@ -253,12 +219,12 @@ int indexValue(QStringView text) {
 }
 
 // "B7" -> column 1; -1 when the reference has no letters.
-int columnOfReference(QStringView reference) {
+int columnOfReference(QByteArrayView reference) {
     int column = 0;
     int letters = 0;
-    for (QChar c : reference) {
-        const char16_t u = c.toUpper().unicode();
-        if (u < u'A' || u > u'Z')
+    for (const char c : reference) {
+        const char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (u < 'A' || u > 'Z')
             break;
         column = column * 26 + (u - u'A' + 1);
         if (++letters > 3)
@@ -266,6 +232,9 @@ int columnOfReference(QStringView reference) {
     }
     return letters == 0 ? -1 : column - 1;
 }
+
+// What a cell's "t" attribute says its value is.
+enum class CellType { Number, Shared, Boolean, Date, Error, Text };
 
 // Builds the table from a worksheet part, cell by cell.
 class SheetBuilder {
@@ -277,38 +246,37 @@ public:
         , styles_(styles)
         , path_(path) {}
 
-    void start(QStringView name, const QXmlStreamAttributes& attributes) {
-        if (name == QLatin1String("row"))
-            startRow(attribute(attributes, QLatin1String("r")));
-        else if (name == QLatin1String("c") && inRow_)
+    void start(QByteArrayView name, const XmlAttributes& attributes) {
+        if (name == "row")
+            startRow(attributes.value("r"));
+        else if (name == "c" && inRow_)
             startCell(attributes);
-        else if (inCell_ &&
-                 (name == QLatin1String("v") || (name == QLatin1String("t") && phonetic_ == 0)))
+        else if (inCell_ && (name == "v" || (name == "t" && phonetic_ == 0)))
             inValue_ = hasValue_ = true;
-        else if (inCell_ && name == QLatin1String("f"))
+        else if (inCell_ && name == "f")
             formula_ = true;
-        else if (inCell_ && name == QLatin1String("rPh"))
+        else if (inCell_ && name == "rPh")
             ++phonetic_;
     }
 
-    void end(QStringView name) {
-        if (name == QLatin1String("v") || name == QLatin1String("t"))
+    void end(QByteArrayView name) {
+        if (name == "v" || name == "t")
             inValue_ = false;
-        else if (name == QLatin1String("rPh"))
+        else if (name == "rPh")
             --phonetic_;
-        else if (name == QLatin1String("c") && inCell_)
+        else if (name == "c" && inCell_)
             endCell();
-        else if (name == QLatin1String("row") && inRow_)
+        else if (name == "row" && inRow_)
             endRow();
     }
 
-    void text(QStringView text) {
+    void text(QByteArrayView text) {
         if (inValue_)
             value_.append(text);
     }
 
 private:
-    void startRow(const QString& number) {
+    void startRow(const QByteArray& number) {
         bool ok = false;
         int row = number.toInt(&ok);
         if (!ok || row <= lastRow_)
@@ -328,14 +296,39 @@ private:
         cells_ = 0;
     }
 
-    void startCell(const QXmlStreamAttributes& attributes) {
-        column_ = columnOfReference(attributeView(attributes, QLatin1String("r")));
+    // The plain value of a short attribute, read as written unless it holds a reference.
+    static QByteArrayView plainValue(const XmlAttributes& attributes, const char* name,
+                                     QByteArray& decoded) {
+        const QByteArrayView written = attributes.writtenValue(name);
+        if (!written.contains('&'))
+            return written;
+        decoded = attributes.value(name);
+        return decoded;
+    }
+
+    static CellType cellType(QByteArrayView type) {
+        if (type.isEmpty() || type == "n")
+            return CellType::Number;
+        if (type == "s")
+            return CellType::Shared;
+        if (type == "b")
+            return CellType::Boolean;
+        if (type == "d")
+            return CellType::Date;
+        if (type == "e")
+            return CellType::Error;
+        return CellType::Text;
+    }
+
+    void startCell(const XmlAttributes& attributes) {
+        QByteArray decoded;
+        column_ = columnOfReference(plainValue(attributes, "r", decoded));
         if (column_ < 0)
             column_ = cells_;
         if (column_ >= kMaxColumns)
             throw ImportFileError(damagedText(path_));
-        type_ = attributeView(attributes, QLatin1String("t")).toString();
-        style_ = attributeView(attributes, QLatin1String("s")).toInt();
+        type_ = cellType(plainValue(attributes, "t", decoded));
+        style_ = plainValue(attributes, "s", decoded).toInt();
         value_.clear();
         inCell_ = true;
         formula_ = hasValue_ = false;
@@ -351,8 +344,8 @@ private:
         }
         // A formula saved without its result, or whose result is an error, has no value
         // to take.
-        if ((formula_ && !hasValue_) || type_ == QLatin1String("e"))
-            table_.appendMissingCell(value_);
+        if ((formula_ && !hasValue_) || type_ == CellType::Error)
+            table_.appendMissingCell(QString::fromUtf8(value_));
         else
             table_.appendCell(cellText());
         ++cells_;
@@ -366,20 +359,25 @@ private:
     }
 
     QString cellText() const {
-        if (type_ == QLatin1String("s")) {
-            const int index = indexValue(QStringView(value_).trimmed());
+        const QByteArrayView value = QByteArrayView(value_).trimmed();
+        switch (type_) {
+        case CellType::Shared: {
+            const int index = indexValue(value);
             return index >= 0 && index < strings_.size() ? strings_[index] : QString();
         }
-        if (type_.isEmpty() || type_ == QLatin1String("n")) {
+        case CellType::Number: {
             bool ok = false;
-            const double number = value_.trimmed().toDouble(&ok);
-            return ok ? styles_.of(style_).text(number, styles_.date1904) : value_;
+            const double number = value.toDouble(&ok);
+            return ok ? styles_.of(style_).text(number, styles_.date1904)
+                      : QString::fromUtf8(value_);
         }
-        if (type_ == QLatin1String("b"))
-            return SpreadsheetBooleanText(value_.trimmed() == QLatin1String("1"));
-        if (type_ == QLatin1String("d"))
-            return isoDateText(value_.trimmed());
-        return value_; // inline and formula texts
+        case CellType::Boolean:
+            return SpreadsheetBooleanText(value == "1");
+        case CellType::Date:
+            return isoDateText(QString::fromUtf8(value));
+        default:
+            return QString::fromUtf8(value_); // inline and formula texts
+        }
     }
 
     // An ISO 8601 date cell ("2024-03-15" or "2024-03-15T10:30:00") as a Polish user
@@ -406,8 +404,8 @@ private:
     int style_ = 0;
     bool formula_ = false;
     bool hasValue_ = false;
-    QString type_;
-    QString value_;
+    CellType type_ = CellType::Number;
+    QByteArray value_; // UTF-8
 };
 
 } // namespace
@@ -425,11 +423,11 @@ ImportTable XlsxImportReader::read(const QString& path) const {
     const QStringList strings = sharedStrings(zip);
     ImportTable table;
     SheetBuilder builder(table, strings, styles, path);
-    zip.parse(sheet, {[&](QStringView name, const QXmlStreamAttributes& attributes) {
+    zip.parse(sheet, {[&](QByteArrayView name, const XmlAttributes& attributes) {
                           builder.start(name, attributes);
                       },
-                      [&](QStringView name) { builder.end(name); },
-                      [&](QStringView text) { builder.text(text); }});
+                      [&](QByteArrayView name) { builder.end(name); },
+                      [&](QByteArrayView text) { builder.text(text); }});
     return table;
 }
 

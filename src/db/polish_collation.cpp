@@ -15,13 +15,15 @@ constexpr char kAvailableProperty[] = "kwPolishCollation";
 
 } // namespace
 
+QCollator MakePolishCollator() {
+    QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
 const QCollator& PolishCollator() {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Polish, QLocale::Poland));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        return c;
-    }();
+    static const QCollator collator = MakePolishCollator();
     return collator;
 }
 

@@ -31,5 +31,8 @@ QString PolishEquals(const Database& db, const QString& expression);
 int PolishCompare(const QString& a, const QString& b);
 // The collator behind it, for lists sorted in memory (sort keys, std::sort).
 const QCollator& PolishCollator();
+// A collator of the same rules of its own, for a worker thread: one collator is never
+// used by two threads at once.
+QCollator MakePolishCollator();
 
 } // namespace kw

@@ -12,9 +12,14 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace kw {
 namespace {
@@ -316,15 +321,28 @@ quint64 orderedInt(qint64 number) {
     return quint64(number) ^ (quint64(1) << 63);
 }
 
+// What making a term's keys uses: the Polish collator of the thread that makes them, and
+// a flag that asks a worker to give up (its keys are then left unmade, empty).
+struct KeyMaking {
+    const QCollator& collator;
+    const std::atomic<bool>* stop = nullptr;
+
+    bool stopped(size_t row) const {
+        return stop && row % 1024 == 0 && stop->load(std::memory_order_relaxed);
+    }
+};
+
 // Each distinct text of a column once, in the order of `before`, as its rank; texts
 // that `before` counts equal share a rank.
 template <typename Distinct, typename Before>
 SortKeys rankedTexts(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
-                     Distinct&& distinctKey, Before&& before) {
+                     const KeyMaking& making, Distinct&& distinctKey, Before&& before) {
     QHash<QString, int> distinctIndex;
     std::vector<decltype(distinctKey(QString()))> keys;
     std::vector<int> rowDistinct(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
+        if (making.stopped(r))
+            return {};
         const QString& text = rows[r].*field;
         auto found = distinctIndex.constFind(text);
         if (found == distinctIndex.constEnd()) {
@@ -350,18 +368,19 @@ SortKeys rankedTexts(const std::vector<RegisterRow>& rows, QString RegisterRow::
 }
 
 // A text column compared as the database file compares it without a collation.
-SortKeys textKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field) {
+SortKeys textKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                  const KeyMaking& making) {
     return rankedTexts(
-        rows, field, [](const QString& text) { return text; },
+        rows, field, making, [](const QString& text) { return text; },
         [](const QString& a, const QString& b) { return a < b; });
 }
 
 // A text column in Polish order: each distinct text gets the rank of its collation key,
 // made once per distinct text.
-SortKeys polishKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field) {
-    const QCollator& collator = PolishCollator();
+SortKeys polishKeys(const std::vector<RegisterRow>& rows, QString RegisterRow::*field,
+                    const KeyMaking& making) {
     return rankedTexts(
-        rows, field, [&](const QString& text) { return collator.sortKey(text); },
+        rows, field, making, [&](const QString& text) { return making.collator.sortKey(text); },
         [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
 }
 
@@ -437,20 +456,20 @@ enum class Term {
     DueDate
 };
 
-SortKeys termKeys(const std::vector<RegisterRow>& rows, Term term) {
+SortKeys termKeys(const std::vector<RegisterRow>& rows, Term term, const KeyMaking& making) {
     switch (term) {
     case Term::Rej:
-        return polishKeys(rows, &RegisterRow::rej);
+        return polishKeys(rows, &RegisterRow::rej, making);
     case Term::Nr:
         return numberTextKeys(rows, &RegisterRow::nr);
     case Term::Year:
-        return textKeys(rows, &RegisterRow::year);
+        return textKeys(rows, &RegisterRow::year, making);
     case Term::Month:
-        return textKeys(rows, &RegisterRow::month);
+        return textKeys(rows, &RegisterRow::month, making);
     case Term::ClientName:
-        return polishKeys(rows, &RegisterRow::clientName);
+        return polishKeys(rows, &RegisterRow::clientName, making);
     case Term::ClientNip:
-        return textKeys(rows, &RegisterRow::clientNip);
+        return textKeys(rows, &RegisterRow::clientNip, making);
     case Term::Value:
         return amountKeys(rows, false);
     case Term::Unpaid:
@@ -458,7 +477,7 @@ SortKeys termKeys(const std::vector<RegisterRow>& rows, Term term) {
     case Term::IssueDate:
         return dateKeys(rows, &RegisterRow::issueDate);
     case Term::PaymentMethod:
-        return polishKeys(rows, &RegisterRow::paymentMethod);
+        return polishKeys(rows, &RegisterRow::paymentMethod, making);
     case Term::Days:
         return numberTextKeys(rows, &RegisterRow::days);
     case Term::DueDate:
@@ -515,7 +534,7 @@ std::vector<quint64> rowKeys(const std::vector<RegisterRow>& rows,
         const SortKeys* termKeysKept = kept ? kept->find(term, rows.size()) : nullptr;
         SortKeys made;
         if (!termKeysKept) {
-            made = termKeys(rows, terms[t].term);
+            made = termKeys(rows, terms[t].term, {PolishCollator()});
             termKeysKept = &made;
         }
         const quint64 flip = terms[t].descending ? ~quint64(0) : 0;
@@ -552,7 +571,77 @@ void permuteInPlace(std::vector<RegisterRow>& rows, std::vector<int> from) {
 
 } // namespace
 
-const std::vector<quint64>* RegisterSortKeys::find(int term, size_t rowCount) const {
+// The worker that makes sort keys ahead of time, and what it hands over.
+struct RegisterSortKeys::Worker {
+    std::mutex mutex;
+    std::condition_variable madeOne;
+    std::deque<int> waiting; // terms not begun, in the order they are made
+    int working = -1;        // the term being made
+    std::map<int, SortKeys> made;
+    std::atomic<bool> stop = false;
+    std::thread thread;
+
+    void run(const std::vector<RegisterRow>& rows) {
+        const QCollator collator = MakePolishCollator();
+        const KeyMaking making{collator, &stop};
+        for (;;) {
+            int term = -1;
+            {
+                const std::lock_guard lock(mutex);
+                if (waiting.empty() || stop)
+                    return;
+                term = waiting.front();
+                waiting.pop_front();
+                working = term;
+            }
+            SortKeys keys = termKeys(rows, Term(term), making);
+            {
+                const std::lock_guard lock(mutex);
+                if (keys.size() == rows.size())
+                    made[term] = std::move(keys);
+                working = -1;
+            }
+            madeOne.notify_all();
+        }
+    }
+};
+
+RegisterSortKeys::RegisterSortKeys() = default;
+
+RegisterSortKeys::~RegisterSortKeys() {
+    clear();
+}
+
+void RegisterSortKeys::clear() {
+    if (worker_) {
+        worker_->stop = true;
+        worker_->thread.join();
+        worker_.reset();
+    }
+    keys_.clear();
+}
+
+void RegisterSortKeys::makeInBackground(const std::vector<RegisterRow>& rows) {
+    clear();
+    worker_ = std::make_unique<Worker>();
+    // Client names first: a collation key per distinct name, by far the slowest.
+    for (Term term : {Term::ClientName, Term::ClientNip, Term::Rej, Term::PaymentMethod, Term::Year,
+                      Term::Month})
+        worker_->waiting.push_back(int(term));
+    worker_->thread = std::thread([worker = worker_.get(), &rows] { worker->run(rows); });
+}
+
+const std::vector<quint64>* RegisterSortKeys::find(int term, size_t rowCount) {
+    if (worker_ && !keys_.contains(term)) {
+        std::unique_lock lock(worker_->mutex);
+        worker_->madeOne.wait(lock, [&] { return worker_->working != term; });
+        if (const auto made = worker_->made.find(term); made != worker_->made.end()) {
+            keys_[term] = std::move(made->second);
+            worker_->made.erase(made);
+        } else {
+            std::erase(worker_->waiting, term); // the caller makes them now
+        }
+    }
     const auto found = keys_.find(term);
     return found != keys_.end() && found->second.size() == rowCount ? &found->second : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -96,18 +97,33 @@ struct RegisterSelectionStyle {
 };
 
 // The sort keys of rows held in memory, kept from one sort of the same rows to the next:
-// a column's keys (the Polish collation ranks of 100 000 client names) are made the
-// first time the rows are sorted by it, in the order the rows are held. Belongs to one
-// set of rows: cleared whenever they are loaded again or changed.
+// a column's keys (the Polish collation ranks of 100 000 client names) are made once, in
+// the order the rows are held, either the first time the rows are sorted by it or ahead
+// of time on a worker thread. Belongs to one set of rows: cleared whenever they are
+// loaded again or changed.
 class RegisterSortKeys {
 public:
-    void clear() { keys_.clear(); }
-    // The keys of a term for `rowCount` rows, or nullptr when none are kept.
-    const std::vector<quint64>* find(int term, size_t rowCount) const;
+    RegisterSortKeys();
+    ~RegisterSortKeys();
+    RegisterSortKeys(const RegisterSortKeys&) = delete;
+    RegisterSortKeys& operator=(const RegisterSortKeys&) = delete;
+
+    // Drops every key, first stopping the worker that makes them ahead of time.
+    void clear();
+    // Starts making, on a worker thread, the keys that cost the most to make (those of
+    // the text columns, client names first). The texts of `rows` must stay unchanged
+    // until clear() or the end of this object.
+    void makeInBackground(const std::vector<RegisterRow>& rows);
+    // The keys of a term for `rowCount` rows, or nullptr when none are kept. Keys the
+    // worker is making are waited for; keys it has not begun are taken off its list and
+    // left to the caller, which makes them at once rather than waiting its turn.
+    const std::vector<quint64>* find(int term, size_t rowCount);
     void keep(int term, std::vector<quint64> keys) { keys_[term] = std::move(keys); }
 
 private:
+    struct Worker;
     std::map<int, std::vector<quint64>> keys_;
+    std::unique_ptr<Worker> worker_;
 };
 
 // Rows held in one order and shown in another: position i shows rows[order[i]].

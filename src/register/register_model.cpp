@@ -75,10 +75,13 @@ void RegisterModel::setRows(std::vector<RegisterRow> rows) {
 
 void RegisterModel::setRows(std::vector<RegisterRow> rows, const RegisterTotals& totals) {
     beginResetModel();
+    sortKeys_.clear(); // before the rows its worker reads go
     rows_ = std::move(rows);
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), 0);
-    sortKeys_.clear();
+    // The keys of a header click made while the user looks at the rows, so that the
+    // first click on a column of names does not wait for them.
+    sortKeys_.makeInBackground(rows_);
     totals_ = totals;
     todayText_ = clock().today().toString(QStringLiteral("yyyy-MM-dd"));
     endResetModel();

@@ -57,7 +57,9 @@ private:
 
     std::vector<RegisterRow> rows_; // as loaded
     std::vector<int> order_;        // the grid's row i shows rows_[order_[i]]
-    RegisterSortKeys sortKeys_;     // of rows_, kept between header clicks
+    // Of rows_, kept between header clicks; declared after rows_, so that its worker,
+    // which reads them, stops before they go.
+    RegisterSortKeys sortKeys_;
     QHash<qint64, QString> sentTimes_;
     RegisterTotals totals_;
     // Today as "yyyy-MM-dd", read from the clock when the rows are loaded: the font of

@@ -4,6 +4,7 @@
 #include "catalogues/import_number_format.h"
 #include "catalogues/import_reader.h"
 #include "catalogues/import_records.h"
+#include "catalogues/xml_scanner.h"
 #include "core/clock.h"
 #include "core/values.h"
 #include "db/database.h"
@@ -111,6 +112,25 @@ const QByteArray kFormulaSheet =
     "<c r='B4' t='inlineStr'><is><t>szt</t></is></c><c r='C4' s='2'><f>0.05*2</f><v>0.1</v></c>"
     "<c r='D4' t='b'><v>1</v></c></row>"
     "</sheetData></worksheet>";
+
+// What the XML scanner reports for a document given in pieces: "<name id=...>", the
+// texts and "</name>"; "broken" when it finds the document not well-formed.
+QString scannedTrace(const QList<QByteArray>& pieces) {
+    QByteArray out;
+    XmlScanner scanner({[&](QByteArrayView name, const XmlAttributes& attributes) {
+                            out += "<" + name.toByteArray();
+                            const QByteArray id = attributes.value("id");
+                            if (!id.isEmpty())
+                                out += " id=" + id;
+                            out += ">";
+                        },
+                        [&](QByteArrayView name) { out += "</" + name.toByteArray() + ">"; },
+                        [&](QByteArrayView text) { out += text.toByteArray(); }});
+    for (const QByteArray& piece : pieces)
+        if (!scanner.add(piece))
+            return QStringLiteral("broken");
+    return scanner.finish() ? QString::fromUtf8(out) : QStringLiteral("broken");
+}
 
 } // namespace
 
@@ -297,6 +317,54 @@ private Q_SLOTS:
         QCOMPARE(table.text(3, 1), QStringLiteral("1234567890"));
         QCOMPARE(table.text(3, 6), QStringLiteral("0,25"));
         QVERIFY(!table.delimited());
+    }
+
+    // The reader of a workbook's XML parts: the same events whether the document comes
+    // whole or byte by byte, and anything not well-formed refused.
+    void xmlScanner_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("prefixes and namespaces")
+            << QByteArray("<?xml version='1.0'?><x:a xmlns:x='u' xmlns='v' x:id=\"1\">"
+                          "<x:b id = '2' /></x:a>")
+            << "<a id=1><b id=2></b></a>";
+        QTest::newRow("references") << QByteArray("<a id='&quot;q&#x41;&#66;'>&lt;&amp;&gt;&apos;"
+                                                  "&quot; &#322;</a>")
+                                    << "<a id=\"qAB><&>'\" ł</a>";
+        QTest::newRow("line ends")
+            << QByteArray("<a id='1\n2'>x\r\ny\rz</a>") << "<a id=1 2>x\ny\nz</a>";
+        QTest::newRow("CDATA, comments and instructions")
+            << QByteArray("<!-- c --><a><![CDATA[<b>&amp;]]><!-- <x> --><?pi x?>t</a>\n")
+            << "<a><b>&amp;t</a>";
+        QTest::newRow("closing bracket in a value")
+            << QByteArray("<a id='x>y'/>") << "<a id=x>y></a>";
+        QTest::newRow("UTF-8 byte order mark")
+            << QByteArray("\xEF\xBB\xBF<a>\xC5\xBC</a>") << "<a>ż</a>";
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16") << QByteArray(utf16(QStringLiteral("<a id='ą'>żółw</a>")))
+                                << "<a id=ą>żółw</a>";
+        const QString broken = QStringLiteral("broken");
+        QTest::newRow("end tag of another element") << QByteArray("<a><b></a></b>") << broken;
+        QTest::newRow("element left open") << QByteArray("<a><b></b>") << broken;
+        QTest::newRow("cut inside a tag") << QByteArray("<a><b id='1") << broken;
+        QTest::newRow("unknown entity") << QByteArray("<a>&nbsp;</a>") << broken;
+        QTest::newRow("NUL reference") << QByteArray("<a>&#0;</a>") << broken;
+        QTest::newRow("document type")
+            << QByteArray("<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>") << broken;
+        QTest::newRow("text after the root") << QByteArray("<a/>x") << broken;
+        QTest::newRow("two roots") << QByteArray("<a/><b/>") << broken;
+        QTest::newRow("no root") << QByteArray(" \n") << broken;
+        QTest::newRow("value without quotes") << QByteArray("<a id=1/>") << broken;
+        QTest::newRow("attributes run together") << QByteArray("<a id='1'x='2'/>") << broken;
+    }
+    void xmlScanner() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, expected);
+        QCOMPARE(scannedTrace({document}), expected);
+        QList<QByteArray> bytes;
+        for (const char c : document)
+            bytes << QByteArray(1, c);
+        QCOMPARE(scannedTrace(bytes), expected);
     }
 
     void xlsxFromOtherPrograms() {

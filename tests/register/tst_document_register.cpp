@@ -22,6 +22,33 @@ QStringList clientsOf(const std::vector<RegisterRow>& rows) {
     return names;
 }
 
+// Rows as a register holds them, made in memory: names, codes and ways of payment in
+// mixed letter case with Polish letters and repeats, some amounts and dates missing.
+std::vector<RegisterRow> generatedRows(int count) {
+    const QStringList names = {"Łukasz", "łódź", "Anna", "ąbc", "Żaba", "zebra", "Ćma", "cma"};
+    const QStringList registers = {"RA", "ra", "DS", "PAR", "ąs"};
+    const QStringList payments = {"gotówka", "Przelew", "przelew", "karta", ""};
+    std::vector<RegisterRow> rows(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        RegisterRow& row = rows[size_t(i)];
+        row.id = i + 1;
+        row.clientName = names[i % names.size()] + QString::number(i % 997);
+        row.clientNip = QString::number(1000 + i * 7919 % 5003);
+        row.rej = registers[i % registers.size()];
+        row.nr = QString::number(i % 300);
+        row.year = i % 3 ? QStringLiteral("2024") : QStringLiteral("2023");
+        row.month = QString::number(1 + i % 12);
+        row.paymentMethod = payments[i % payments.size()];
+        if (i % 11)
+            row.value = (i * 37 % 1000) / 4.0;
+        row.paid = i % 5;
+        row.issueDate = QDate(2024, 1, 1).addDays(i % 365).toString(Qt::ISODate);
+        row.dueDate = i % 13 ? QDate(2024, 2, 1).addDays(i % 200).toString(Qt::ISODate) : "";
+        row.days = QString::number(i % 30);
+    }
+    return rows;
+}
+
 RegisterQuery yearQuery(const QString& registerText = kAllRegisters) {
     RegisterQuery query;
     query.registerText = registerText;
@@ -272,6 +299,33 @@ private Q_SLOTS:
         QCOMPARE(model.rowAt(1)->color, 0x00FF00);
         model.sortRows(ColNumber, false);
         QCOMPARE(ids(), (QList<qint64>{thirty, ten, twenty}));
+    }
+
+    // Keys made ahead of time on a worker sort as keys made on demand, whether a sort
+    // comes before the worker reached its column, while it works on it or after; and
+    // clearing them while the worker runs stops it and leaves every sort right.
+    void keysMadeAheadSortAsKeysMadeOnDemand_data() {
+        QTest::addColumn<int>("firstColumn");
+        for (int column : {ColClientName, ColNumber, ColClientNip, ColPaymentMethod, ColValue})
+            QTest::newRow(qPrintable(RegisterModel::headerText(column))) << column;
+    }
+    void keysMadeAheadSortAsKeysMadeOnDemand() {
+        QFETCH(int, firstColumn);
+        const std::vector<RegisterRow> rows = generatedRows(20000);
+        RegisterSortKeys kept;
+        kept.makeInBackground(rows);
+        QList<int> columns{firstColumn};
+        for (int column = ColNumber; column <= ColDueDate; ++column)
+            columns << column;
+        for (int column : columns)
+            for (bool descending : {false, true})
+                QVERIFY2(DocumentRegister::sortedOrder(rows, column, descending, &kept) ==
+                             DocumentRegister::sortedOrder(rows, column, descending),
+                         qPrintable(RegisterModel::headerText(column)));
+        kept.makeInBackground(rows);
+        kept.clear();
+        QVERIFY(DocumentRegister::sortedOrder(rows, firstColumn, true, &kept) ==
+                DocumentRegister::sortedOrder(rows, firstColumn, true));
     }
 
     void searchByFragment_data() {
