@@ -778,7 +778,9 @@ private Q_SLOTS:
             QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A window manager gives the keyboard to the window a moment after asked.
         window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_F10);
         QTRY_VERIFY(window.menuBar()->activeAction());
     }
