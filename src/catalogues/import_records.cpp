@@ -5,6 +5,7 @@
 #include "core/values.h"
 #include "db/database.h"
 #include "db/schema_tables.h"
+#include "db/sqlite_statement.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -145,23 +146,33 @@ QString clientProblem(const RecordValues& v, int nipWidth) {
     return QString();
 }
 
-// A prepared INSERT run once per record.
+// A prepared INSERT run once per record: on the database file straight through SQLite,
+// on a server through Qt's driver.
 class Inserter {
 public:
-    explicit Inserter(const QString& sql)
-        : query_(db().connection()) {
-        if (!query_.prepare(sql))
-            throw DbError(query_.lastError().text());
+    explicit Inserter(const QString& sql) {
+        if (sqlite3* file = SqliteHandle(db().connection())) {
+            file_.emplace(file, sql);
+            return;
+        }
+        query_.emplace(db().connection());
+        if (!query_->prepare(sql))
+            throw DbError(query_->lastError().text());
     }
     void run(const QVariantList& values) {
+        if (file_) {
+            file_->run(values);
+            return;
+        }
         for (int i = 0; i < values.size(); ++i)
-            query_.bindValue(i, values[i]);
-        if (!query_.exec())
-            throw DbError(query_.lastError().text());
+            query_->bindValue(i, values[i]);
+        if (!query_->exec())
+            throw DbError(query_->lastError().text());
     }
 
 private:
-    QSqlQuery query_;
+    std::optional<SqliteStatement> file_;
+    std::optional<QSqlQuery> query_;
 };
 
 // One import: walks the records, skips and counts, and writes.

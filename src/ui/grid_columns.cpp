@@ -14,6 +14,9 @@
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
 
 namespace kw {
 
@@ -89,39 +92,127 @@ int HeaderWidth(const QTableView* view, int column) {
     return width;
 }
 
+namespace {
+
+// The shaped widths of texts measured before, by font (with the size it has on the
+// screen), kept while the program runs: a header click measures rows of the same
+// register again, and dates and amounts repeat. Read and written by the GUI thread only;
+// emptied when it grows large.
+using KnownWidths = QHash<QString, int>;
+KnownWidths& knownWidths(const QFont& font, const QFontMetricsF& metrics) {
+    static std::map<QString, KnownWidths> byFont; // its elements never move
+    constexpr qsizetype kMostTexts = 200000;
+    const QString key = font.key() + QLatin1Char('/') + QString::number(metrics.height()) +
+                        QLatin1Char('/') + QString::number(metrics.averageCharWidth());
+    KnownWidths& widths = byFont[key];
+    if (widths.size() > kMostTexts)
+        widths.clear();
+    return widths;
+}
+
+// Texts in one font, measured for the widest of many. Shaping a text is slow; the sum of
+// its characters' advances, with room for kerning and rounding, bounds its width from
+// above at the cost of an addition per character (each character's advance is looked up
+// once).
+class FontTexts {
+public:
+    explicit FontTexts(const QFont& font)
+        : font_(font)
+        , metrics_(font)
+        , characters_(font)
+        , known_(&knownWidths(font, characters_)) {
+        advances_.fill(-1);
+    }
+
+    const QFont& font() const { return font_; }
+
+    // The width of the text's widest line, shaped.
+    int width(const QString& text) const {
+        if (const auto known = known_->constFind(text); known != known_->constEnd())
+            return *known;
+        int widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics_.horizontalAdvance(line));
+        known_->insert(text, widest);
+        return widest;
+    }
+
+    // No less than width(text).
+    qreal upperBound(const QString& text) {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'\n')
+                continue;
+            // Tabs and other control characters, and scripts that join or combine,
+            // are measured whole.
+            if (u < 0x20 || u >= kKeptCharacters)
+                return std::numeric_limits<qreal>::max();
+            qreal& advance = advances_[u];
+            if (advance < 0)
+                advance = characters_.horizontalAdvance(c);
+            sum += advance;
+        }
+        // Kerning may widen a pair a little; the measured width is rounded.
+        return sum + 1 + 0.25 * text.size();
+    }
+
+private:
+    // Characters of Latin script with the Polish letters: their advances are kept.
+    static constexpr char16_t kKeptCharacters = 0x180;
+
+    QFont font_;
+    QFontMetrics metrics_;
+    QFontMetricsF characters_;
+    std::array<qreal, kKeptCharacters> advances_;
+    KnownWidths* known_;
+};
+
+} // namespace
+
 int ContentWidth(const QTableView* view, int column, int rowLimit) {
     const QAbstractItemModel* model = view->model();
     if (!model)
         return 0;
     const int rows = std::min(model->rowCount(), rowLimit);
-    // Cells of one grid use a font or two and many repeat their text (dates, registers,
-    // payment methods): each font's metrics are made once, each text measured once.
-    struct Measured {
-        QFontMetrics metrics;
-        QSet<QString> texts;
+    // Cells of one grid use a font or two: each font's metrics are made once.
+    std::vector<FontTexts> fonts{FontTexts(view->font())};
+    struct Candidate {
+        qreal bound;
+        size_t font;
+        QString text;
     };
-    Measured plain{QFontMetrics(view->font()), {}};
-    QHash<QString, Measured> byFont;
-    int widest = 0;
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model->index(row, column);
-        const QString text = shownText(index.data(Qt::DisplayRole));
+        QString text = shownText(index.data(Qt::DisplayRole));
         if (text.isEmpty())
             continue;
-        Measured* measured = &plain;
+        size_t font = 0;
         const QVariant fontValue = index.data(Qt::FontRole);
         if (fontValue.isValid()) {
-            const QFont font = roleFont(fontValue, view->font());
-            auto found = byFont.find(font.key());
-            if (found == byFont.end())
-                found = byFont.insert(font.key(), {QFontMetrics(font), {}});
-            measured = &*found;
+            const QFont cellFont = roleFont(fontValue, view->font());
+            while (font < fonts.size() && !(fonts[font].font() == cellFont))
+                ++font;
+            if (font == fonts.size())
+                fonts.emplace_back(cellFont);
         }
-        if (measured->texts.contains(text))
+        candidates.push_back({fonts[font].upperBound(text), font, std::move(text)});
+    }
+    // The texts that could be the widest, widest bound first: shaping stops at the first
+    // text that cannot be wider than one already measured.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
+    int widest = 0;
+    QSet<std::pair<size_t, QString>> measured; // each text of a font once
+    for (size_t i = 0; i < candidates.size() && candidates[i].bound > widest; ++i) {
+        const Candidate& candidate = candidates[i];
+        const auto key = std::make_pair(candidate.font, candidate.text);
+        if (measured.contains(key))
             continue;
-        measured->texts.insert(text);
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, measured->metrics.horizontalAdvance(line));
+        measured.insert(key);
+        widest = std::max(widest, fonts[candidate.font].width(candidate.text));
     }
     return widest > 0 ? widest + cellPadding(view) : 0;
 }
