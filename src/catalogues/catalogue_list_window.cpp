@@ -203,6 +203,7 @@ CatalogueListWindow::CatalogueListWindow(CatalogueListSetup setup, QWidget* pare
     for (int f = 0; f < setup_.fieldCaptions.size(); ++f) {
         auto* edit = new QLineEdit;
         edit->setPlaceholderText(setup_.fieldCaptions[f]);
+        ShowTextWhole(edit, edit->placeholderText());
         edit->setToolTip(setup_.fieldCaptions[f]);
         LimitTextLength(edit, setup_.fieldWidths.value(f));
         if (f == setup_.nipField)

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kw {
@@ -211,9 +210,9 @@ QWidget* TFustawienia::buildFooterGroup() {
     }
     lines->addWidget(Estopka[0], 0, 0, 1, 4);
     for (int line = 1; line < 5; ++line) {
-        auto* button = new QToolButton;
-        button->setText(QStringLiteral("Wybierz"));
-        button->setPopupMode(QToolButton::InstantPopup);
+        // A push button draws the arrow of its menu beside the caption, at every scale;
+        // Enter on it opens the menu.
+        auto* button = new QPushButton(QStringLiteral("Wybierz"));
         auto* menu = new QMenu(button);
         for (FooterChoice choice :
              {FooterChoice::CompanyName, FooterChoice::CompanyAddress, FooterChoice::CompanyPhone,

@@ -16,7 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QToolButton;
 
 namespace kw {
 
@@ -60,7 +59,7 @@ public:
     QComboBox* CBwaluta;
     QCheckBox* CBstopka;
     std::array<QLineEdit*, 5> Estopka;    // E0 .. E4
-    std::array<QToolButton*, 4> Bwybierz; // beside E1 .. E4
+    std::array<QPushButton*, 4> Bwybierz; // beside E1 .. E4
     QLabel* LstopkaPodglad;
     // "Drukarki fiskalne"
     QComboBox* CBDrukFis_nazwa;

@@ -291,11 +291,15 @@ QWidget* TFnowyRachunek::buildOptions() {
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(40);
     }
-    grid->addWidget(new QLabel(QStringLiteral("Nr zamówienia:")), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Uwagi na rachunku (drukują się na rachunku)")), 0,
-                    1);
-    grid->addWidget(new QLabel(QStringLiteral("Notatka do rachunku (nie drukuje się na rachunku)")),
-                    0, 2);
+    // The captions wrap on a narrow screen rather than make the window wider than it.
+    const QStringList captions{QStringLiteral("Nr zamówienia:"),
+                               QStringLiteral("Uwagi na rachunku (drukują się na rachunku)"),
+                               QStringLiteral("Notatka do rachunku (nie drukuje się na rachunku)")};
+    for (int column = 0; column < captions.size(); ++column) {
+        auto* caption = new QLabel(captions[column]);
+        caption->setWordWrap(true);
+        grid->addWidget(caption, 0, column, Qt::AlignBottom);
+    }
     grid->addWidget(ENrZam, 1, 0, Qt::AlignTop);
     grid->addWidget(Muwagi, 1, 1);
     grid->addWidget(Mnotatka, 1, 2);

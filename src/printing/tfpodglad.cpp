@@ -187,7 +187,8 @@ QWidget* TFPodglad::buildColourPanel() {
     RBczarnoBialy = new QRadioButton(QStringLiteral("Wydruk czarno-biały"));
     Lszablon = new QLabel(QStringLiteral("Szablon"));
     CBszablon = new QComboBox;
-    CBszablon->setMinimumContentsLength(16);
+    // As wide as its longest entry, the template files being listed after it is shown.
+    CBszablon->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     BTedytuj = new QPushButton(QStringLiteral("Edytuj"));
     connect(RBkolor, &QRadioButton::clicked, this, [this] { onColourChosen(true); });
     connect(RBczarnoBialy, &QRadioButton::clicked, this, [this] { onColourChosen(false); });
@@ -204,10 +205,9 @@ QWidget* TFPodglad::buildColourPanel() {
 
 QWidget* TFPodglad::buildPrintPanel() {
     auto* panel = new QWidget;
-    BTdrukuj = new QToolButton;
-    BTdrukuj->setText(QStringLiteral("Drukuj"));
-    BTdrukuj->setPopupMode(QToolButton::InstantPopup);
-    connect(BTdrukuj, &QToolButton::clicked, this, [this] {
+    // Push buttons draw the arrow of their menu beside the caption, at every scale.
+    BTdrukuj = new QPushButton(QStringLiteral("Drukuj"));
+    connect(BTdrukuj, &QPushButton::clicked, this, [this] {
         if (!BTdrukuj->menu())
             printStatement();
     });
@@ -216,9 +216,7 @@ QWidget* TFPodglad::buildPrintPanel() {
         const PrintCounts counts = entry.counts;
         PMDrukuj->addAction(entry.caption, this, [this, counts] { printCounts(counts); });
     }
-    BTopcje = new QToolButton;
-    BTopcje->setText(QStringLiteral("Opcje"));
-    BTopcje->setPopupMode(QToolButton::InstantPopup);
+    BTopcje = new QPushButton(QStringLiteral("Opcje"));
     PMopcje = new QMenu(this);
     PMopcje->addAction(QStringLiteral("Ustawienia wydruku"), this, &TFPodglad::onPageSetup);
     PMopcje->addAction(QStringLiteral("Ustawienia drukarki"), this, &TFPodglad::onChoosePrinter);
@@ -397,7 +395,6 @@ void TFPodglad::layOutFor(const QString& printKind) {
                              printKind == QLatin1String(kPrintKindList) ? 0 : 1);
     // The sales register's button prints at once; the others open the print menu.
     BTdrukuj->setMenu(statement ? nullptr : PMDrukuj);
-    BTdrukuj->setPopupMode(statement ? QToolButton::DelayedPopup : QToolButton::InstantPopup);
     const bool enabled = !printout_.previewOnly(db());
     for (QWidget* w : std::initializer_list<QWidget*>{BTdrukuj, BTopcje, BTpdf, BThtml, BTjpg})
         w->setEnabled(enabled);

@@ -107,7 +107,7 @@ public:
     QLabel* zoomLabel() const { return Lzoom; }
     QMenu* printMenu() const { return PMDrukuj; }
     QMenu* optionsMenu() const { return PMopcje; }
-    QToolButton* printButton() const { return BTdrukuj; }
+    QPushButton* printButton() const { return BTdrukuj; }
     QPushButton* exportButton(int index) const; // 0 PDF, 1 HTML, 2 JPG
     PageView* pageView() const { return pageView_; }
 
@@ -202,8 +202,8 @@ private:
     QLabel* Lszablon = nullptr;
     QComboBox* CBszablon = nullptr;
     QPushButton* BTedytuj = nullptr;
-    QToolButton* BTdrukuj = nullptr;
-    QToolButton* BTopcje = nullptr;
+    QPushButton* BTdrukuj = nullptr;
+    QPushButton* BTopcje = nullptr;
     QMenu* PMDrukuj = nullptr;
     QMenu* PMopcje = nullptr;
     QToolButton* BTpoprzednia = nullptr;

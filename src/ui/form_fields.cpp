@@ -117,15 +117,18 @@ void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
 }
 
 void ShowCharacters(QLineEdit* edit, int characters) {
+    ShowTextWhole(edit, QString(characters, QLatin1Char('0')));
+}
+
+void ShowTextWhole(QLineEdit* edit, const QString& text) {
     const QFontMetrics metrics(edit->font());
     QStyleOptionFrame option;
     option.initFrom(edit);
-    const QSize text(metrics.horizontalAdvance(QString(characters, QLatin1Char('0'))),
-                     metrics.height());
-    // The frame and the text margins of the style around the digits.
+    const QSize content(metrics.horizontalAdvance(text), metrics.height());
+    // The frame and the text margins of the style around the text.
     const QSize whole =
-        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text + QSize(8, 0), edit);
-    edit->setMinimumWidth(whole.width());
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, content + QSize(8, 0), edit);
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), whole.width()));
 }
 
 void SetDisplayFormat(QLineEdit* edit, const QString& format) {

@@ -51,5 +51,7 @@ void ChainTabOrder(std::initializer_list<QWidget*> widgets);
 
 // Makes a field at least wide enough to show `characters` digits whole.
 void ShowCharacters(QLineEdit* edit, int characters);
+// Makes a field at least wide enough to show `text` whole (its placeholder, say).
+void ShowTextWhole(QLineEdit* edit, const QString& text);
 
 } // namespace kw

@@ -243,18 +243,24 @@ void WindowFitter::fit(QWidget* window) {
 void WindowFitter::fitWhenFramed(QWidget* window) {
     // A window manager frames and places a window a moment after it is shown: a frame
     // it could not know before (the title above the screen, the bottom below it) or a
-    // place of its choosing may then reach past the screen.
+    // place of its choosing may then reach past the screen. A busy desktop may frame it
+    // first and place it later, so the window is fitted until its frame stands still.
     constexpr int kIntervalMs = 50;
-    constexpr int kTries = 60; // three seconds for a busy desktop
+    constexpr int kTries = 100;     // five seconds for a busy desktop
+    constexpr int kSteadyTries = 4; // the frame has stood still for 200 ms
     auto* timer = new QTimer(window);
     timer->setInterval(kIntervalMs);
-    connect(timer, &QTimer::timeout, this, [this, window, timer, tries = 0]() mutable {
-        const bool framed = drawnFrame(window).has_value();
-        if (framed)
-            fit(window);
-        if (framed || ++tries >= kTries || !window->isVisible())
-            timer->deleteLater();
-    });
+    connect(timer, &QTimer::timeout, this,
+            [this, window, timer, tries = 0, steady = 0, last = QRect()]() mutable {
+                if (drawnFrame(window)) {
+                    fit(window);
+                    const QRect frame = window->frameGeometry();
+                    steady = frame == last ? steady + 1 : 0;
+                    last = frame;
+                }
+                if (steady >= kSteadyTries || ++tries >= kTries || !window->isVisible())
+                    timer->deleteLater();
+            });
     timer->start();
 }
 

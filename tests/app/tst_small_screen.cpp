@@ -46,6 +46,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -62,6 +63,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOption>
 #include <QTableView>
@@ -129,27 +132,6 @@ bool reachable(const QWidget* button) {
     return shown.size() == button->size();
 }
 
-// A button narrower than its caption, or a one-line label narrower than its text, shows
-// it cut.
-QString cutText(QWidget* window) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->window() != window || !widget->isVisibleTo(window))
-            continue;
-        QString text;
-        int needed = 0;
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            text = button->text().remove(QLatin1Char('&'));
-            needed = button->fontMetrics().horizontalAdvance(text) + 8;
-        } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
-            text = label->text();
-            needed = label->minimumSizeHint().width();
-        }
-        if (!text.isEmpty() && widget->width() < needed)
-            return text + QStringLiteral(" (%1 < %2)").arg(widget->width()).arg(needed);
-    }
-    return QString();
-}
-
 // The width a line field needs to show `text` whole, with the style's frame and margins.
 int widthFor(QLineEdit* edit, const QString& text) {
     QStyleOptionFrame option;
@@ -158,6 +140,146 @@ int widthFor(QLineEdit* edit, const QString& text) {
     return edit->style()
         ->sizeFromContents(QStyle::CT_LineEdit, &option, content + QSize(4, 0), edit)
         .width();
+}
+
+// A text a control shows, the width it takes and the room the control gives it.
+struct ShownText {
+    QString text;
+    int width = 0;
+    int room = 0;
+};
+
+// The width of the widest line of `text`.
+int textWidth(const QWidget* widget, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// A button's caption: a push button's beside the arrow of its menu; a tool button that
+// opens a menu draws the arrow in its bottom corner, so a caption centred on it keeps
+// clear of the arrow's width on both sides.
+ShownText buttonText(QAbstractButton* button) {
+    const QString text = button->text().remove(QLatin1Char('&'));
+    const int margins = 8;
+    const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator);
+    int room = button->width() - margins;
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        if (push->menu())
+            room -= arrow;
+    } else {
+        auto* tool = static_cast<QToolButton*>(button);
+        // A tool button shows its icon alone when it has one and is meant to.
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return {};
+        // The arrow lies below a caption set under an icon, on a caption set alone.
+        if (tool->menu() && tool->popupMode() != QToolButton::MenuButtonPopup &&
+            tool->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+            room -= 2 * arrow;
+    }
+    return {text, textWidth(button, text), room};
+}
+
+// The widest entry of a drop-down list whose entries are the program's own (an editable
+// one shows what is typed or picked, as long as it may be) in its text field.
+ShownText comboText(QComboBox* combo) {
+    QStringList entries{combo->currentText()};
+    if (!combo->isEditable()) {
+        for (int i = 0; i < combo->count(); ++i)
+            entries << combo->itemText(i);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    // The style draws the text one pixel in from each side of the field.
+    const int room =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width() -
+        2;
+    ShownText widest{QString(), -1, room};
+    for (const QString& entry : std::as_const(entries)) {
+        if (const int width = textWidth(combo, entry); width > widest.width)
+            widest = {entry, width, room};
+    }
+    return widest;
+}
+
+// A line field's text or, when empty, its placeholder, in the field less its frame, its
+// text margins and the two pixels the field keeps on each side.
+ShownText lineText(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    const QMargins margins = edit->textMargins();
+    const int room =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+        margins.left() - margins.right() - 4;
+    const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    return {text, textWidth(edit, text), room};
+}
+
+// The text a control shows: a button's caption, a one-line label's text, a drop-down's
+// entries, a line field's text or placeholder. Nothing for other widgets.
+ShownText shownText(QWidget* widget) {
+    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget))
+        return buttonText(static_cast<QAbstractButton*>(widget));
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+        return {label->text(), label->minimumSizeHint().width(), label->width()};
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return comboText(combo);
+    // The line fields of drop-downs, spin boxes and date fields belong to those.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget);
+        edit && !qobject_cast<QComboBox*>(edit->parentWidget()) &&
+        !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+        return lineText(edit);
+    return {};
+}
+
+// A control with less room than the text it shows (see shownText) shows it cut.
+QStringList cutTexts(QWidget* window) {
+    QStringList cut;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() != window || !widget->isVisibleTo(window))
+            continue;
+        const ShownText shown = shownText(widget);
+        if (!shown.text.isEmpty() && shown.room < shown.width)
+            cut << shown.text + QStringLiteral(" (%1: %2 wide in %3)")
+                                    .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                    .arg(shown.width)
+                                    .arg(shown.room);
+    }
+    return cut;
+}
+
+// A scroll area the window put around its content scrolls it only up and down: a window
+// fitted to the screen is never wider than it.
+QString sidewaysScrolled(QWidget* window) {
+    for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+        if (area->widgetResizable() && area->isVisibleTo(window) &&
+            area->horizontalScrollBar()->isVisibleTo(window))
+            return QStringLiteral("%1 wide in %2")
+                .arg(area->widget()->minimumSizeHint().width())
+                .arg(area->viewport()->width());
+    }
+    return QString();
+}
+
+// The picture of a window whose content scrolls, scrolled to its end, beside the one
+// of its start.
+void saveScrolledToTheEnd(QWidget* window) {
+    for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (!area->widgetResizable() || !bar->isVisibleTo(window))
+            continue;
+        bar->setValue(bar->maximum());
+        SaveScreenshot(window,
+                       QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(" scrolled"));
+        bar->setValue(bar->minimum());
+    }
 }
 
 const DocumentPrintout& emptyPrintout() {
@@ -362,6 +484,7 @@ private Q_SLOTS:
         QTest::qWait(20);
 
         SaveScreenshot(window.get(), QString::fromLatin1(QTest::currentDataTag()));
+        saveScrolledToTheEnd(window.get());
         // A window manager frames the window a moment after it is shown.
         const auto frameText = [&window] {
             const QRect frame = window->frameGeometry();
@@ -381,8 +504,10 @@ private Q_SLOTS:
                 QVERIFY2(reachable(button), qPrintable(caption + QStringLiteral(" off screen")));
         }
         // Every caption shows whole.
-        const QString cut = cutText(window.get());
-        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("text cut: ") + cut));
+        const QStringList cut = cutTexts(window.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("text cut: ") + cut.join(", ")));
+        const QString sideways = sidewaysScrolled(window.get());
+        QVERIFY2(sideways.isEmpty(), qPrintable(QStringLiteral("scrolled sideways: ") + sideways));
         // Escape cancels a dialog.
         if (qobject_cast<QDialog*>(window.get()) && !cancelButton.isEmpty()) {
             window->activateWindow();
@@ -653,7 +778,9 @@ private Q_SLOTS:
             QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A window manager gives the keyboard to the window a moment after asked.
         window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_F10);
         QTRY_VERIFY(window.menuBar()->activeAction());
     }
